@@ -1,0 +1,49 @@
+// The database file "data.tbk": one scrambled line per record, fields
+// ended by '*'. Reading, writing and switching the region scheme.
+#pragma once
+
+#include "datastore/record.h"
+
+#include <cstdint>
+#include <cstdio>
+
+inline constexpr const char* kDatabaseFileName = "data.tbk";
+
+// Added to every character when a line is written, subtracted when it is
+// read. With this value no character from 0x20 to 0xFF scrambles to a NUL,
+// a line feed, a carriage return or the end-of-file byte 1Ah.
+inline constexpr unsigned char scrambleOffset = 0xFB;
+
+// Longest line the reader accepts; longer lines are cut here.
+inline constexpr int kMaxLineLength = 498;
+
+// Loads "data.tbk" into recordList (replacing what it held) and selects
+// every record. A missing file gives an empty database.
+void readDatabase();
+
+// Parses one unscrambled line into a new record whose next is none.
+rec* readRecord(const char* line);
+
+// Reads one line (at most 498 characters; the rest of a longer line is
+// dropped) into a buffer of 499 and unscrambles it in place. Returns false
+// at the end of the file when nothing was read.
+bool readEncryptedString(FILE* in, char* buffer);
+
+// Scrambles text in place and writes it, without a line break.
+void writeEncryptedString(FILE* out, char* text);
+
+// Builds the record's line and writes it through writeEncryptedString.
+void writeRecord(FILE* out, const rec* r);
+
+// Replaces "data.tbk" with the records of recordList. The file is written
+// to a temporary file beside it, flushed to disk and renamed over the old
+// one; on any failure the old file stays as it was. Returns 1 on success,
+// 0 on failure.
+int writeDatabase();
+
+// Makes the scheme (0 or 1) the one in force and re-derives every
+// record's region.
+void switchRegionScheme(int16_t scheme);
+
+// The region of a state in the scheme in force, -1 for no state.
+int16_t regionOfState(int16_t state);

@@ -1,0 +1,45 @@
+// The business record and the two chains threaded through all records:
+// recordList (every record, file order) and selectedRecordList (the records
+// the current search still selects).
+#pragma once
+
+#include <cstdint>
+
+struct rec {
+    char name[50];
+    char address1[50];
+    char address2[50];
+    char city[25];
+    int16_t state;  // index into the state tables, -1 = no state
+    int16_t region; // derived from state, never stored in the file
+    char zip[11];
+    char phoneArea[4];
+    char phonePrefix[4];
+    char phoneNumber[5];
+    char faxArea[4];
+    char faxPrefix[4];
+    char faxNumber[5];
+    int16_t businessType; // index into the business type tables, -1 = none
+    char contact[50];
+    int32_t musicTypes;
+    rec* next;
+    rec* nextSelected;
+};
+
+extern rec* recordList;
+extern rec* selectedRecordList;
+
+// Empties every text field, sets state and business type to none and the
+// music types to the empty set; region and the links stay as they are.
+void initRecord(rec* r);
+
+// Every record becomes selected again, in recordList order.
+void selectAll();
+
+// Releases every record of recordList and leaves both chains empty.
+void freeAllRecords();
+
+// Copies at most width - 1 characters of text into a field of that width.
+void copyField(char* field, int width, const char* text);
+
+#define COPY_FIELD(field, text) copyField((field), static_cast<int>(sizeof(field)), (text))

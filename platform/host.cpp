@@ -1,0 +1,24 @@
+#include "platform/host.h"
+
+#include "platform/consolehost.h"
+
+namespace {
+TConsoleHost consoleHost;
+THost* current = &consoleHost;
+} // namespace
+
+THost& host() { return *current; }
+
+void setHost(THost* h) { current = h ? h : &consoleHost; }
+
+void alertSound(TSound sound) { current->alertSound(sound); }
+
+int messageBox(const char* text, TMessageStyle style, const char* caption) {
+    return current->messageBox(text, caption, style);
+}
+
+void putTextOnClipboard(const char* text, size_t length) {
+    current->setClipboardText(text, length);
+}
+
+void exitProgram(int status) { current->exitProgram(status); }

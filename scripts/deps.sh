@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Tourbook needs to build, run and test.
+# Usage: scripts/deps.sh [build|run|test|bench]
+set -euo pipefail
+what=${1:-test}
+pkgs=(cmake g++ make pkg-config qt6-base-dev libgl-dev)
+case "$what" in
+  run) pkgs+=(xvfb) ;;
+  test) pkgs+=(libgtest-dev libgmock-dev clang libclang-rt-14-dev xvfb xdotool xclip x11-utils imagemagick) ;;
+  bench) pkgs+=(libbenchmark-dev hyperfine sqlite3 time) ;;
+esac
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq || true
+  $SUDO apt-get install -y -qq "${missing[@]}"
+fi

@@ -1,0 +1,32 @@
+// The export of the selected records as delimited text to the clipboard.
+#pragma once
+
+#include <cstdint>
+
+// Include flags.
+enum : int16_t {
+    kIncludeName = 0x01,
+    kIncludeAddress = 0x02,
+    kIncludePhone = 0x04,
+    kIncludeFax = 0x08,
+    kIncludeContact = 0x10,
+};
+
+// Writes the selected records to the clipboard; returns how many were
+// written, 0 when the buffer cannot be allocated.
+int32_t copySelectedDataToClipboard();
+
+// Bytes the text of the current selection can take, the final NUL
+// included.
+int32_t getSizeOfClipboardData();
+
+// Copies text without its NUL into buffer at position and advances it.
+void _hstrcpy(char* buffer, int32_t& position, const char* text);
+
+// Appends the text of a delimiter code ('c', 'n', 't', 's'; others write
+// nothing).
+void addDelimiter(char code, char* buffer, int32_t& position);
+
+// Builds the export text of the selection (without the final NUL) into a
+// buffer of at least getSizeOfClipboardData() bytes; returns its length.
+int32_t buildExportText(char* buffer, int32_t* count);

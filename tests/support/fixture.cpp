@@ -1,0 +1,116 @@
+#include "support/fixture.h"
+
+#include "datastore/database.h"
+#include "datastore/datafiles.h"
+#include "datastore/referencetables.h"
+#include "search/searchparameters.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+const char* const kFixtureTypes = "Agency\r\nClub\r\nLabel\r\nRadio Station\r\nPromoter\r\n";
+
+namespace {
+std::string statesFile(int regionsInScheme) {
+    std::string s;
+    for (int i = 0; i < 51; ++i) {
+        char name[32], line[32];
+        if (i == 50)
+            std::snprintf(name, sizeof name, "Wyoming");
+        else
+            std::snprintf(name, sizeof name, "State%02d", i);
+        if (i == 50)
+            std::snprintf(line, sizeof line, "%d WY", i % regionsInScheme);
+        else
+            std::snprintf(line, sizeof line, "%d %c%d", i % regionsInScheme, 'A' + i / 10, i % 10);
+        s += name;
+        s += "\r\n";
+        s += line;
+        if (i != 50)
+            s += "\r\n";
+    }
+    return s;
+}
+} // namespace
+
+void resetCoreGlobals() {
+    freeAllRecords();
+    clearReferenceTables();
+    freeNameList(searchParameters.cityList);
+    freeNameList(searchParameters.nameList);
+    std::memset(&searchParameters, 0, sizeof searchParameters);
+    setDataDirectory("");
+}
+
+TDataDir::TDataDir() {
+    char tmpl[] = "/tmp/tourbook-test-XXXXXX";
+    if (!mkdtemp(tmpl))
+        throw std::runtime_error("mkdtemp failed");
+    dir_ = tmpl;
+    resetCoreGlobals();
+    setDataDirectory(dir_);
+    write("types.tbk", kFixtureTypes);
+    write("regions.tbk", "North\r\nSouth\r\nEast\r\nWest\r\n");
+    write("naca_rgs.tbk", "Pacific\r\nCentral\r\nAtlantic\r\n");
+    write("states.tbk", statesFile(4));
+    write("naca_sts.tbk", statesFile(3));
+}
+
+TDataDir::~TDataDir() {
+    resetCoreGlobals();
+    std::error_code ec;
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(dir_, ec);
+}
+
+void TDataDir::write(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(file(name), std::ios::binary);
+    out << bytes;
+}
+
+std::string TDataDir::read(const std::string& name) const {
+    std::ifstream in(file(name), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void TDataDir::remove(const std::string& name) const { std::remove(file(name).c_str()); }
+
+void TDataDir::writeDatabase(const std::vector<std::string>& lines) const {
+    std::string bytes;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i)
+            bytes += "\r\n";
+        bytes += scramble(lines[i]);
+    }
+    write("data.tbk", bytes);
+}
+
+void TDataDir::load() const {
+    readBusinessTypes();
+    regionsToUse = 0;
+    readRegions();
+    readStates();
+    readDatabase();
+}
+
+std::string scramble(const std::string& plain) {
+    std::string s = plain;
+    for (char& c : s)
+        c = static_cast<char>(static_cast<unsigned char>(c) + scrambleOffset);
+    return s;
+}
+
+std::string unscramble(const std::string& scrambled) {
+    std::string s = scrambled;
+    for (char& c : s)
+        c = static_cast<char>(static_cast<unsigned char>(c) - scrambleOffset);
+    return s;
+}
