@@ -1,0 +1,115 @@
+// The values the list panels offer, drawn from the selected records.
+#include "search/choicelists.h"
+
+#include "datastore/record.h"
+#include "datastore/referencetables.h"
+#include "search/searchparameters.h"
+#include "support/fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+// One database line: business type, name, city, state; music type Pop.
+std::string line(int type, const std::string& name, const std::string& city, int state) {
+    return std::to_string(type) + "*" + name + "*1 Main St**" + city + "*" + std::to_string(state) +
+           "*12345*555*555*0100****Desk*1*";
+}
+
+std::vector<std::string> sorted(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// Keeps only the records of business type 0 selected.
+void selectTypeZero() {
+    int16_t types[20] = {1};
+    filterByType(types);
+}
+
+using Strings = std::vector<std::string>;
+} // namespace
+
+TEST(ChoiceLists, RegionsOfSelectedRecordsOnceEach) {
+    TDataDir dir;
+    // Fixture: state i lies in region i % 4 (North, South, East, West).
+    dir.writeDatabase({line(0, "A", "X", 0), line(0, "B", "X", 4), line(0, "C", "X", 1),
+                       line(0, "D", "X", -1), line(0, "E", "X", 2), line(1, "F", "X", 3)});
+    dir.load();
+    selectTypeZero();
+    EXPECT_EQ(sorted(regionChoices()), (Strings{"East", "North", "South"}));
+}
+
+TEST(ChoiceLists, RegionOutsideTheTableAddsNothing) {
+    TDataDir dir;
+    dir.writeDatabase({line(0, "A", "X", 5), line(0, "B", "X", 6), line(0, "C", "X", 7)});
+    dir.load();
+    statesToRegions[5] = -1;
+    statesToRegions[6] = static_cast<int16_t>(numRegions); // one past the last region
+    statesToRegions[7] = 19; // inside the array, outside the regions read
+    EXPECT_TRUE(regionChoices().empty());
+}
+
+TEST(ChoiceLists, StatesByFullNameOnceEach) {
+    TDataDir dir;
+    dir.writeDatabase({line(0, "A", "X", 50), line(0, "B", "X", 3), line(0, "C", "X", 50),
+                       line(0, "D", "X", -1), line(1, "E", "X", 7)});
+    dir.load();
+    selectTypeZero();
+    EXPECT_EQ(sorted(stateChoices()), (Strings{"State03", "Wyoming"}));
+}
+
+TEST(ChoiceLists, CitiesAreDistinctExactlyAndWithCase) {
+    TDataDir dir;
+    dir.writeDatabase({line(0, "A", "Springfield", 1), line(0, "B", "SPRINGFIELD", 1),
+                       line(0, "C", "Springfield", 2), line(0, "D", "Springfield ", 2),
+                       line(0, "E", "Salem", 3), line(1, "F", "Dover", 3)});
+    dir.load();
+    selectTypeZero();
+    EXPECT_EQ(sorted(cityChoices()),
+              (Strings{"SPRINGFIELD", "Salem", "Springfield", "Springfield "}));
+}
+
+TEST(ChoiceLists, NamesOncePerRecord) {
+    TDataDir dir;
+    dir.writeDatabase({line(0, "The Club", "X", 1), line(0, "The Club", "Y", 2),
+                       line(0, "Agency", "X", 1), line(1, "Radio", "X", 1)});
+    dir.load();
+    selectTypeZero();
+    EXPECT_EQ(sorted(nameChoices()), (Strings{"Agency", "The Club", "The Club"}));
+}
+
+TEST(ChoiceLists, EmptySelectionOffersNothing) {
+    TDataDir dir;
+    dir.load(); // no database file: no records
+    EXPECT_TRUE(regionChoices().empty());
+    EXPECT_TRUE(stateChoices().empty());
+    EXPECT_TRUE(cityChoices().empty());
+    EXPECT_TRUE(nameChoices().empty());
+}
+
+TEST(ChoiceLists, BusinessTypesArePluralNames) {
+    TDataDir dir;
+    dir.load();
+    Strings types = businessTypeChoices();
+    ASSERT_EQ(types.size(), 5u);
+    for (size_t i = 0; i < types.size(); ++i)
+        EXPECT_EQ(types[i], businessTypesPlural[i]);
+}
+
+TEST(ChoiceLists, DelimiterCodes) {
+    struct Case {
+        const char* name;
+        const char* text;
+        char code;
+    } cases[] = {
+        {"comma", "comma", 'c'},       {"newline", "newline", 'n'},     {"tab", "tab", 't'},
+        {"space", "space", 's'},       {"empty text", "", 'c'},         {"other case", "Tab", 'c'},
+        {"unknown", "semicolon", 'c'}, {"trailing blank", "tab ", 'c'},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(delimiterCode(c.text), c.code) << c.name;
+}
