@@ -2,6 +2,8 @@
 
 #include "platform/consolehost.h"
 
+#include <cstdlib>
+
 namespace {
 TConsoleHost consoleHost;
 THost* current = &consoleHost;
@@ -21,4 +23,7 @@ void putTextOnClipboard(const char* text, size_t length) {
     current->setClipboardText(text, length);
 }
 
-void exitProgram(int status) { current->exitProgram(status); }
+void exitProgram(int status) {
+    current->exitProgram(status);
+    std::abort(); // a host whose exitProgram returned
+}
