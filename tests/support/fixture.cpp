@@ -101,6 +101,12 @@ void TDataDir::load() const {
     readDatabase();
 }
 
+std::string recordLine(int type, const std::string& name, const std::string& city, int state,
+                       long music) {
+    return std::to_string(type) + "*" + name + "***" + city + "*" + std::to_string(state) +
+           "*********" + std::to_string(music) + "*";
+}
+
 std::string scramble(const std::string& plain) {
     std::string s = plain;
     for (char& c : s)

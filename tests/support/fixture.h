@@ -34,6 +34,11 @@ private:
 // Resets every global of the core to its start-up state.
 void resetCoreGlobals();
 
+// The unscrambled line of a record with the given type, name, city, state
+// and music types and every other field empty.
+std::string recordLine(int type, const std::string& name, const std::string& city, int state,
+                       long music);
+
 // Scrambles or unscrambles a text with the database's offset.
 std::string scramble(const std::string& plain);
 std::string unscramble(const std::string& scrambled);

@@ -1,0 +1,387 @@
+#include "datastore/database.h"
+#include "datastore/datafiles.h"
+#include "datastore/referencetables.h"
+#include "support/fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <cstring>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char* const kLine =
+    "1*The Example Club*12 Main St**Springfield*31*12345*555*555*0100****Bookings Desk*6*";
+
+std::vector<rec*> records() {
+    std::vector<rec*> v;
+    for (rec* r = recordList; r; r = r->next)
+        v.push_back(r);
+    return v;
+}
+
+TEST(ReadRecord, ParsesEveryField) {
+    TDataDir dir;
+    dir.load();
+    rec* r = readRecord(kLine);
+    EXPECT_EQ(r->businessType, 1);
+    EXPECT_STREQ(r->name, "The Example Club");
+    EXPECT_STREQ(r->address1, "12 Main St");
+    EXPECT_STREQ(r->address2, "");
+    EXPECT_STREQ(r->city, "Springfield");
+    EXPECT_EQ(r->state, 31);
+    EXPECT_EQ(r->region, statesToRegions[31]);
+    EXPECT_STREQ(r->zip, "12345");
+    EXPECT_STREQ(r->phoneArea, "555");
+    EXPECT_STREQ(r->phonePrefix, "555");
+    EXPECT_STREQ(r->phoneNumber, "0100");
+    EXPECT_STREQ(r->faxArea, "");
+    EXPECT_STREQ(r->faxNumber, "");
+    EXPECT_STREQ(r->contact, "Bookings Desk");
+    EXPECT_EQ(r->musicTypes, 6);
+    EXPECT_EQ(r->next, nullptr);
+    delete r;
+}
+
+struct BadLine {
+    const char* name;
+    std::string line;
+    int16_t businessType;
+    int16_t state;
+    int32_t musicTypes;
+    std::string nameField;
+    std::string cityField;
+    std::string contactField;
+};
+
+TEST(ReadRecord, BadLinesKeepWhatCanBeKept) {
+    TDataDir dir;
+    dir.load();
+    const BadLine cases[] = {
+        {"fewer separators", "2*Short Name*1 Road", 2, -1, 0, "Short Name", "", ""},
+        {"no separators", "garbage", -1, -1, 0, "", "", ""},
+        {"empty numbers", "*N*a*b*c**z*1*2*3*4*5*6*who**", -1, -1, 0, "N", "c", "who"},
+        {"non-numeric numbers", "x*N*a*b*c*yy*z*1*2*3*4*5*6*who*zz*", -1, -1, 0, "N", "c", "who"},
+        {"leading blanks and trailing junk", "  3abc*N*a*b*c* 7x*z*1*2*3*4*5*6*who* 12q*", 3, 7,
+         12, "N", "c", "who"},
+        {"state out of range", "1*N*a*b*c*51*z*1*2*3*4*5*6*who*1*", 1, -1, 1, "N", "c", "who"},
+        {"state below -1", "1*N*a*b*c*-2*z*1*2*3*4*5*6*who*1*", 1, -1, 1, "N", "c", "who"},
+        {"type out of range", "99999*N*a*b*c*5*z*1*2*3*4*5*6*who*1*", -1, 5, 1, "N", "c", "who"},
+        {"texts longer than their fields",
+         "1*" + std::string(70, 'n') + "*a*b*" + std::string(40, 'c') + "*5*" +
+             std::string(20, 'z') + "*1*2*3*4*5*6*" + std::string(60, 'w') + "*1*",
+         1, 5, 1, std::string(49, 'n'), std::string(24, 'c'), std::string(49, 'w')},
+        {"bit 31 as negative", "1*N*a*b*c*5*z*1*2*3*4*5*6*who*-2147483648*", 1, 5,
+         static_cast<int32_t>(0x80000000u), "N", "c", "who"},
+        {"bit 31 unsigned", "1*N*a*b*c*5*z*1*2*3*4*5*6*who*4294967295*", 1, 5, -1, "N", "c",
+         "who"},
+        {"music out of range", "1*N*a*b*c*5*z*1*2*3*4*5*6*who*99999999999*", 1, 5, 0, "N", "c",
+         "who"},
+    };
+    for (const auto& c : cases) {
+        rec* r = readRecord(c.line.c_str());
+        EXPECT_EQ(r->businessType, c.businessType) << c.name;
+        EXPECT_EQ(r->state, c.state) << c.name;
+        EXPECT_EQ(r->region, c.state < 0 ? -1 : statesToRegions[c.state]) << c.name;
+        EXPECT_EQ(r->musicTypes, c.musicTypes) << c.name;
+        EXPECT_EQ(r->name, c.nameField) << c.name;
+        EXPECT_EQ(r->city, c.cityField) << c.name;
+        EXPECT_EQ(r->contact, c.contactField) << c.name;
+        delete r;
+    }
+}
+
+TEST(ReadDatabase, NoFileOrEmptyFileGivesEmptyLists) {
+    TDataDir dir;
+    dir.load();
+    EXPECT_EQ(recordList, nullptr);
+    EXPECT_EQ(selectedRecordList, nullptr);
+    dir.write("data.tbk", "");
+    readDatabase();
+    EXPECT_EQ(recordList, nullptr);
+    EXPECT_EQ(selectedRecordList, nullptr);
+}
+
+struct FileShape {
+    const char* name;
+    std::string bytes;
+};
+
+TEST(ReadDatabase, LineEndsEmptyLinesAndEndOfFileByte) {
+    TDataDir dir;
+    dir.load();
+    const std::string a = scramble(recordLine(0, "Alpha", "", 1, 5));
+    const std::string b = scramble(recordLine(1, "Beta", "", 2, 5));
+    const std::string c = scramble(recordLine(2, "Gamma", "", 3, 5));
+    const FileShape shapes[] = {
+        {"CR LF, no final break", a + "\r\n" + b + "\r\n" + c},
+        {"final CR LF", a + "\r\n" + b + "\r\n" + c + "\r\n"},
+        {"LF only", a + "\n" + b + "\n" + c + "\n"},
+        {"empty lines in the middle", a + "\r\n\r\n\n" + b + "\r\n\r\n" + c},
+        {"end-of-file byte", a + "\r\n" + b + "\r\n" + c + "\r\n\x1a" + a},
+    };
+    for (const auto& s : shapes) {
+        dir.write("data.tbk", s.bytes);
+        readDatabase();
+        auto v = records();
+        ASSERT_EQ(v.size(), 3u) << s.name;
+        EXPECT_STREQ(v[0]->name, "Alpha") << s.name;
+        EXPECT_STREQ(v[1]->name, "Beta") << s.name;
+        EXPECT_STREQ(v[2]->name, "Gamma") << s.name;
+        EXPECT_EQ(selectedRecordList, recordList);
+        EXPECT_EQ(v[1]->nextSelected, v[2]);
+    }
+}
+
+TEST(ReadDatabase, OverlongLineIsCutNotSplit) {
+    TDataDir dir;
+    dir.load();
+    std::string longLine = "1*" + std::string(600, 'L') + "*a*b*c*5*z*1*2*3*4*5*6*who*1*";
+    // Over-long lines at the end of a read block too.
+    std::string big(3 << 20, 'x');
+    dir.write("data.tbk", scramble(recordLine(0, "First", "", 1, 5)) + "\r\n" + scramble(longLine) +
+                              "\r\n" + scramble(recordLine(0, "Last", "", 1, 5)) + "\r\n" + scramble(big) +
+                              "\r\n" + scramble(recordLine(0, "After", "", 1, 5)));
+    readDatabase();
+    auto v = records();
+    ASSERT_EQ(v.size(), 5u);
+    EXPECT_STREQ(v[0]->name, "First");
+    EXPECT_EQ(std::string(v[1]->name), std::string(49, 'L'));
+    EXPECT_STREQ(v[1]->city, "") << "the fields after the cut are lost, not read from the rest";
+    EXPECT_STREQ(v[2]->name, "Last");
+    EXPECT_EQ(v[3]->businessType, -1);
+    EXPECT_STREQ(v[4]->name, "After");
+}
+
+TEST(ReadDatabase, CharacterUnscramblingToZeroEndsTheLine) {
+    TDataDir dir;
+    dir.load();
+    std::string raw = scramble("1*Cut") + std::string(1, static_cast<char>(scrambleOffset)) +
+                      scramble("here*a*b*c*5*");
+    dir.write("data.tbk", raw);
+    readDatabase();
+    ASSERT_NE(recordList, nullptr);
+    EXPECT_STREQ(recordList->name, "Cut");
+    EXPECT_STREQ(recordList->city, "");
+}
+
+rec* makeRecord(const char* name, int16_t state, int16_t type, int32_t music) {
+    rec* r = new rec{};
+    initRecord(r);
+    COPY_FIELD(r->name, name);
+    r->state = state;
+    r->region = regionOfState(state);
+    r->businessType = type;
+    r->musicTypes = music;
+    return r;
+}
+
+void setRecords(const std::vector<rec*>& v) {
+    freeAllRecords();
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i]->next = i + 1 < v.size() ? v[i + 1] : nullptr;
+    recordList = v.empty() ? nullptr : v[0];
+    selectAll();
+}
+
+TEST(WriteDatabase, RoundTripIsExact) {
+    TDataDir dir;
+    dir.load();
+    rec* full = makeRecord("Caf\xe9 Bleu", 50, 4, static_cast<int32_t>(0x80010001u));
+    COPY_FIELD(full->address1, "1 Rue");
+    COPY_FIELD(full->city, "Laramie");
+    COPY_FIELD(full->zip, "82070-1234");
+    COPY_FIELD(full->phoneArea, "307");
+    COPY_FIELD(full->phonePrefix, "555");
+    COPY_FIELD(full->phoneNumber, "0142");
+    COPY_FIELD(full->faxPrefix, "555");
+    COPY_FIELD(full->faxNumber, "0143");
+    COPY_FIELD(full->contact, "J\xfcrgen \xff");
+    rec* empty = makeRecord("", -1, -1, 0);
+    rec* printable = makeRecord("", 0, 0, 1);
+    std::string all;
+    for (int c = 0x20; c <= 0xFF; ++c)
+        if (c != '*')
+            all += static_cast<char>(c);
+    COPY_FIELD(printable->name, all.substr(0, 49).c_str());
+    COPY_FIELD(printable->address1, all.substr(49, 49).c_str());
+    COPY_FIELD(printable->address2, all.substr(98, 49).c_str());
+    COPY_FIELD(printable->contact, all.substr(147, 49).c_str());
+    COPY_FIELD(printable->address1, all.substr(196).c_str());
+    setRecords({full, empty, printable});
+    std::vector<rec> before;
+    for (rec* r : records())
+        before.push_back(*r);
+
+    ASSERT_EQ(writeDatabase(), 1);
+    std::string bytes = dir.read("data.tbk");
+    EXPECT_NE(bytes.substr(bytes.size() - 2), "\r\n") << "no line break after the last record";
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 2);
+    EXPECT_EQ(unscramble(bytes.substr(0, bytes.find('\r'))),
+              "4*Caf\xe9 Bleu*1 Rue**Laramie*50*82070-1234*307*555*0142**555*0143*J\xfcrgen "
+              "\xff*-2147418111*");
+
+    readDatabase();
+    auto after = records();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        const rec& a = before[i];
+        const rec& b = *after[i];
+        EXPECT_STREQ(a.name, b.name) << i;
+        EXPECT_STREQ(a.address1, b.address1) << i;
+        EXPECT_STREQ(a.address2, b.address2) << i;
+        EXPECT_STREQ(a.city, b.city) << i;
+        EXPECT_EQ(a.state, b.state) << i;
+        EXPECT_EQ(a.region, b.region) << i;
+        EXPECT_STREQ(a.zip, b.zip) << i;
+        EXPECT_STREQ(a.phoneArea, b.phoneArea) << i;
+        EXPECT_STREQ(a.phonePrefix, b.phonePrefix) << i;
+        EXPECT_STREQ(a.phoneNumber, b.phoneNumber) << i;
+        EXPECT_STREQ(a.faxArea, b.faxArea) << i;
+        EXPECT_STREQ(a.faxPrefix, b.faxPrefix) << i;
+        EXPECT_STREQ(a.faxNumber, b.faxNumber) << i;
+        EXPECT_EQ(a.businessType, b.businessType) << i;
+        EXPECT_STREQ(a.contact, b.contact) << i;
+        EXPECT_EQ(a.musicTypes, b.musicTypes) << i;
+    }
+    // Written again right after loading, the file is the same.
+    ASSERT_EQ(writeDatabase(), 1);
+    EXPECT_EQ(dir.read("data.tbk"), bytes);
+}
+
+TEST(WriteDatabase, SeparatorsAndControlCharactersCannotBreakTheLine) {
+    TDataDir dir;
+    dir.load();
+    rec* r = makeRecord("A*B\r\nC\tD", 1, 1, 1);
+    COPY_FIELD(r->city, "X*Y");
+    setRecords({r});
+    ASSERT_EQ(writeDatabase(), 1);
+    readDatabase();
+    ASSERT_NE(recordList, nullptr);
+    EXPECT_EQ(recordList->next, nullptr);
+    EXPECT_STREQ(recordList->name, "A B  C D");
+    EXPECT_STREQ(recordList->city, "X Y");
+    EXPECT_EQ(recordList->state, 1);
+}
+
+TEST(ScrambleOffset, NoPrintableCharacterScramblesToALineBreakOrEnd) {
+    for (int c = 0x20; c <= 0xFF; ++c) {
+        unsigned char s = static_cast<unsigned char>(c + scrambleOffset);
+        EXPECT_TRUE(s != 0 && s != '\n' && s != '\r' && s != 0x1A) << c;
+    }
+}
+
+// Runs writeDatabase in a child process that cannot finish the file; the
+// old file must come through unchanged.
+int writeInLimitedChild(bool ignoreSignal) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (ignoreSignal)
+            std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(writeDatabase() == 1 ? 0 : 3);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+TEST(WriteDatabase, FailedWriteLeavesTheOldFileIntact) {
+    TDataDir dir;
+    dir.load();
+    std::vector<rec*> many;
+    for (int i = 0; i < 500; ++i)
+        many.push_back(makeRecord(("Business " + std::to_string(i)).c_str(), 3, 1, 1));
+    setRecords(many);
+    dir.writeDatabase({recordLine(0, "Old One", "", 1, 5), recordLine(0, "Old Two", "", 1, 5)});
+    const std::string old = dir.read("data.tbk");
+
+    int failed = writeInLimitedChild(true);
+    ASSERT_TRUE(WIFEXITED(failed));
+    EXPECT_EQ(WEXITSTATUS(failed), 3) << "the failure is reported";
+    EXPECT_EQ(dir.read("data.tbk"), old);
+
+    // A failed write cleans up its temporary file.
+    int leftovers = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        leftovers += e.path().filename().string().rfind("data.tbk.", 0) == 0;
+    EXPECT_EQ(leftovers, 0);
+
+    int killed = writeInLimitedChild(false);
+    EXPECT_TRUE(WIFSIGNALED(killed));
+    EXPECT_EQ(dir.read("data.tbk"), old);
+
+    if (geteuid() != 0) {
+        chmod(dir.path().c_str(), 0555);
+        EXPECT_EQ(writeDatabase(), 0);
+        chmod(dir.path().c_str(), 0755);
+        EXPECT_EQ(dir.read("data.tbk"), old);
+    }
+    ASSERT_EQ(writeDatabase(), 1);
+    readDatabase();
+    EXPECT_EQ(records().size(), 500u);
+}
+
+TEST(WriteDatabase, UnwritableDirectoryFailsWithoutTouchingTheFile) {
+    TDataDir dir;
+    dir.load();
+    setRecords({makeRecord("New", 1, 1, 1)});
+    dir.writeDatabase({recordLine(0, "Old", "", 1, 5)});
+    const std::string old = dir.read("data.tbk");
+    // A directory standing where the temporary file's directory should be
+    // writable: point the data directory at a path that does not exist.
+    std::string missing = dir.path() + "/missing";
+    setDataDirectory(missing);
+    EXPECT_EQ(writeDatabase(), 0);
+    setDataDirectory(dir.path());
+    EXPECT_EQ(dir.read("data.tbk"), old);
+}
+
+TEST(SwitchRegionScheme, RegionsFollowTheSchemeAndComeBack) {
+    TDataDir dir;
+    dir.writeDatabase({recordLine(0, "A", "", 12, 1), recordLine(0, "B", "", -1, 1), recordLine(0, "C", "", 50, 1)});
+    dir.load();
+    auto v = records();
+    EXPECT_EQ(v[0]->region, 12 % 4);
+    EXPECT_EQ(v[1]->region, -1);
+    switchRegionScheme(1);
+    EXPECT_EQ(regionsToUse, 1);
+    EXPECT_STREQ(regions[0], "Pacific");
+    EXPECT_EQ(numRegions, 3);
+    EXPECT_EQ(v[0]->region, 12 % 3);
+    EXPECT_EQ(v[2]->region, 50 % 3);
+    EXPECT_EQ(v[1]->region, -1);
+    switchRegionScheme(0);
+    EXPECT_STREQ(regions[0], "North");
+    EXPECT_EQ(v[0]->region, 12 % 4);
+    EXPECT_EQ(v[2]->region, 50 % 4);
+}
+
+TEST(Records, InitRecordAndSelectAll) {
+    rec r;
+    std::memset(&r, 'x', sizeof r);
+    r.next = nullptr;
+    r.region = 7;
+    initRecord(&r);
+    EXPECT_STREQ(r.name, "");
+    EXPECT_STREQ(r.faxNumber, "");
+    EXPECT_STREQ(r.contact, "");
+    EXPECT_EQ(r.state, -1);
+    EXPECT_EQ(r.businessType, -1);
+    EXPECT_EQ(r.musicTypes, 0);
+    EXPECT_EQ(r.region, 7);
+    recordList = nullptr;
+    selectAll();
+    EXPECT_EQ(selectedRecordList, nullptr);
+}
+
+} // namespace

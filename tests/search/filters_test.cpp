@@ -1,0 +1,198 @@
+#include "datastore/database.h"
+#include "search/searchparameters.h"
+#include "support/fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records: name, city, state, type, music.
+class FilterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_.writeDatabase({
+            recordLine(0, "Alpha", "Springfield", 1, 1),   // region 1
+            recordLine(1, "Beta", "SPRINGFIELD", 2, 2),    // region 2
+            recordLine(2, "Gamma", "Dover", -1, 3),        // no state
+            recordLine(1, "Delta", "Springfield ", 50, 16), // trailing blank
+            recordLine(4, "Alpha", "Dover", 5, 65536),     // region 1
+        });
+        dir_.load();
+    }
+
+    static std::vector<std::string> selected() {
+        std::vector<std::string> v;
+        for (rec* r = selectedRecordList; r; r = r->nextSelected)
+            v.push_back(std::string(r->name) + "/" + r->city);
+        return v;
+    }
+
+    static n* list(std::initializer_list<const char*> values) {
+        n* head = nullptr;
+        n* tail = nullptr;
+        for (const char* v : values)
+            tail = appendNode(&head, tail, v);
+        return head;
+    }
+
+    TDataDir dir_;
+};
+
+TEST_F(FilterTest, TablesPassOnlyFlaggedInRangeIndexes) {
+    int16_t types[20] = {};
+    types[1] = 1;
+    EXPECT_EQ(filterByType(types), 2);
+    EXPECT_EQ(selected(), (std::vector<std::string>{"Beta/SPRINGFIELD", "Delta/Springfield "}));
+
+    selectAll();
+    int16_t states[51] = {};
+    for (auto& s : states)
+        s = 1;
+    EXPECT_EQ(filterByState(states), 4) << "a record without a state passes no state filter";
+
+    selectAll();
+    int16_t regionsTable[20] = {};
+    regionsTable[1] = 7; // any nonzero value chooses
+    EXPECT_EQ(filterByRegion(regionsTable), 2);
+    EXPECT_EQ(selected(), (std::vector<std::string>{"Alpha/Springfield", "Alpha/Dover"}));
+}
+
+TEST_F(FilterTest, MusicTypesShareABit) {
+    EXPECT_EQ(filterByMusicType(0), 0);
+    EXPECT_EQ(filterByMusicType(0x10000), 1);
+    EXPECT_EQ(selected(), (std::vector<std::string>{"Alpha/Dover"}));
+    selectAll();
+    EXPECT_EQ(filterByMusicType(0x3), 3);
+}
+
+TEST_F(FilterTest, NoMatchLeavesTheChainUntouched) {
+    int16_t types[20] = {};
+    types[1] = 1;
+    filterByType(types);
+    rec* head = selectedRecordList;
+    rec* second = head->nextSelected;
+    rec* secondNext = second->nextSelected;
+    int16_t none[20] = {};
+    EXPECT_EQ(filterByType(none), 0);
+    EXPECT_EQ(filterByType(none), 0);
+    EXPECT_EQ(selectedRecordList, head);
+    EXPECT_EQ(head->nextSelected, second);
+    EXPECT_EQ(second->nextSelected, secondNext);
+}
+
+TEST_F(FilterTest, OnlyTheLastPassingBecomesTheHead) {
+    n* names = list({"Alpha"});
+    int16_t types[20] = {};
+    types[4] = 1;
+    EXPECT_EQ(filterByType(types), 1);
+    EXPECT_EQ(selectedRecordList->next, nullptr);
+    EXPECT_EQ(selectedRecordList->nextSelected, nullptr);
+    selectAll();
+    int16_t all[20] = {1, 1, 1, 1, 1};
+    EXPECT_EQ(filterByType(all), 5) << "every record passes: the chain stays whole";
+    freeNameList(names);
+}
+
+TEST_F(FilterTest, TextsCompareExactly) {
+    n* cities = list({"Springfield"});
+    EXPECT_EQ(filterByCity(cities), 1);
+    EXPECT_EQ(selected(), (std::vector<std::string>{"Alpha/Springfield"}));
+    selectAll();
+    n* names = list({"Alpha", "Delta"});
+    EXPECT_EQ(filterByName(names), 3);
+    selectAll();
+    EXPECT_EQ(filterByName(nullptr), 0) << "an empty list lets no record pass";
+    freeNameList(cities);
+    freeNameList(names);
+    freeNameList(nullptr);
+}
+
+TEST_F(FilterTest, LongListsGiveTheSameResult) {
+    // Enough values to take the hashed path.
+    n* names = list({"x1", "x2", "x3", "x4", "x5", "x6", "x7", "x8", "x9", "Gamma", "Beta", "beta"});
+    EXPECT_EQ(filterByName(names), 2);
+    EXPECT_EQ(selected(), (std::vector<std::string>{"Beta/SPRINGFIELD", "Gamma/Dover"}));
+    freeNameList(names);
+}
+
+TEST_F(FilterTest, ApplyRunsOnlyTheLastLocationStage) {
+    TSearchParameters& sp = searchParameters;
+    for (int i = 0; i < 5; ++i)
+        sp.typeSelected[i] = 1;
+    sp.musicTypes = 0x1FFFF;
+    sp.nameList = list({"Alpha"});
+    sp.cityList = list({"Dover"});
+    sp.stateSelected[2] = 1;
+    sp.regionSelected[2] = 1;
+
+    struct Case {
+        int16_t flags;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {0x00, {"Alpha/Springfield", "Beta/SPRINGFIELD", "Gamma/Dover", "Delta/Springfield ",
+                "Alpha/Dover"}},
+        {0x3C, {"Alpha/Springfield", "Alpha/Dover"}},
+        {0x1C, {"Gamma/Dover", "Alpha/Dover"}},
+        {0x0C, {"Beta/SPRINGFIELD"}},
+        {0x04, {"Beta/SPRINGFIELD", "Delta/Springfield "}},
+        {0x21, {"Alpha/Springfield", "Alpha/Dover"}},
+    };
+    for (const auto& c : cases) {
+        applySearchParameters(c.flags);
+        EXPECT_EQ(selected(), c.expected) << c.flags;
+    }
+    // Types without music types: the music set is not looked at.
+    sp.musicTypes = 0;
+    applySearchParameters(0x01);
+    EXPECT_EQ(selected().size(), 5u);
+    initializeSearchParameters();
+}
+
+TEST(SearchParameters, InitializeKeepsFlagsAndDelimiters) {
+    resetCoreGlobals();
+    TSearchParameters& sp = searchParameters;
+    sp.searchFlags = 0x3F;
+    sp.includeFlags = 0x1F;
+    std::memcpy(sp.delimiters, "cnts", 4);
+    sp.musicTypes = 5;
+    sp.typeSelected[3] = sp.stateSelected[50] = sp.regionSelected[19] = 1;
+    n* tail = appendNode(&sp.cityList, nullptr, "A");
+    appendNode(&sp.cityList, tail, std::string(80, 'z').c_str());
+    EXPECT_EQ(std::strlen(sp.cityList->next->value), 49u);
+    appendNode(&sp.nameList, nullptr, "B");
+    initializeSearchParameters();
+    EXPECT_EQ(sp.searchFlags, 0x3F);
+    EXPECT_EQ(sp.includeFlags, 0x1F);
+    EXPECT_EQ(std::memcmp(sp.delimiters, "cnts", 4), 0);
+    EXPECT_EQ(sp.musicTypes, 0);
+    EXPECT_EQ(sp.typeSelected[3], 0);
+    EXPECT_EQ(sp.stateSelected[50], 0);
+    EXPECT_EQ(sp.regionSelected[19], 0);
+    EXPECT_EQ(sp.cityList, nullptr);
+    EXPECT_EQ(sp.nameList, nullptr);
+}
+
+TEST(Filters, CountsBeyondSixteenBits) {
+    TDataDir dir;
+    dir.load();
+    rec* tail = nullptr;
+    for (int i = 0; i < 70000; ++i) {
+        rec* r = new rec{};
+        initRecord(r);
+        r->businessType = 1;
+        r->musicTypes = 1;
+        (tail ? tail->next : recordList) = r;
+        tail = r;
+    }
+    selectAll();
+    int16_t types[20] = {};
+    types[1] = 1;
+    EXPECT_EQ(filterByType(types), 70000);
+}
+
+} // namespace
