@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds everything and runs the whole test suite: the tests with warnings
+# as errors, the same tests under the address and undefined-behaviour
+# sanitizers, and a short run of every fuzz target.
+# Environment: FUZZ_SECONDS (default 60) per fuzz target; SKIP_FUZZ=1,
+# SKIP_SANITIZE=1 to leave a stage out while working.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+scripts/deps.sh test
+
+jobs=$(nproc)
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+
+echo "== build (warnings are errors)"
+scripts/build.sh build -DTOURBOOK_WERROR=ON
+echo "== tests"
+(cd build && ctest --output-on-failure -j"$jobs" --timeout 300)
+
+if [ "${SKIP_SANITIZE:-0}" != 1 ]; then
+  echo "== build with address and undefined-behaviour sanitizers"
+  scripts/build.sh build-sanitize -DTOURBOOK_WERROR=ON -DTOURBOOK_SANITIZE=ON
+  echo "== tests under the sanitizers"
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  (cd build-sanitize && ctest --output-on-failure -j"$jobs" --timeout 600 -LE no-sanitize)
+fi
+
+if [ "${SKIP_FUZZ:-0}" != 1 ] && [ -x fuzz/run.sh ]; then
+  echo "== fuzz targets"
+  FUZZ_SECONDS=${FUZZ_SECONDS:-60} fuzz/run.sh
+fi
+echo "== all tests passed"
