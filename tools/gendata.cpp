@@ -1,0 +1,146 @@
+// gendata: makes a database of fictional businesses, the same bytes for the
+// same seed and count. It made the shipped sample (data/data.tbk, with the
+// default seed and count) and makes the large databases of the benchmarks.
+#include "tools/gendata.h"
+
+#include "datastore/database.h"
+#include "datastore/datafiles.h"
+#include "datastore/referencetables.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kUsage =
+    "Usage: gendata [--seed N] [--count N] [-o DIR] [--tables DIR]\n"
+    "\n"
+    "Writes DIR/data.tbk (DIR defaults to the working directory) with COUNT\n"
+    "fictional businesses (default 2000) made from SEED (default 1994). The\n"
+    "same seed and count always give the same file.\n"
+    "\n"
+    "Business type and state numbers follow the reference tables: those of\n"
+    "--tables DIR, else those in the output directory, else the shipped ones\n"
+    "of the source tree's data/ folder. Reference files missing from the\n"
+    "output directory are copied there, so that it is a complete data\n"
+    "directory for tourbook and tourbook-export.\n"
+    "\n"
+    "  --seed N     seed of the generator\n"
+    "  --count N    number of records\n"
+    "  -o DIR       output directory (created when missing)\n"
+    "  --tables DIR where the reference tables are read\n"
+    "  --help       this text\n";
+
+const char* const kReferenceFiles[] = {"types.tbk", "regions.tbk", "states.tbk", "naca_rgs.tbk",
+                                       "naca_sts.tbk"};
+
+// The data/ folder beside this tool's source, where the shipped reference
+// tables live.
+std::string shippedDataDirectory() {
+    return (fs::path(__FILE__).parent_path().parent_path() / "data").string();
+}
+
+bool hasTables(const std::string& dir) {
+    std::error_code ec;
+    return fs::exists(fs::path(dir) / "types.tbk", ec) &&
+           fs::exists(fs::path(dir) / "states.tbk", ec);
+}
+
+bool parseNumber(const char* text, unsigned long long max, unsigned long long& value) {
+    if (!text || !*text || *text == '-')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoull(text, &end, 10);
+    return errno == 0 && *end == '\0' && value <= max;
+}
+
+[[noreturn]] void usageError(const char* what) {
+    std::fprintf(stderr, "gendata: %s\n%s", what, kUsage);
+    std::exit(2);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    unsigned long long seed = gendata::kDefaultSeed;
+    unsigned long long count = gendata::kDefaultCount;
+    std::string out = ".";
+    std::string tables;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--seed") {
+            if (!parseNumber(value, UINT64_MAX, seed))
+                usageError("--seed needs a number");
+            ++i;
+        } else if (arg == "--count") {
+            if (!parseNumber(value, 100000000ULL, count))
+                usageError("--count needs a number from 0 to 100000000");
+            ++i;
+        } else if (arg == "-o") {
+            if (!value)
+                usageError("-o needs a directory");
+            out = value;
+            ++i;
+        } else if (arg == "--tables") {
+            if (!value)
+                usageError("--tables needs a directory");
+            tables = value;
+            ++i;
+        } else {
+            usageError(("unknown argument " + arg).c_str());
+        }
+    }
+
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    if (ec) {
+        std::fprintf(stderr, "gendata: cannot create %s: %s\n", out.c_str(), ec.message().c_str());
+        return 1;
+    }
+    if (tables.empty())
+        tables = hasTables(out) ? out : shippedDataDirectory();
+
+    // The readers end the program with their message when a file is missing.
+    setDataDirectory(tables);
+    readBusinessTypes();
+    regionsToUse = 0;
+    readRegions();
+    readStates();
+
+    gendata::generateDatabase(seed, static_cast<long>(count));
+
+    for (const char* name : kReferenceFiles) {
+        fs::path from = fs::path(tables) / name, to = fs::path(out) / name;
+        if (!fs::exists(to, ec) && fs::exists(from, ec)) {
+            fs::copy_file(from, to, ec);
+            if (ec) {
+                std::fprintf(stderr, "gendata: cannot copy %s: %s\n", from.c_str(),
+                             ec.message().c_str());
+                return 1;
+            }
+        }
+    }
+
+    setDataDirectory(out);
+    if (writeDatabase() != 1) {
+        std::fprintf(stderr, "gendata: could not write %s\n",
+                     dataFilePath(kDatabaseFileName).c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "Wrote %llu records to %s\n", count,
+                 dataFilePath(kDatabaseFileName).c_str());
+    freeAllRecords();
+    return 0;
+}
