@@ -663,11 +663,14 @@ class TGenerator {
         }
         r->region = regionOfState(r->state);
 
-        // Name: a few businesses share a name with an earlier one (two
-        // branches, or two unrelated businesses of the same name).
+        // Name: a few businesses share the name and type of an earlier one,
+        // as two branches of one business do.
         if ((i == 53 || (i >= 64 && random_.percent(1))) && !earlier.empty()) {
             const rec* twin = earlier[random_.below(static_cast<uint32_t>(earlier.size()))];
             COPY_FIELD(r->name, twin->name);
+            r->businessType = twin->businessType;
+            type =
+                r->businessType >= 0 ? types_[static_cast<size_t>(r->businessType)] : &kOtherType;
         } else {
             int patterns = 0;
             while (patterns < 5 && type->patterns[patterns])
