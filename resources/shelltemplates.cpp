@@ -1,0 +1,83 @@
+// Templates of the main window, the about box and the options panel, and the
+// main window's menu.
+#include "resources/dialogtemplate.h"
+
+TOURBOOK_TEMPLATES(shell) {
+    reg.addDialog({
+        .name = "LOGOPANEL",
+        .caption = "Tourbook",
+        .className = "MainWindow",
+        .fontName = "Atlanta",
+        .fontSize = 10,
+        .x = 0,
+        .y = 0,
+        .cx = 136,
+        .cy = 73,
+        .style = kOverlappedWindow,
+        .controls =
+            {
+                {201, TControlKind::BitmapButton, "", 0, 0, 136, 73, kTabStop},
+            },
+    });
+
+    reg.addDialog({
+        .name = "TBAboutPanel",
+        .caption = "About Tourbook",
+        .className = "bordlg",
+        .fontName = "Atlanta",
+        .fontSize = 10,
+        .x = 6,
+        .y = 4,
+        .cx = 125,
+        .cy = 113,
+        .style = kModalFrame,
+        .controls =
+            {
+                {102, TControlKind::ShadeFrame, "", 4, 4, 117, 36, 0},
+                {202, TControlKind::BitmapButton, "", 8, 8, 109, 28, 0},
+                {101, TControlKind::ShadeFrame, "", 4, 44, 117, 46, 0},
+                {kNoId, TControlKind::CentredText, "The music industry's most powerful database!",
+                 10, 50, 105, 20, 0},
+                {kNoId, TControlKind::RightText, "Version 1.00", 60, 76, 55, 9, 0},
+                {1, TControlKind::DefPushButton, "OK", 42, 95, 40, 14, kTabStop},
+            },
+    });
+
+    reg.addDialog({
+        .name = "TBOPTIONSPANEL",
+        .caption = "Tourbook Options",
+        .className = "bordlg",
+        .fontName = "Arial",
+        .fontSize = 10,
+        .x = 12,
+        .y = 8,
+        .cx = 142,
+        .cy = 79,
+        .style = kCaption | kSystemMenu | kModalFrame,
+        .controls =
+            {
+                {110, TControlKind::ShadeFrame, "", 5, 5, 135, 15, 0},
+                {kNoId, TControlKind::CentredText, "Region Definitions to Use", 8, 7, 130, 10, 0},
+                {111, TControlKind::ShadeFrame, "", 5, 25, 135, 30, 0},
+                {101, TControlKind::AutoRadioButton, "Tourbook", 10, 29, 45, 10,
+                 kCustomLook | kTabStop | kGroup},
+                {102, TControlKind::AutoRadioButton, "NACA", 10, 41, 32, 10, kCustomLook},
+                {1, TControlKind::PushButton, "OK", 99, 60, 40, 15, kTabStop | kGroup},
+            },
+    });
+
+    reg.addMenu({
+        .name = "TOURBOOK",
+        .popups =
+            {
+                {"&File",
+                 {{101, "&New Search"},
+                  {102, "&Open Saved Search"},
+                  {103, "&Save Search"},
+                  kMenuSeparator,
+                  {105, "E&xit"}}},
+                {"&Edit", {{106, "&Add/Change Database Items"}, kMenuSeparator, {202, "&Options..."}}},
+                {"&Help", {{108, "&Help"}, kMenuSeparator, {109, "&About Tourbook..."}}, true},
+            },
+    });
+}
