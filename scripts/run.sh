@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds Tourbook and starts the windowed program on a writable copy of the sample data.
+#
+# Usage: scripts/run.sh
+#   TOURBOOK_BUILD_DIR  build tree (default: build/ in the source tree)
+#   TOURBOOK_DATA_DIR   directory the program runs in (default: run/ in the source tree)
+#
+# The data files are copied into the data directory on its first use; later runs keep what is
+# there, so the database the program writes (data.tbk) is never replaced by the sample.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${TOURBOOK_BUILD_DIR:-$root/build}
+data=${TOURBOOK_DATA_DIR:-$root/run}
+
+"$root/scripts/deps.sh" run
+"$root/scripts/build.sh" "$build" -DTOURBOOK_TESTS=OFF
+
+mkdir -p "$data"
+if [ ! -e "$data/types.tbk" ]; then
+    # First use: the reference tables, the sample database and the sample searches.
+    cp -n "$root"/data/*.tbk "$data"/
+    if compgen -G "$root/data/samples/*.tbs" >/dev/null; then
+        cp -n "$root"/data/samples/*.tbs "$data"/
+    fi
+else
+    # A reference table that went missing is put back; the database is left alone.
+    for f in "$root"/data/*.tbk; do
+        name=${f##*/}
+        [ "$name" = data.tbk ] || [ -e "$data/$name" ] || cp "$f" "$data/"
+    done
+fi
+
+cd "$data"
+echo "Tourbook runs in $data"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display found: starting Tourbook under xvfb-run, on an invisible X server."
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bin/tourbook"
+fi
+exec "$build/bin/tourbook"
