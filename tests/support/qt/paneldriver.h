@@ -1,0 +1,225 @@
+// The panel driver: runs the real panels on real Qt widgets (under
+// QT_QPA_PLATFORM=offscreen) and acts on each modal run as it starts, from a
+// script of steps written before the run.
+//
+//     TPanelDriver driver;
+//     driver.onPanel("TypesPanel", [&](TPanelView& p) {
+//         p.doubleClick(111, "Clubs");
+//         p.click(1);              // opens the music types panel: the next step
+//     });
+//     driver.onPanel("MusicTypesPanel", [&](TPanelView& p) { p.click(1); });
+//     driver.answerMessage(IDOK);  // "Sorry, no businesses match ..."
+//     driver.runScript([&] { ExecDialog(new TTypesPanelDlg(&main, "TypesPanel")); });
+//     EXPECT_EQ(driver.messages().at(0).text, "Sorry, no businesses match these music types");
+//
+// Steps. Every modal run takes the next step of the script when it starts,
+// in the order the runs start: onPanel for a panel (matched by its template
+// name without regard to case), answerMessage for a message box, chooseFile
+// or cancelFileDialog for a file dialog. A panel's script runs while the
+// panel is open and takes input; runs that it causes (a next panel, a
+// message) start and end inside the call that causes them, each taking its
+// own step. Steps added while a panel's script runs are used first, before
+// the steps added outside it, so a script may say what comes of its clicks:
+//
+//     driver.onPanel("TypesPanel", [&](TPanelView& p) {
+//         driver.answerMessage(IDOK);   // for the click below
+//         p.click(1);                   // "Error:  no business types selected"
+//         p.click(122);                 // CANCEL SEARCH
+//     });
+//
+// Failures. Each is recorded in failures() and reported to GoogleTest (a
+// non-fatal failure naming it), and the driver then ends the run so that the
+// test goes on instead of hanging:
+// - a run starts for which the next step is of another kind or another panel,
+//   or no step is left: the run is ended (a panel through a close request, a
+//   message box with its No or OK button, a file dialog cancelled);
+// - a panel's script returns while the panel is still open: it is closed
+//   through a close request (result 2);
+// - a run stays open longer than the watchdog's time (a script blocked in a
+//   window the layer does not know): the top modal window is closed;
+// - runScript ends with steps left unused;
+// - the script acts on a control that the panel lacks, that is disabled or
+//   hidden, or on a list item that is not there.
+//
+// Acting is through the widgets with real input events: mouse clicks and
+// double clicks, key events for typing, Enter, Escape and Tab, and a
+// QCloseEvent for a close request.
+//
+// Records. The driver records, from the windows as they were shown: every
+// message box (text and caption back in the Windows character set, and the
+// style read from its icon and buttons), every file dialog's settings (title,
+// filter, initial directory, default extension, save or open, and the file
+// name it started with), the panels opened with their results, the help
+// calls, and the alert sounds. transcript() lists all of these in order.
+//
+// For its lifetime the driver installs its own host: the program's Qt host
+// (message boxes, clipboard, wait cursor), except that alert sounds are
+// recorded instead of played. exitProgram ends the process as in the program;
+// test the Exit command with a death test.
+#pragma once
+
+#include "platform/host.h"
+#include "platform/qt/modalobserver.h"
+#include "platform/qt/qthost.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWidget;
+class TDialog;
+class TPanelDriver;
+
+// A message box as the driver saw it.
+struct TSeenMessage {
+    std::string text;    // Windows character set
+    std::string caption; // Windows character set
+    TMessageStyle style;
+    int answer; // the answer the script gave
+};
+
+// A file dialog as the driver saw it, read from the dialog's widgets.
+struct TSeenFileDialog {
+    bool save;
+    std::string title;
+    std::string filter;           // as shown: "Tourbook search files (*.tbs)"
+    std::string initialDir;       // absolute path
+    std::string defaultExtension; // "tbs"
+    std::string initialFileName;  // the file name field when the dialog opened
+    std::string answer;           // the path chosen, empty when cancelled
+};
+
+struct TSeenPanel {
+    std::string name;
+    int result;
+};
+
+struct TSeenHelp {
+    std::string file;
+    unsigned command;
+};
+
+// A panel while it is open, given to its script.
+class TPanelView {
+public:
+    TPanelView(TPanelDriver& driver, TDialog& dialog);
+
+    TDialog& dialog() const { return *dialog_; }
+    const std::string& name() const;
+    QWidget* window() const;
+    // The window title (Windows character set).
+    std::string title() const;
+    // False once the panel has ended.
+    bool isOpen() const;
+
+    // Acting. id is a control id of the panel's template.
+    void click(int id);                                 // a button, check box or radio button
+    void doubleClick(int listId, const std::string& text); // the first item equal to text
+    void doubleClick(int listId, int index);
+    void doubleClickEmpty(int listId); // where the list has no item
+    void select(int listId, int index); // a single click on the item
+    void type(int editId, const std::string& text); // focuses the field and types at the caret
+    void replaceText(int editId, const std::string& text); // selects all with the keyboard, types
+    void tick(int checkId, bool ticked = true); // clicks the box when its state differs
+    void choose(int comboId, const std::string& item); // picks a list entry of a combo box
+    void focus(int id);                                // gives the control the focus
+    void pressKey(int qtKey);                          // to the focused control
+    void pressEnter();
+    void pressEscape();
+    void pressTab();
+    void closeWindow(); // a close request from the window system
+    // Triggers a command of the menu bar attached to the window.
+    void menu(int commandId);
+
+    // Reading.
+    std::string text(int id) const; // edit, combo box, static text or button
+    std::vector<std::string> items(int id) const; // list box or combo box entries
+    int selectedIndex(int id) const;               // list box or combo box, -1 none
+    bool isChecked(int id) const;
+    bool isEnabled(int id) const;
+    bool isVisible(int id) const;
+    bool hasFocus(int id) const;
+    bool hasControl(int id) const;
+
+private:
+    QWidget* control(int id, bool mustAct) const;
+    TPanelDriver* driver_;
+    TDialog* dialog_;
+};
+
+class TPanelDriver : public TModalObserver {
+public:
+    explicit TPanelDriver(int watchdogMilliseconds = 10000);
+    ~TPanelDriver() override;
+    TPanelDriver(const TPanelDriver&) = delete;
+    TPanelDriver& operator=(const TPanelDriver&) = delete;
+
+    // Steps of the script.
+    TPanelDriver& onPanel(const std::string& name, std::function<void(TPanelView&)> script);
+    // Answers the next message box with IDOK, IDYES or IDNO, through its button.
+    TPanelDriver& answerMessage(int answer = IDOK);
+    // Types path into the next file dialog's file name field and accepts it.
+    TPanelDriver& chooseFile(const std::string& path);
+    TPanelDriver& cancelFileDialog();
+
+    // Runs action, which opens the first run (ExecDialog of a panel, a menu
+    // command of the main window, ...), then reports the steps left unused.
+    // Returns true when the script went as written (no failure recorded).
+    bool runScript(const std::function<void()>& action);
+
+    // A view of a window that is not a modal run, e.g. the main window.
+    TPanelView view(TDialog& dialog) { return TPanelView(*this, dialog); }
+
+    // Records.
+    const std::vector<TSeenMessage>& messages() const { return messages_; }
+    const std::vector<TSeenFileDialog>& fileDialogs() const { return fileDialogs_; }
+    const std::vector<TSeenPanel>& panels() const { return panels_; }
+    const std::vector<TSeenHelp>& helpCalls() const { return helpCalls_; }
+    const std::vector<TSound>& sounds() const { return sounds_; }
+    const std::vector<std::string>& transcript() const { return transcript_; }
+    const std::vector<std::string>& failures() const { return failures_; }
+    // Steps not used yet.
+    size_t pendingSteps() const;
+    void clearRecords();
+
+    // The clipboard's text in the Windows character set.
+    static std::string clipboardText();
+
+    // Records a failure (also for the view's checks).
+    void fail(const std::string& what);
+
+    void modalStarted(TModalRun& run) override;
+    void modalEnded(const TModalRun& run, int result) override;
+
+private:
+    struct TStep;
+    struct TDriverHost;
+    struct TWatchdog;
+
+    std::unique_ptr<TStep> takeStep();
+    void runPanel(TModalRun& run, TStep& step);
+    void runMessage(TModalRun& run, TStep* step);
+    void runFileDialog(TModalRun& run, TStep* step);
+    void watchdogFired();
+    void push(std::unique_ptr<TStep> step);
+
+    std::unique_ptr<TDriverHost> host_;
+    std::unique_ptr<TWatchdog> watchdog_;
+    int watchdogMs_;
+    std::deque<std::unique_ptr<TStep>> steps_;
+    // Steps added by the scripts of the open panels, innermost last.
+    std::vector<std::deque<std::unique_ptr<TStep>>> localSteps_;
+    std::vector<QWidget*> openRuns_;
+
+    std::vector<TSeenMessage> messages_;
+    std::vector<TSeenFileDialog> fileDialogs_;
+    std::vector<TSeenPanel> panels_;
+    std::vector<TSeenHelp> helpCalls_;
+    std::vector<TSound> sounds_;
+    std::vector<std::string> transcript_;
+    std::vector<std::string> failures_;
+
+    friend class TPanelView;
+};
