@@ -671,6 +671,10 @@ class TGenerator {
             r->businessType = twin->businessType;
             type =
                 r->businessType >= 0 ? types_[static_cast<size_t>(r->businessType)] : &kOtherType;
+        } else if (i == 61) {
+            // A name with a character beyond ASCII, whatever the seed.
+            std::string name = expandPattern("Caf\xE9 {A} {N}", r, typeName);
+            COPY_FIELD(r->name, name.c_str());
         } else {
             int patterns = 0;
             while (patterns < 5 && type->patterns[patterns])
