@@ -1,0 +1,159 @@
+// Templates of the search wizard's panels: the five list pickers, the music
+// types panel, the select-by panel and the include panel.
+#include "resources/dialogtemplate.h"
+
+namespace {
+
+// The panels have no caption bar; the caption is still the window's title,
+// which the task switcher and accessibility tools show.
+constexpr unsigned kPanelStyle = kModalFrame;
+constexpr const char* kPanelFont = "Arial";
+constexpr int kPanelFontSize = 10;
+
+// The list-picker form shared by the business types, region, state, city
+// and name panels.
+TDialogTemplate listPicker(const char* name, const char* caption, const char* heading, int y,
+                           const char* backText, int backWidth) {
+    return {
+        .name = name,
+        .caption = caption,
+        .className = "bordlg",
+        .fontName = kPanelFont,
+        .fontSize = kPanelFontSize,
+        .x = 18,
+        .y = y,
+        .cx = 168,
+        .cy = 163,
+        .style = kPanelStyle,
+        .controls =
+            {
+                {kNoId, TControlKind::ShadeFrame, "", 4, 2, 160, 14, kShadeRaised},
+                {kNoId, TControlKind::CentredText, heading, 24, 5, 120, 8, 0},
+                {kNoId, TControlKind::ShadeFrame, "", 4, 19, 160, 57, 0},
+                {111, TControlKind::SortedListBox, "", 7, 22, 156, 52, kTabStop | kGroup},
+                {kNoId, TControlKind::ShadeFrame, "", 4, 75, 48, 14, 0},
+                {kNoId, TControlKind::LeftText, "Selected List", 7, 77, 42, 9, 0},
+                {104, TControlKind::PushButton, "Select All", 66, 75, 50, 14, kTabStop},
+                {105, TControlKind::PushButton, "Deselect All", 115, 75, 50, 14, kTabStop},
+                {kNoId, TControlKind::ShadeFrame, "", 4, 90, 160, 57, 0},
+                {112, TControlKind::SortedListBox, "", 7, 93, 156, 52, kTabStop},
+                {122, TControlKind::PushButton, backText, 4, 147, backWidth, 13, kTabStop},
+                {1, TControlKind::DefPushButton, "NEXT PANEL", 114, 147, 52, 13, kTabStop},
+            },
+    };
+}
+
+} // namespace
+
+TOURBOOK_TEMPLATES(wizard) {
+    reg.addDialog(listPicker("TypesPanel", "New Search: Business Types",
+                             "Double Click to Select Business Types", 18, "CANCEL SEARCH", 62));
+    reg.addDialog(listPicker("RegionPanel", "Search: Regions", "Double Click to Select Regions", 6,
+                             "PREV. PANEL", 52));
+    reg.addDialog(listPicker("StatePanel", "Search: States", "Double Click to Select States", 18,
+                             "PREV. PANEL", 52));
+    reg.addDialog(listPicker("CityPanel", "Search: Cities", "Double Click to Select Cities", 18,
+                             "PREV. PANEL", 52));
+    reg.addDialog(listPicker("NamePanel", "Search: Names", "Double Click to Select Names", 18,
+                             "PREV. PANEL", 52));
+
+    // Two columns of eight boxes and "Unknown" centred below. The boxes'
+    // ids give their music types, so "Classic Rock" (116) stands third in
+    // the left column.
+    reg.addDialog({
+        .name = "MusicTypesPanel",
+        .caption = "Set Music Type(s)",
+        .className = "bordlg",
+        .fontName = kPanelFont,
+        .fontSize = kPanelFontSize,
+        .x = 18,
+        .y = 18,
+        .cx = 160,
+        .cy = 146,
+        .style = kCaption | kSystemMenu | kModalFrame,
+        .controls =
+            {
+                {kNoId, TControlKind::ShadeFrame, "", 4, 4, 152, 120, 0},
+                {101, TControlKind::AutoCheckBox, "Pop/Top 40", 10, 8, 72, 12, kTabStop | kGroup},
+                {102, TControlKind::AutoCheckBox, "Alternative Rock", 10, 20, 72, 12, kTabStop},
+                {116, TControlKind::AutoCheckBox, "Classic Rock", 10, 32, 72, 12, kTabStop},
+                {103, TControlKind::AutoCheckBox, "Hard Rock/Metal", 10, 44, 72, 12, kTabStop},
+                {104, TControlKind::AutoCheckBox, "Punk/Hardcore", 10, 56, 72, 12, kTabStop},
+                {105, TControlKind::AutoCheckBox, "Acoustic/Folk", 10, 68, 72, 12, kTabStop},
+                {106, TControlKind::AutoCheckBox, "Country/Bluegrass", 10, 80, 72, 12, kTabStop},
+                {107, TControlKind::AutoCheckBox, "Blues", 10, 92, 72, 12, kTabStop},
+                {108, TControlKind::AutoCheckBox, "Jazz", 86, 8, 66, 12, kTabStop},
+                {109, TControlKind::AutoCheckBox, "World", 86, 20, 66, 12, kTabStop},
+                {110, TControlKind::AutoCheckBox, "Reggae", 86, 32, 66, 12, kTabStop},
+                {111, TControlKind::AutoCheckBox, "Ska", 86, 44, 66, 12, kTabStop},
+                {112, TControlKind::AutoCheckBox, "Funk", 86, 56, 66, 12, kTabStop},
+                {113, TControlKind::AutoCheckBox, "R&&B", 86, 68, 66, 12, kTabStop},
+                {114, TControlKind::AutoCheckBox, "Rap", 86, 80, 66, 12, kTabStop},
+                {115, TControlKind::AutoCheckBox, "Techno/Indust.", 86, 92, 66, 12, kTabStop},
+                {117, TControlKind::AutoCheckBox, "Unknown", 58, 106, 44, 12, kTabStop},
+                {201, TControlKind::PushButton, "Select All", 6, 128, 46, 14, kTabStop | kGroup},
+                {202, TControlKind::PushButton, "Deselect All", 57, 128, 46, 14, kTabStop},
+                {1, TControlKind::DefPushButton, "OK", 108, 128, 46, 14, kTabStop},
+            },
+    });
+
+    reg.addDialog({
+        .name = "SelectByPanel",
+        .caption = "Search: Select By",
+        .className = "bordlg",
+        .fontName = kPanelFont,
+        .fontSize = kPanelFontSize,
+        .x = 18,
+        .y = 18,
+        .cx = 142,
+        .cy = 97,
+        .style = kPanelStyle,
+        .controls =
+            {
+                {102, TControlKind::ShadeFrame, "", 4, 3, 136, 13, kShadeRaised},
+                {kNoId, TControlKind::CentredText, "SELECT BY:", 19, 5, 105, 8, 0},
+                {101, TControlKind::ShadeFrame, "", 4, 17, 136, 62, 0},
+                {103, TControlKind::AutoCheckBox, "Region", 28, 20, 35, 12, kTabStop | kGroup},
+                {104, TControlKind::AutoCheckBox, "State", 28, 32, 34, 12, kTabStop},
+                {105, TControlKind::AutoCheckBox, "City", 79, 20, 58, 12, kTabStop},
+                {106, TControlKind::AutoCheckBox, "Name", 79, 32, 58, 12, kTabStop},
+                {kNoId, TControlKind::CentredText,
+                 "Warning: selecting 'City' or 'Name' may be extremely slow if you haven't "
+                 "significantly narrowed your search!",
+                 7, 48, 127, 26, 0},
+                {122, TControlKind::PushButton, "PREV. PANEL", 4, 81, 52, 13, kTabStop | kGroup},
+                {1, TControlKind::DefPushButton, "NEXT PANEL", 88, 81, 52, 13, kTabStop},
+            },
+    });
+
+    reg.addDialog({
+        .name = "IncludePanel",
+        .caption = "Search: What to Include",
+        .className = "bordlg",
+        .fontName = kPanelFont,
+        .fontSize = kPanelFontSize,
+        .x = 18,
+        .y = 18,
+        .cx = 145,
+        .cy = 115,
+        .style = kPanelStyle,
+        .controls =
+            {
+                {102, TControlKind::ShadeFrame, "", 4, 2, 137, 13, kShadeRaised},
+                {kNoId, TControlKind::LeftText, "WHAT TO INCLUDE:", 7, 4, 63, 8, 0},
+                {kNoId, TControlKind::LeftText, "DELIMITERS", 87, 4, 46, 8, 0},
+                {101, TControlKind::ShadeFrame, "", 4, 17, 137, 80, 0},
+                {103, TControlKind::AutoCheckBox, "Name", 10, 20, 39, 12, kTabStop | kGroup},
+                {131, TControlKind::DropDownList, "", 86, 20, 49, 42, kTabStop | kDisabled},
+                {104, TControlKind::AutoCheckBox, "Address", 10, 35, 40, 12, kTabStop},
+                {132, TControlKind::DropDownList, "", 86, 35, 49, 42, kTabStop | kDisabled},
+                {105, TControlKind::AutoCheckBox, "Phone Number", 10, 50, 58, 12, kTabStop},
+                {133, TControlKind::DropDownList, "", 86, 50, 49, 43, kTabStop | kDisabled},
+                {106, TControlKind::AutoCheckBox, "FAX Number", 10, 65, 59, 12, kTabStop},
+                {134, TControlKind::DropDownList, "", 86, 65, 49, 46, kTabStop | kDisabled},
+                {107, TControlKind::AutoCheckBox, "Contact Person", 10, 80, 62, 12, kTabStop},
+                {122, TControlKind::PushButton, "PREV. PANEL", 4, 100, 52, 13, kTabStop | kGroup},
+                {1, TControlKind::DefPushButton, "GO!", 90, 100, 52, 13, kTabStop},
+            },
+    });
+}

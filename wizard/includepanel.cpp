@@ -1,0 +1,97 @@
+// The include panel.
+#include "wizard/includepanel.h"
+
+#include "platform/host.h"
+#include "search/choicelists.h"
+#include "search/clipboardexport.h"
+#include "search/searchparameters.h"
+#include "wizard/wizardids.h"
+
+#include <cstdio>
+
+namespace {
+constexpr const char* kDelimiterItems[] = {"comma", "newline", "tab", "space"};
+// The shown text is read up to this many characters.
+constexpr int kDelimiterTextChars = 9;
+} // namespace
+
+TIncludePanelDlg::TIncludePanelDlg(TWindow* parent, const char* resourceName)
+    : TDialog(parent, resourceName), boxes_{{this, 103},
+                                            {this, 104},
+                                            {this, 105},
+                                            {this, 106},
+                                            {this, 107}},
+      delimiterLists_{{this, 131}, {this, 132}, {this, 133}, {this, 134}} {
+    bind(kNextButton, &TIncludePanelDlg::Ok);
+    bind(kBackButton, &TIncludePanelDlg::RTIncludePanel122);
+    bind(103, &TIncludePanelDlg::Check1);
+    bind(104, &TIncludePanelDlg::Check2);
+    bind(105, &TIncludePanelDlg::Check3);
+    bind(106, &TIncludePanelDlg::Check4);
+}
+
+void TIncludePanelDlg::SetupWindow() {
+    TDialog::SetupWindow();
+    for (TComboBox& list : delimiterLists_) {
+        for (const char* item : kDelimiterItems)
+            list.AddString(item);
+        list.SetSelIndex(0);
+        list.EnableWindow(false);
+    }
+}
+
+void TIncludePanelDlg::followBox(int group) {
+    delimiterLists_[group].EnableWindow(boxes_[group].GetCheck() == BF_CHECKED);
+}
+
+void TIncludePanelDlg::Check1(TMessage&) {
+    followBox(0);
+}
+void TIncludePanelDlg::Check2(TMessage&) {
+    followBox(1);
+}
+void TIncludePanelDlg::Check3(TMessage&) {
+    followBox(2);
+}
+void TIncludePanelDlg::Check4(TMessage&) {
+    followBox(3);
+}
+
+void TIncludePanelDlg::Ok(TMessage& msg) {
+    if (msg.code != BN_CLICKED)
+        return;
+    int16_t flags = 0;
+    for (int group = 0; group < 5; ++group)
+        if (boxes_[group].GetCheck() == BF_CHECKED)
+            flags = static_cast<int16_t>(flags | (1 << group));
+    searchParameters.includeFlags = flags;
+    // Lists of groups left out are read too; the export uses an entry only
+    // when its group is included.
+    for (int entry = 0; entry < 4; ++entry) {
+        char text[kDelimiterTextChars + 1] = {};
+        delimiterLists_[entry].GetText(text, sizeof text);
+        searchParameters.delimiters[entry] = delimiterCode(text);
+    }
+    if (flags == 0) {
+        alertSound(TSound::Asterisk);
+        messageBox("Error:\nNo information selected.", TMessageStyle::InformationOk);
+        return;
+    }
+    int32_t copied;
+    {
+        TWaitCursor wait;
+        copied = copySelectedDataToClipboard();
+    }
+    char message[64];
+    std::snprintf(message, sizeof message, "Copied %d records to clipboard.",
+                  static_cast<int>(copied));
+    messageBox(message, TMessageStyle::InformationOk);
+    CloseWindow(kSearchFinished);
+}
+
+void TIncludePanelDlg::RTIncludePanel122(TMessage& msg) {
+    if (msg.code != BN_CLICKED)
+        return;
+    applySearchParameters(static_cast<int16_t>(searchParameters.searchFlags & kBackMaskInclude));
+    CloseWindow(kBackRestored);
+}

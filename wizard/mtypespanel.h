@@ -1,0 +1,33 @@
+// The music types panel: seventeen boxes, one per music type, over a music
+// type set that the caller owns. OK rebuilds the set from the boxes; a close
+// request from the window system leaves it as it was.
+#pragma once
+
+#include "platform/qt/checkbox.h"
+#include "platform/qt/dialog.h"
+
+#include <cstdint>
+#include <memory>
+
+inline constexpr int kMusicTypeCount = 17;
+// The box of music type bit k has the id kFirstMusicTypeBox + k.
+inline constexpr int kFirstMusicTypeBox = 101;
+inline constexpr int kUnknownMusicTypeBox = 117;
+
+class TMusicTypesPanelDlg : public TDialog {
+  public:
+    TMusicTypesPanelDlg(TWindow* parent, const char* resourceName, int32_t& musicTypes);
+    ~TMusicTypesPanelDlg() override;
+
+    void SetupWindow() override;
+    void SelectAllTypes(TMessage& msg);
+    void DeselectAllTypes(TMessage& msg);
+    void Ok(TMessage& msg);
+
+  private:
+    // Ticks or unticks every box but "Unknown".
+    void setAllButUnknown(bool ticked);
+
+    int32_t& musicTypes_;
+    std::unique_ptr<TCheckBox> boxes_[kMusicTypeCount];
+};

@@ -1,0 +1,16 @@
+// The region panel: the regions in which the selected records lie; the chosen ones narrow the
+// selection.
+#pragma once
+
+#include "wizard/listpicker.h"
+
+class TRegionPanelDlg : public TListPickerDlg {
+  public:
+    TRegionPanelDlg(TWindow* parent, const char* resourceName);
+
+    void SetupWindow() override;
+    void Ok(TMessage& msg);
+    void RTRegionPanel122(TMessage& msg);
+    void AddRegion(TMessage& msg);
+    void RemoveRegion(TMessage& msg);
+};

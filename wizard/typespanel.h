@@ -1,0 +1,18 @@
+// The business types panel: the first panel of a search, opened by
+// "&New Search". It starts the search afresh from every record, keeps the
+// chosen business types, asks for the music types and opens the select-by
+// panel.
+#pragma once
+
+#include "wizard/listpicker.h"
+
+class TTypesPanelDlg : public TListPickerDlg {
+  public:
+    TTypesPanelDlg(TWindow* parent, const char* resourceName);
+
+    void SetupWindow() override;
+    void Ok(TMessage& msg);
+    void RTTypesPanel122(TMessage& msg);
+    void AddType(TMessage& msg);
+    void RemoveType(TMessage& msg);
+};
