@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -20,14 +21,11 @@ constexpr char kEndOfFileByte = 0x1A;
 // Unscrambles length characters into buffer; a character that unscrambles
 // to a zero byte ends the text there.
 void unscrambleInto(const char* line, size_t length, char* buffer) {
-    size_t i = 0;
-    for (; i < length; ++i) {
-        char c = static_cast<char>(static_cast<unsigned char>(line[i]) - scrambleOffset);
-        if (c == '\0')
-            break;
-        buffer[i] = c;
-    }
-    buffer[i] = '\0';
+    if (const void* zero = std::memchr(line, scrambleOffset, length))
+        length = static_cast<size_t>(static_cast<const char*>(zero) - line);
+    for (size_t i = 0; i < length; ++i)
+        buffer[i] = static_cast<char>(static_cast<unsigned char>(line[i]) - scrambleOffset);
+    buffer[length] = '\0';
 }
 
 // One raw line of the file (without its line feed) into an unscrambled
@@ -40,38 +38,107 @@ void decodeLine(const char* line, size_t length, char* buffer) {
     unscrambleInto(line, length, buffer);
 }
 
-// A decimal number: leading blanks skipped, stops at the first character
-// that is not part of it. Empty or non-numeric text gives fallback; values
-// outside [low, high] give fallback too.
-long parseNumber(const char* p, const char* end, long low, long high, long fallback) {
-    while (p < end && (*p == ' ' || *p == '\t'))
-        ++p;
-    bool negative = false;
-    if (p < end && (*p == '-' || *p == '+')) {
-        negative = *p == '-';
-        ++p;
+// The fields of a line are parsed either from plain text or straight from
+// the scrambled bytes of the file, unscrambling while they are copied, so
+// that loading makes one pass over each line.
+struct TPlain {
+    static constexpr char kSeparator = '*';
+    static char decode(char c) { return c; }
+};
+
+struct TScrambled {
+    static constexpr char kSeparator = static_cast<char>('*' + scrambleOffset);
+    static char decode(char c) {
+        return static_cast<char>(static_cast<unsigned char>(c) - scrambleOffset);
     }
-    if (p >= end || *p < '0' || *p > '9')
-        return fallback;
-    long long v = 0;
-    while (p < end && *p >= '0' && *p <= '9') {
-        if (v < 100000000000LL)
-            v = v * 10 + (*p - '0');
-        ++p;
+};
+
+// Reads the fields of one line in a single pass. A line with too few
+// separators gives empty trailing fields; a character that decodes to a
+// zero byte ends the line there.
+template <class Code> class TFieldReader {
+public:
+    TFieldReader(const char* p, const char* end) : p_(p), end_(end) {}
+
+    // Copies the next field, cut to the width of its buffer.
+    void text(char* field, size_t width) {
+        size_t n = 0;
+        const size_t max = width - 1;
+        while (p_ < end_) {
+            char c = *p_;
+            if (c == Code::kSeparator)
+                break;
+            char d = Code::decode(c);
+            if (d == '\0') {
+                end_ = p_;
+                break;
+            }
+            if (n < max)
+                field[n++] = d;
+            ++p_;
+        }
+        field[n] = '\0';
+        if (p_ < end_)
+            ++p_; // the separator
     }
-    if (negative)
-        v = -v;
-    if (v < low || v > high)
-        return fallback;
-    return static_cast<long>(v);
+
+    // The next field as a decimal number: leading blanks skipped, stops at
+    // the first character that is not part of it. Empty or non-numeric
+    // text, and values outside [low, high], give fallback.
+    long long number(long long low, long long high, long long fallback) {
+        char buffer[24];
+        text(buffer, sizeof buffer);
+        const char* q = buffer;
+        while (*q == ' ' || *q == '\t')
+            ++q;
+        bool negative = *q == '-';
+        if (*q == '-' || *q == '+')
+            ++q;
+        if (*q < '0' || *q > '9')
+            return fallback;
+        long long v = 0;
+        for (; *q >= '0' && *q <= '9'; ++q)
+            if (v < 100000000000LL)
+                v = v * 10 + (*q - '0');
+        if (negative)
+            v = -v;
+        return (v < low || v > high) ? fallback : v;
+    }
+
+private:
+    const char* p_;
+    const char* end_;
+};
+
+// Parses the fields of a line into r; every field is written.
+template <class Code> void parseFields(const char* p, const char* lineEnd, rec* r) {
+    TFieldReader<Code> in(p, lineEnd);
+    r->businessType = static_cast<int16_t>(in.number(-1, kMaxBusinessTypes - 1, -1));
+    in.text(r->name, sizeof r->name);
+    in.text(r->address1, sizeof r->address1);
+    in.text(r->address2, sizeof r->address2);
+    in.text(r->city, sizeof r->city);
+    r->state = static_cast<int16_t>(in.number(-1, kNumStates - 1, -1));
+    r->region = regionOfState(r->state);
+    in.text(r->zip, sizeof r->zip);
+    in.text(r->phoneArea, sizeof r->phoneArea);
+    in.text(r->phonePrefix, sizeof r->phonePrefix);
+    in.text(r->phoneNumber, sizeof r->phoneNumber);
+    in.text(r->faxArea, sizeof r->faxArea);
+    in.text(r->faxPrefix, sizeof r->faxPrefix);
+    in.text(r->faxNumber, sizeof r->faxNumber);
+    in.text(r->contact, sizeof r->contact);
+    // Written as a signed 32-bit number; an unsigned spelling of the same
+    // bits is read too.
+    long long music = in.number(-2147483648LL, 4294967295LL, 0);
+    r->musicTypes = static_cast<int32_t>(static_cast<uint32_t>(music));
 }
 
-void copyText(char* field, int width, const char* p, const char* end) {
-    size_t n = static_cast<size_t>(end - p);
-    if (n > static_cast<size_t>(width - 1))
-        n = static_cast<size_t>(width - 1);
-    std::memcpy(field, p, n);
-    field[n] = '\0';
+rec* newRecord() {
+    rec* r = allocateRecord();
+    r->next = nullptr;
+    r->nextSelected = nullptr;
+    return r;
 }
 
 // Appends a field's text to a line, with characters that would break the
@@ -139,56 +206,8 @@ int16_t regionOfState(int16_t state) {
 }
 
 rec* readRecord(const char* line) {
-    rec* r = new rec{};
-    r->next = nullptr;
-    r->nextSelected = nullptr;
-    const char* p = line;
-    const char* lineEnd = line + std::strlen(line);
-    // The end of the current field: its separator or the end of the line,
-    // so a line with too few separators gives empty trailing fields.
-    auto field = [&](const char*& start) {
-        start = p;
-        const char* q = static_cast<const char*>(std::memchr(p, '*', static_cast<size_t>(lineEnd - p)));
-        const char* end = q ? q : lineEnd;
-        p = q ? q + 1 : lineEnd;
-        return end;
-    };
-    const char* s;
-    const char* e;
-    e = field(s);
-    r->businessType = static_cast<int16_t>(parseNumber(s, e, -1, kMaxBusinessTypes - 1, -1));
-    e = field(s);
-    copyText(r->name, sizeof r->name, s, e);
-    e = field(s);
-    copyText(r->address1, sizeof r->address1, s, e);
-    e = field(s);
-    copyText(r->address2, sizeof r->address2, s, e);
-    e = field(s);
-    copyText(r->city, sizeof r->city, s, e);
-    e = field(s);
-    r->state = static_cast<int16_t>(parseNumber(s, e, -1, kNumStates - 1, -1));
-    r->region = regionOfState(r->state);
-    e = field(s);
-    copyText(r->zip, sizeof r->zip, s, e);
-    e = field(s);
-    copyText(r->phoneArea, sizeof r->phoneArea, s, e);
-    e = field(s);
-    copyText(r->phonePrefix, sizeof r->phonePrefix, s, e);
-    e = field(s);
-    copyText(r->phoneNumber, sizeof r->phoneNumber, s, e);
-    e = field(s);
-    copyText(r->faxArea, sizeof r->faxArea, s, e);
-    e = field(s);
-    copyText(r->faxPrefix, sizeof r->faxPrefix, s, e);
-    e = field(s);
-    copyText(r->faxNumber, sizeof r->faxNumber, s, e);
-    e = field(s);
-    copyText(r->contact, sizeof r->contact, s, e);
-    e = field(s);
-    // Written as a signed 32-bit number; an unsigned spelling of the same
-    // bits is read too.
-    long long music = parseNumber(s, e, -2147483648L, 4294967295L, 0);
-    r->musicTypes = static_cast<int32_t>(static_cast<uint32_t>(music));
+    rec* r = newRecord();
+    parseFields<TPlain>(line, line + std::strlen(line), r);
     return r;
 }
 
@@ -227,6 +246,119 @@ void writeRecord(FILE* out, const rec* r) {
     writeEncryptedString(out, line);
 }
 
+namespace {
+
+// The records parsed from a stretch of the file, in file order.
+struct TChain {
+    rec* head = nullptr;
+    rec* tail = nullptr;
+
+    // Links both chains, so that the loaded list is selected as a whole
+    // without another walk over it.
+    void append(rec* r) {
+        if (tail) {
+            tail->next = r;
+            tail->nextSelected = r;
+        } else {
+            head = r;
+        }
+        tail = r;
+    }
+    void append(const TChain& other) {
+        if (!other.head)
+            return;
+        append(other.head);
+        tail = other.tail;
+    }
+};
+
+// Parses one raw line (without its line feed) into a record appended to
+// the chain. slot is the record to fill, or none to take one from the pool.
+// Returns whether the slot was used.
+bool parseRawLine(const char* start, size_t length, rec* slot, TChain& chain) {
+    if (length > 0 && start[length - 1] == '\r')
+        --length;
+    if (length > static_cast<size_t>(kMaxLineLength))
+        length = kMaxLineLength;
+    // Empty lines are skipped; so is a line whose first character
+    // unscrambles to a zero byte, which ends it at once.
+    if (length == 0 || static_cast<unsigned char>(start[0]) == scrambleOffset)
+        return false;
+    rec* r = slot ? slot : allocateRecord();
+    r->next = nullptr;
+    r->nextSelected = nullptr;
+    parseFields<TScrambled>(start, start + length, r);
+    chain.append(r);
+    return true;
+}
+
+// Parses whole lines, each ended by a line feed, from [begin, end).
+TChain parseLines(const char* begin, const char* end) {
+    size_t lines = 0;
+    for (const char* p = begin; (p = static_cast<const char*>(
+                                     std::memchr(p, '\n', static_cast<size_t>(end - p))));
+         ++p)
+        ++lines;
+    TChain chain;
+    if (lines == 0)
+        return chain;
+    rec* slots = allocateRecordArray(lines);
+    size_t used = 0;
+    const char* p = begin;
+    while (p < end) {
+        const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (parseRawLine(p, static_cast<size_t>(nl - p), slots + used, chain))
+            ++used;
+        p = nl + 1;
+    }
+    return chain;
+}
+
+// Parses a run of whole lines, in parallel when it is large.
+TChain parseRegion(const char* begin, const char* end, unsigned threads) {
+    const size_t size = static_cast<size_t>(end - begin);
+    if (threads <= 1 || size < (size_t(64) << 10))
+        return parseLines(begin, end);
+    std::vector<const char*> cuts{begin};
+    for (unsigned k = 1; k < threads; ++k) {
+        const char* guess = begin + size * k / threads;
+        if (guess < cuts.back())
+            guess = cuts.back();
+        const char* nl = static_cast<const char*>(std::memchr(guess, '\n', static_cast<size_t>(end - guess)));
+        cuts.push_back(nl ? nl + 1 : end);
+    }
+    cuts.push_back(end);
+    std::vector<TChain> parts(threads);
+    std::vector<std::thread> workers;
+    for (unsigned k = 1; k < threads; ++k)
+        workers.emplace_back([&, k] { parts[k] = parseLines(cuts[k], cuts[k + 1]); });
+    parts[0] = parseLines(cuts[0], cuts[1]);
+    for (auto& w : workers)
+        w.join();
+    TChain chain;
+    for (const TChain& part : parts)
+        chain.append(part);
+    return chain;
+}
+
+unsigned loaderThreadCount = 0; // 0: one per processor, at most 8
+
+unsigned loaderThreads() {
+    if (loaderThreadCount)
+        return loaderThreadCount;
+    unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : n > 8 ? 8 : n;
+}
+
+} // namespace
+
+size_t loaderBlockBytes = size_t(16) << 20;
+
+void setLoaderThreads(unsigned threads, size_t blockBytes) {
+    loaderThreadCount = threads;
+    loaderBlockBytes = blockBytes ? blockBytes : size_t(16) << 20;
+}
+
 void readDatabase() {
     freeAllRecords();
     int fd = ::open(dataFilePath(kDatabaseFileName).c_str(), O_RDONLY | O_CLOEXEC);
@@ -234,27 +366,17 @@ void readDatabase() {
         selectAll();
         return;
     }
-    rec* tail = nullptr;
-    char line[kMaxLineLength + 1];
-    auto addLine = [&](const char* start, size_t length) {
-        decodeLine(start, length, line);
-        if (line[0] == '\0')
-            return; // empty lines are skipped
-        rec* r = readRecord(line);
-        if (tail)
-            tail->next = r;
-        else
-            recordList = r;
-        tail = r;
-    };
+    const unsigned threads = loaderThreads();
+    TChain all;
 
-    // The file is read in large blocks; a line that does not end in a block
-    // is carried over to the next.
-    constexpr size_t kBlock = 1 << 20;
+    // The file is read in large blocks; the whole lines of a block are
+    // parsed at once, and a line that does not end in the block is carried
+    // over to the next.
+    const size_t kBlock = loaderBlockBytes;
     std::vector<char> buffer(kBlock + kMaxLineLength + 2);
-    size_t carried = 0;     // bytes of an unfinished line at the buffer's start
-    bool skipping = false;  // inside the dropped rest of an over-long line
-    bool ended = false;     // the end-of-file byte was met
+    size_t carried = 0;    // bytes of an unfinished line at the buffer's start
+    bool skipping = false; // inside the dropped rest of an over-long line
+    bool ended = false;    // the end-of-file byte was met
     for (;;) {
         ssize_t got = ::read(fd, buffer.data() + carried, kBlock);
         if (got < 0 && errno == EINTR)
@@ -269,33 +391,42 @@ void readDatabase() {
             ended = true;
         }
         char* p = begin;
-        while (p < end) {
+        if (skipping) {
             char* nl = static_cast<char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-            if (!nl)
+            p = nl ? nl + 1 : end;
+            skipping = nl == nullptr;
+        }
+        // The whole lines of the block.
+        char* last = p;
+        for (char* q = end; q > p; --q) {
+            if (q[-1] == '\n') {
+                last = q;
                 break;
-            if (!skipping)
-                addLine(p, static_cast<size_t>(nl - p));
-            skipping = false;
-            p = nl + 1;
+            }
+        }
+        if (last > p) {
+            all.append(parseRegion(p, last, threads));
+            p = last;
         }
         size_t rest = static_cast<size_t>(end - p);
-        if (skipping) {
-            rest = 0;
-        } else if (rest > static_cast<size_t>(kMaxLineLength) + 1) {
+        if (!skipping && rest > static_cast<size_t>(kMaxLineLength) + 1) {
             // Keep the start of an over-long line, drop the rest of it.
-            addLine(p, kMaxLineLength);
+            parseRawLine(p, kMaxLineLength, nullptr, all);
             skipping = true;
-            rest = 0;
         }
+        if (skipping)
+            rest = 0;
         std::memmove(begin, p, rest);
         carried = rest;
         if (ended)
             break;
     }
     if (carried > 0 && !skipping)
-        addLine(buffer.data(), carried);
+        parseRawLine(buffer.data(), carried, nullptr, all);
     ::close(fd);
-    selectAll();
+    // Every record is selected, as selectAll would leave it.
+    recordList = all.head;
+    selectedRecordList = recordList;
 }
 
 int writeDatabase() {

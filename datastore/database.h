@@ -5,6 +5,7 @@
 #include "datastore/record.h"
 
 #include <cstdint>
+#include <cstddef>
 #include <cstdio>
 
 inline constexpr const char* kDatabaseFileName = "data.tbk";
@@ -20,6 +21,11 @@ inline constexpr int kMaxLineLength = 498;
 // Loads "data.tbk" into recordList (replacing what it held) and selects
 // every record. A missing file gives an empty database.
 void readDatabase();
+
+// How many threads parse a large database file (0, the default: one per
+// processor, at most 8) and how large the blocks are in which it is read (0:
+// 16 MB). The result is the same with any values.
+void setLoaderThreads(unsigned threads, size_t blockBytes = 0);
 
 // Parses one unscrambled line into a new record whose next is none.
 rec* readRecord(const char* line);

@@ -1,6 +1,11 @@
 #include "datastore/record.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <sys/mman.h>
+#include <vector>
 
 rec* recordList = nullptr;
 rec* selectedRecordList = nullptr;
@@ -20,13 +25,72 @@ void selectAll() {
         r->nextSelected = r->next;
 }
 
-void freeAllRecords() {
-    rec* r = recordList;
-    while (r) {
-        rec* following = r->next;
-        delete r;
-        r = following;
+namespace {
+
+// A million records take about 290 MB. They are carved out of blocks of
+// 32 MB backed by huge pages where the system offers them, which saves a
+// heap allocation per record and most of the page faults of loading.
+constexpr size_t kRecordsPerBlock = (size_t(32) << 20) / sizeof(rec);
+
+struct TBlock {
+    rec* records;
+    size_t capacity;
+};
+
+struct TRecordPool {
+    std::mutex lock;
+    std::vector<TBlock> blocks;
+    size_t used = 0;          // records handed out of the last block
+    rec* released = nullptr;  // released records, chained by next
+};
+
+TRecordPool pool;
+
+TBlock newBlock(size_t capacity) {
+    size_t bytes = capacity * sizeof(rec);
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    ::madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+    return {static_cast<rec*>(p), capacity};
+}
+
+} // namespace
+
+rec* allocateRecordArray(size_t count) {
+    std::lock_guard<std::mutex> guard(pool.lock);
+    if (pool.blocks.empty() || pool.blocks.back().capacity - pool.used < count) {
+        pool.blocks.push_back(newBlock(count > kRecordsPerBlock ? count : kRecordsPerBlock));
+        pool.used = 0;
     }
+    rec* r = pool.blocks.back().records + pool.used;
+    pool.used += count;
+    return r;
+}
+
+rec* allocateRecord() {
+    if (pool.released) {
+        rec* r = pool.released;
+        pool.released = r->next;
+        return r;
+    }
+    return allocateRecordArray(1);
+}
+
+void releaseRecord(rec* r) {
+    r->next = pool.released;
+    pool.released = r;
+}
+
+void freeAllRecords() {
+    // Every record comes from the pool, so the whole pool is given back.
+    for (const TBlock& block : pool.blocks)
+        ::munmap(block.records, block.capacity * sizeof(rec));
+    pool.blocks.clear();
+    pool.used = 0;
+    pool.released = nullptr;
     recordList = nullptr;
     selectedRecordList = nullptr;
 }

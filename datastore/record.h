@@ -3,6 +3,7 @@
 // the current search still selects).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct rec {
@@ -35,6 +36,15 @@ void initRecord(rec* r);
 
 // Every record becomes selected again, in recordList order.
 void selectAll();
+
+// Records live in a pool of large blocks: allocateRecord gives an
+// uninitialised record, releaseRecord takes one back for reuse. Never
+// delete a record.
+rec* allocateRecord();
+void releaseRecord(rec* r);
+// count uninitialised records side by side; safe to call from several
+// threads at once (the loader parses in parallel).
+rec* allocateRecordArray(size_t count);
 
 // Releases every record of recordList and leaves both chains empty.
 void freeAllRecords();

@@ -48,7 +48,7 @@ TEST(ReadRecord, ParsesEveryField) {
     EXPECT_STREQ(r->contact, "Bookings Desk");
     EXPECT_EQ(r->musicTypes, 6);
     EXPECT_EQ(r->next, nullptr);
-    delete r;
+    releaseRecord(r);
 }
 
 struct BadLine {
@@ -95,7 +95,7 @@ TEST(ReadRecord, BadLinesKeepWhatCanBeKept) {
         EXPECT_EQ(r->name, c.nameField) << c.name;
         EXPECT_EQ(r->city, c.cityField) << c.name;
         EXPECT_EQ(r->contact, c.contactField) << c.name;
-        delete r;
+        releaseRecord(r);
     }
 }
 
@@ -174,7 +174,7 @@ TEST(ReadDatabase, CharacterUnscramblingToZeroEndsTheLine) {
 }
 
 rec* makeRecord(const char* name, int16_t state, int16_t type, int32_t music) {
-    rec* r = new rec{};
+    rec* r = allocateRecord();
     initRecord(r);
     COPY_FIELD(r->name, name);
     r->state = state;
@@ -184,8 +184,9 @@ rec* makeRecord(const char* name, int16_t state, int16_t type, int32_t music) {
     return r;
 }
 
+// Makes the records the database (records of the pool stay allocated
+// until the fixture resets it).
 void setRecords(const std::vector<rec*>& v) {
-    freeAllRecords();
     for (size_t i = 0; i < v.size(); ++i)
         v[i]->next = i + 1 < v.size() ? v[i + 1] : nullptr;
     recordList = v.empty() ? nullptr : v[0];
@@ -382,6 +383,60 @@ TEST(Records, InitRecordAndSelectAll) {
     recordList = nullptr;
     selectAll();
     EXPECT_EQ(selectedRecordList, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+std::string describeAll() {
+    std::string s;
+    for (const rec* r = recordList; r; r = r->next) {
+        s += std::to_string(r->businessType) + "|" + r->name + "|" + r->address1 + "|" +
+             r->address2 + "|" + r->city + "|" + std::to_string(r->state) + "|" + r->zip + "|" +
+             r->phoneArea + r->phonePrefix + r->phoneNumber + "|" + r->faxArea + r->faxPrefix +
+             r->faxNumber + "|" + r->contact + "|" + std::to_string(r->musicTypes) + "\n";
+    }
+    return s;
+}
+
+TEST(ReadDatabase, ParallelLoadingGivesTheSameList) {
+    TDataDir dir;
+    dir.load();
+    // Several megabytes of lines of every shape, so that the file is split
+    // between threads and read in several blocks.
+    std::string bytes;
+    for (int i = 0; i < 60000; ++i) {
+        std::string name = "Business " + std::to_string(i);
+        switch (i % 7) {
+        case 0:
+            bytes += scramble(recordLine(i % 5, name, "City" + std::to_string(i % 13), i % 51, i)) + "\r\n";
+            break;
+        case 1:
+            bytes += scramble(recordLine(1, name, "X", -1, 1)) + "\n";
+            break;
+        case 2:
+            bytes += "\r\n\n"; // empty lines
+            break;
+        case 3:
+            bytes += scramble("2*" + name + std::string(400 + i % 300, 'w') + "*a*b*c*5*z*1*2*3*4*5*6*who*1*") + "\r\n";
+            break;
+        default:
+            bytes += scramble(recordLine(3, name, "Dover", 7, 0x10000)) + "\r\n";
+        }
+    }
+    bytes += scramble(recordLine(0, "Last", "End", 50, 1));
+    dir.write("data.tbk", bytes);
+    setLoaderThreads(1);
+    readDatabase();
+    const std::string one = describeAll();
+    setLoaderThreads(5, 300 << 10);
+    readDatabase();
+    const std::string five = describeAll();
+    setLoaderThreads(0);
+    EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), 60000 - 60000 / 7 - (60000 % 7 > 2) + 1);
+    EXPECT_TRUE(one == five) << "parallel loading changed the list";
+    EXPECT_NE(one.find("|Last|"), std::string::npos);
 }
 
 } // namespace
