@@ -57,7 +57,7 @@ struct TScrambled {
 // separators gives empty trailing fields; a character that decodes to a
 // zero byte ends the line there.
 template <class Code> class TFieldReader {
-public:
+  public:
     TFieldReader(const char* p, const char* end) : p_(p), end_(end) {}
 
     // Copies the next field, cut to the width of its buffer.
@@ -105,7 +105,7 @@ public:
         return (v < low || v > high) ? fallback : v;
     }
 
-private:
+  private:
     const char* p_;
     const char* end_;
 };
@@ -295,9 +295,8 @@ bool parseRawLine(const char* start, size_t length, rec* slot, TChain& chain) {
 // Parses whole lines, each ended by a line feed, from [begin, end).
 TChain parseLines(const char* begin, const char* end) {
     size_t lines = 0;
-    for (const char* p = begin; (p = static_cast<const char*>(
-                                     std::memchr(p, '\n', static_cast<size_t>(end - p))));
-         ++p)
+    for (const char* p = begin;
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p)
         ++lines;
     TChain chain;
     if (lines == 0)
@@ -306,7 +305,8 @@ TChain parseLines(const char* begin, const char* end) {
     size_t used = 0;
     const char* p = begin;
     while (p < end) {
-        const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        const char* nl =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         if (parseRawLine(p, static_cast<size_t>(nl - p), slots + used, chain))
             ++used;
         p = nl + 1;
@@ -324,7 +324,8 @@ TChain parseRegion(const char* begin, const char* end, unsigned threads) {
         const char* guess = begin + size * k / threads;
         if (guess < cuts.back())
             guess = cuts.back();
-        const char* nl = static_cast<const char*>(std::memchr(guess, '\n', static_cast<size_t>(end - guess)));
+        const char* nl =
+            static_cast<const char*>(std::memchr(guess, '\n', static_cast<size_t>(end - guess)));
         cuts.push_back(nl ? nl + 1 : end);
     }
     cuts.push_back(end);
@@ -385,8 +386,8 @@ void readDatabase() {
             break;
         char* begin = buffer.data();
         char* end = begin + carried + static_cast<size_t>(got);
-        if (char* eof = static_cast<char*>(std::memchr(begin + carried, kEndOfFileByte,
-                                                        static_cast<size_t>(got)))) {
+        if (char* eof = static_cast<char*>(
+                std::memchr(begin + carried, kEndOfFileByte, static_cast<size_t>(got)))) {
             end = eof;
             ended = true;
         }

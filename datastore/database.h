@@ -4,8 +4,8 @@
 
 #include "datastore/record.h"
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 inline constexpr const char* kDatabaseFileName = "data.tbk";

@@ -10,7 +10,9 @@ void setDataDirectory(const std::string& dir) {
         directory.pop_back();
 }
 
-const std::string& dataDirectory() { return directory; }
+const std::string& dataDirectory() {
+    return directory;
+}
 
 std::string dataFilePath(const char* bareName) {
     if (directory.empty())

@@ -40,8 +40,8 @@ struct TBlock {
 struct TRecordPool {
     std::mutex lock;
     std::vector<TBlock> blocks;
-    size_t used = 0;          // records handed out of the last block
-    rec* released = nullptr;  // released records, chained by next
+    size_t used = 0;         // records handed out of the last block
+    rec* released = nullptr; // released records, chained by next
 };
 
 TRecordPool pool;

@@ -85,8 +85,12 @@ int16_t findEntry(const char* text, const char* table, size_t stride, int count)
 
 } // namespace
 
-const char* regionsFileName(int scheme) { return scheme == 1 ? "naca_rgs.tbk" : "regions.tbk"; }
-const char* statesFileName(int scheme) { return scheme == 1 ? "naca_sts.tbk" : "states.tbk"; }
+const char* regionsFileName(int scheme) {
+    return scheme == 1 ? "naca_rgs.tbk" : "regions.tbk";
+}
+const char* statesFileName(int scheme) {
+    return scheme == 1 ? "naca_sts.tbk" : "states.tbk";
+}
 
 void readBusinessTypes() {
     FILE* f = openTable("types.tbk", "Could not find business types file.\nAborting.");
@@ -126,7 +130,7 @@ void readStates() {
             continue;
         // A region number outside the table means no region.
         statesToRegions[i] = (region >= 0 && region < kMaxRegions) ? static_cast<int16_t>(region)
-                                                                     : static_cast<int16_t>(-1);
+                                                                   : static_cast<int16_t>(-1);
         while (*p == ' ' || *p == '\t')
             ++p;
         if (*p != '\0') {

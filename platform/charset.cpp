@@ -56,7 +56,9 @@ std::string windowsToUtf8(const char* text, size_t length) {
     return out;
 }
 
-std::string windowsToUtf8(const char* text) { return windowsToUtf8(text, std::strlen(text)); }
+std::string windowsToUtf8(const char* text) {
+    return windowsToUtf8(text, std::strlen(text));
+}
 
 std::string utf8ToWindows(const std::string& utf8) {
     std::string out;

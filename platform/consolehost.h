@@ -5,7 +5,7 @@
 #include "platform/host.h"
 
 class TConsoleHost : public THost {
-public:
+  public:
     void alertSound(TSound) override {}
     int messageBox(const char* text, const char* caption, TMessageStyle style) override;
     void setClipboardText(const char* text, size_t length) override;

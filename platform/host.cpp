@@ -9,11 +9,17 @@ TConsoleHost consoleHost;
 THost* current = &consoleHost;
 } // namespace
 
-THost& host() { return *current; }
+THost& host() {
+    return *current;
+}
 
-void setHost(THost* h) { current = h ? h : &consoleHost; }
+void setHost(THost* h) {
+    current = h ? h : &consoleHost;
+}
 
-void alertSound(TSound sound) { current->alertSound(sound); }
+void alertSound(TSound sound) {
+    current->alertSound(sound);
+}
 
 int messageBox(const char* text, TMessageStyle style, const char* caption) {
     return current->messageBox(text, caption, style);

@@ -25,7 +25,7 @@ enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 inline constexpr const char* kCaption = "Tourbook";
 
 class THost {
-public:
+  public:
     virtual ~THost() = default;
     virtual void alertSound(TSound sound) = 0;
     // text and caption are in the Windows character set. Returns IDOK,
@@ -53,12 +53,12 @@ void putTextOnClipboard(const char* text, size_t length);
 
 // Shows the wait cursor for the life of the object.
 class TWaitCursor {
-public:
+  public:
     TWaitCursor() : previous_(host().showWaitCursor()) {}
     ~TWaitCursor() { host().restoreCursor(previous_); }
     TWaitCursor(const TWaitCursor&) = delete;
     TWaitCursor& operator=(const TWaitCursor&) = delete;
 
-private:
+  private:
     int previous_;
 };

@@ -11,9 +11,13 @@
 
 namespace {
 
-int64_t delimiterBytes(char code) { return code == 'n' ? 2 : 1; }
+int64_t delimiterBytes(char code) {
+    return code == 'n' ? 2 : 1;
+}
 
-bool hasPhone(const char* area, const char* prefix) { return area[0] || prefix[0]; }
+bool hasPhone(const char* area, const char* prefix) {
+    return area[0] || prefix[0];
+}
 
 void appendPhone(char* buffer, int32_t& position, const char* area, const char* prefix,
                  const char* number) {
@@ -40,7 +44,8 @@ const char* abbreviationOf(const rec* r) {
 int64_t sizeOfSelection() {
     const int16_t flags = searchParameters.includeFlags;
     const char* d = searchParameters.delimiters;
-    const bool laterThanName = flags & (kIncludeAddress | kIncludePhone | kIncludeFax | kIncludeContact);
+    const bool laterThanName =
+        flags & (kIncludeAddress | kIncludePhone | kIncludeFax | kIncludeContact);
     const bool laterThanAddress = flags & (kIncludePhone | kIncludeFax | kIncludeContact);
     const bool laterThanPhone = flags & (kIncludeFax | kIncludeContact);
     const bool laterThanFax = flags & kIncludeContact;
@@ -157,8 +162,9 @@ int32_t copySelectedDataToClipboard() {
     int64_t size = sizeOfSelection();
     // The block has a margin of a tenth over the computed size.
     int64_t blockSize = size + size / 10;
-    char* block = blockSize > INT32_MAX ? nullptr
-                                        : static_cast<char*>(std::calloc(static_cast<size_t>(blockSize), 1));
+    char* block = blockSize > INT32_MAX
+                      ? nullptr
+                      : static_cast<char*>(std::calloc(static_cast<size_t>(blockSize), 1));
     if (!block) {
         messageBox("Not enough memory!", TMessageStyle::ExclamationOk);
         return 0;

@@ -17,7 +17,7 @@ namespace {
 // C library does: a number that cannot be read consumes nothing but the
 // white space before it, so the value it was meant for keeps what it held.
 class TSearchReader {
-public:
+  public:
     TSearchReader(const char* data, size_t length) : p_(data), end_(data + length) {}
 
     bool atEnd() const { return p_ >= end_; }
@@ -92,7 +92,7 @@ public:
             tail = appendNode(head, tail, line.c_str());
     }
 
-private:
+  private:
     void skipWhite() {
         while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\r' || *p_ == '\n' ||
                              *p_ == '\v' || *p_ == '\f'))
@@ -207,7 +207,8 @@ int32_t loadSearchParameters(const char* path) {
     applySearchParameters(searchParameters.searchFlags);
     int32_t count = copySelectedDataToClipboard();
     char message[64];
-    std::snprintf(message, sizeof message, "Copied %d records to clipboard", static_cast<int>(count));
+    std::snprintf(message, sizeof message, "Copied %d records to clipboard",
+                  static_cast<int>(count));
     messageBox(message, TMessageStyle::Ok);
     if (switched)
         switchRegionScheme(scheme);

@@ -79,9 +79,13 @@ int32_t filterByState(const int16_t* stateTable) {
     return narrowByTable(stateTable, 51, &rec::state);
 }
 
-int32_t filterByCity(const n* list) { return narrowByText(list, &rec::city); }
+int32_t filterByCity(const n* list) {
+    return narrowByText(list, &rec::city);
+}
 
-int32_t filterByName(const n* list) { return narrowByText(list, &rec::name); }
+int32_t filterByName(const n* list) {
+    return narrowByText(list, &rec::name);
+}
 
 void freeNameList(n* list) {
     while (list) {

@@ -66,7 +66,7 @@ RunResult runExport(const std::vector<std::string>& args, const std::string& cwd
 }
 
 class ExportCli : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_.writeDatabase({
             "1*Caf\xe9 \x80uro*1 Main St**Dover*3*19901*302*555*0101****Ann*1*",

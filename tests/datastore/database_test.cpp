@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <csignal>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -70,8 +70,8 @@ TEST(ReadRecord, BadLinesKeepWhatCanBeKept) {
         {"no separators", "garbage", -1, -1, 0, "", "", ""},
         {"empty numbers", "*N*a*b*c**z*1*2*3*4*5*6*who**", -1, -1, 0, "N", "c", "who"},
         {"non-numeric numbers", "x*N*a*b*c*yy*z*1*2*3*4*5*6*who*zz*", -1, -1, 0, "N", "c", "who"},
-        {"leading blanks and trailing junk", "  3abc*N*a*b*c* 7x*z*1*2*3*4*5*6*who* 12q*", 3, 7,
-         12, "N", "c", "who"},
+        {"leading blanks and trailing junk", "  3abc*N*a*b*c* 7x*z*1*2*3*4*5*6*who* 12q*", 3, 7, 12,
+         "N", "c", "who"},
         {"state out of range", "1*N*a*b*c*51*z*1*2*3*4*5*6*who*1*", 1, -1, 1, "N", "c", "who"},
         {"state below -1", "1*N*a*b*c*-2*z*1*2*3*4*5*6*who*1*", 1, -1, 1, "N", "c", "who"},
         {"type out of range", "99999*N*a*b*c*5*z*1*2*3*4*5*6*who*1*", -1, 5, 1, "N", "c", "who"},
@@ -81,8 +81,7 @@ TEST(ReadRecord, BadLinesKeepWhatCanBeKept) {
          1, 5, 1, std::string(49, 'n'), std::string(24, 'c'), std::string(49, 'w')},
         {"bit 31 as negative", "1*N*a*b*c*5*z*1*2*3*4*5*6*who*-2147483648*", 1, 5,
          static_cast<int32_t>(0x80000000u), "N", "c", "who"},
-        {"bit 31 unsigned", "1*N*a*b*c*5*z*1*2*3*4*5*6*who*4294967295*", 1, 5, -1, "N", "c",
-         "who"},
+        {"bit 31 unsigned", "1*N*a*b*c*5*z*1*2*3*4*5*6*who*4294967295*", 1, 5, -1, "N", "c", "who"},
         {"music out of range", "1*N*a*b*c*5*z*1*2*3*4*5*6*who*99999999999*", 1, 5, 0, "N", "c",
          "who"},
     };
@@ -148,8 +147,8 @@ TEST(ReadDatabase, OverlongLineIsCutNotSplit) {
     // Over-long lines at the end of a read block too.
     std::string big(3 << 20, 'x');
     dir.write("data.tbk", scramble(recordLine(0, "First", "", 1, 5)) + "\r\n" + scramble(longLine) +
-                              "\r\n" + scramble(recordLine(0, "Last", "", 1, 5)) + "\r\n" + scramble(big) +
-                              "\r\n" + scramble(recordLine(0, "After", "", 1, 5)));
+                              "\r\n" + scramble(recordLine(0, "Last", "", 1, 5)) + "\r\n" +
+                              scramble(big) + "\r\n" + scramble(recordLine(0, "After", "", 1, 5)));
     readDatabase();
     auto v = records();
     ASSERT_EQ(v.size(), 5u);
@@ -349,7 +348,8 @@ TEST(WriteDatabase, UnwritableDirectoryFailsWithoutTouchingTheFile) {
 
 TEST(SwitchRegionScheme, RegionsFollowTheSchemeAndComeBack) {
     TDataDir dir;
-    dir.writeDatabase({recordLine(0, "A", "", 12, 1), recordLine(0, "B", "", -1, 1), recordLine(0, "C", "", 50, 1)});
+    dir.writeDatabase({recordLine(0, "A", "", 12, 1), recordLine(0, "B", "", -1, 1),
+                       recordLine(0, "C", "", 50, 1)});
     dir.load();
     auto v = records();
     EXPECT_EQ(v[0]->region, 12 % 4);
@@ -410,7 +410,8 @@ TEST(ReadDatabase, ParallelLoadingGivesTheSameList) {
         std::string name = "Business " + std::to_string(i);
         switch (i % 7) {
         case 0:
-            bytes += scramble(recordLine(i % 5, name, "City" + std::to_string(i % 13), i % 51, i)) + "\r\n";
+            bytes += scramble(recordLine(i % 5, name, "City" + std::to_string(i % 13), i % 51, i)) +
+                     "\r\n";
             break;
         case 1:
             bytes += scramble(recordLine(1, name, "X", -1, 1)) + "\n";
@@ -419,7 +420,9 @@ TEST(ReadDatabase, ParallelLoadingGivesTheSameList) {
             bytes += "\r\n\n"; // empty lines
             break;
         case 3:
-            bytes += scramble("2*" + name + std::string(400 + i % 300, 'w') + "*a*b*c*5*z*1*2*3*4*5*6*who*1*") + "\r\n";
+            bytes += scramble("2*" + name + std::string(400 + i % 300, 'w') +
+                              "*a*b*c*5*z*1*2*3*4*5*6*who*1*") +
+                     "\r\n";
             break;
         default:
             bytes += scramble(recordLine(3, name, "Dover", 7, 0x10000)) + "\r\n";

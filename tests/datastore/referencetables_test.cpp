@@ -17,7 +17,7 @@ struct PluralCase {
 
 TEST(Pluralize, RuleOfTheFinalY) {
     const PluralCase cases[] = {
-        {"Agency", "Agencies"}, {"Club", "Clubs"},     {"Bus", "Buss"},
+        {"Agency", "Agencies"}, {"Club", "Clubs"},        {"Bus", "Buss"},
         {"Day", "Daies"},       {"Country", "Countries"}, {"SALSY", "SALSYs"},
     };
     for (const auto& c : cases) {

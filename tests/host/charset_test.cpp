@@ -16,7 +16,8 @@ TEST(Charset, WindowsTextToUtf8AndBack) {
     const CharsetCase cases[] = {
         {"plain ASCII", "Blue Room, Dover", "Blue Room, Dover"},
         {"Latin-1 letters", "Caf\xe9 J\xfcrgen \xff", "Caf\xc3\xa9 J\xc3\xbcrgen \xc3\xbf"},
-        {"euro and quotes of 0x80-0x9F", "\x80 \x93x\x94 \x85", "\xe2\x82\xac \xe2\x80\x9cx\xe2\x80\x9d \xe2\x80\xa6"},
+        {"euro and quotes of 0x80-0x9F", "\x80 \x93x\x94 \x85",
+         "\xe2\x82\xac \xe2\x80\x9cx\xe2\x80\x9d \xe2\x80\xa6"},
         {"unassigned positions map to C1 controls", "\x81\x8d", "\xc2\x81\xc2\x8d"},
         {"line ends", "a\r\nb\t", "a\r\nb\t"},
     };
@@ -32,10 +33,10 @@ TEST(Charset, WindowsTextToUtf8AndBack) {
 }
 
 TEST(Charset, WhatTheSetCannotHoldBecomesAQuestionMark) {
-    EXPECT_EQ(utf8ToWindows("\xe6\x97\xa5 x"), "? x");      // a CJK character
-    EXPECT_EQ(utf8ToWindows("\xff\xfe"), "??");              // not UTF-8
-    EXPECT_EQ(utf8ToWindows("ab\xc3"), "ab?");               // cut sequence
-    EXPECT_EQ(utf8ToWindows("\xf0\x9f\x8e\xb8"), "?");       // outside the BMP
+    EXPECT_EQ(utf8ToWindows("\xe6\x97\xa5 x"), "? x"); // a CJK character
+    EXPECT_EQ(utf8ToWindows("\xff\xfe"), "??");        // not UTF-8
+    EXPECT_EQ(utf8ToWindows("ab\xc3"), "ab?");         // cut sequence
+    EXPECT_EQ(utf8ToWindows("\xf0\x9f\x8e\xb8"), "?"); // outside the BMP
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 namespace {
 
 class ExportTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_.writeDatabase({
             // type, name, address1, address2, city, state, zip, phone, fax, contact, music
@@ -58,7 +58,8 @@ TEST_F(ExportTest, GroupsAndDelimiters) {
          "555-0102\r\nAnn Lee\r\n"
          "Red Hall\r\n2 Side Rd\r\nSuite 4\r\nLaramie\r\nWY\r\n82070\r\n555-0103\r\n\r\nBo\r\n"
          "No State\r\n3 Elm\r\n\r\nNowhere\r\n\r\n00000\r\n\r\n\r\n\r\n"},
-        {"unknown codes write nothing", 0x11, "x\0\0\0", "Blue RoomAnn Lee\r\nRed HallBo\r\nNo State\r\n"},
+        {"unknown codes write nothing", 0x11, "x\0\0\0",
+         "Blue RoomAnn Lee\r\nRed HallBo\r\nNo State\r\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(exportWith(c.include, c.delimiters), c.expected) << c.name;
@@ -83,8 +84,8 @@ TEST_F(ExportTest, SizeMatchesTheRules) {
     // Blue Room: 9+2 | 9+0+5+5 + 2 + 8 + 2 | 14+2 | 14+2 | 7 | 2
     // Red Hall:  8+2 | 9+7+7+5 + 2 + 8 + 2 | 14+2 | 0+2 | 2 | 2
     // No State:  8+2 | 5+0+7+5 + 2 + 8 + 2 | 0+2 | 0+2 | 0 | 2
-    int32_t expected = (11 + 31 + 16 + 16 + 7 + 2) + (10 + 40 + 16 + 2 + 2 + 2) +
-                       (10 + 29 + 2 + 2 + 0 + 2) + 1;
+    int32_t expected =
+        (11 + 31 + 16 + 16 + 7 + 2) + (10 + 40 + 16 + 2 + 2 + 2) + (10 + 29 + 2 + 2 + 0 + 2) + 1;
     EXPECT_EQ(getSizeOfClipboardData(), expected);
 }
 
@@ -94,8 +95,9 @@ TEST(Export, LargerThanSixtyFourKilobytes) {
     TRecordingHost host;
     rec* tail = nullptr;
     for (int i = 0; i < 5000; ++i) {
-        rec* r = new rec{};
+        rec* r = allocateRecord();
         initRecord(r);
+        r->next = nullptr;
         std::snprintf(r->name, sizeof r->name, "Business number %05d of the big list", i);
         (tail ? tail->next : recordList) = r;
         tail = r;

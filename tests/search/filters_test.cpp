@@ -12,14 +12,14 @@ namespace {
 
 // Records: name, city, state, type, music.
 class FilterTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_.writeDatabase({
-            recordLine(0, "Alpha", "Springfield", 1, 1),   // region 1
-            recordLine(1, "Beta", "SPRINGFIELD", 2, 2),    // region 2
-            recordLine(2, "Gamma", "Dover", -1, 3),        // no state
+            recordLine(0, "Alpha", "Springfield", 1, 1),    // region 1
+            recordLine(1, "Beta", "SPRINGFIELD", 2, 2),     // region 2
+            recordLine(2, "Gamma", "Dover", -1, 3),         // no state
             recordLine(1, "Delta", "Springfield ", 50, 16), // trailing blank
-            recordLine(4, "Alpha", "Dover", 5, 65536),     // region 1
+            recordLine(4, "Alpha", "Dover", 5, 65536),      // region 1
         });
         dir_.load();
     }
@@ -113,7 +113,8 @@ TEST_F(FilterTest, TextsCompareExactly) {
 
 TEST_F(FilterTest, LongListsGiveTheSameResult) {
     // Enough values to take the hashed path.
-    n* names = list({"x1", "x2", "x3", "x4", "x5", "x6", "x7", "x8", "x9", "Gamma", "Beta", "beta"});
+    n* names =
+        list({"x1", "x2", "x3", "x4", "x5", "x6", "x7", "x8", "x9", "Gamma", "Beta", "beta"});
     EXPECT_EQ(filterByName(names), 2);
     EXPECT_EQ(selected(), (std::vector<std::string>{"Beta/SPRINGFIELD", "Gamma/Dover"}));
     freeNameList(names);
@@ -134,8 +135,9 @@ TEST_F(FilterTest, ApplyRunsOnlyTheLastLocationStage) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {0x00, {"Alpha/Springfield", "Beta/SPRINGFIELD", "Gamma/Dover", "Delta/Springfield ",
-                "Alpha/Dover"}},
+        {0x00,
+         {"Alpha/Springfield", "Beta/SPRINGFIELD", "Gamma/Dover", "Delta/Springfield ",
+          "Alpha/Dover"}},
         {0x3C, {"Alpha/Springfield", "Alpha/Dover"}},
         {0x1C, {"Gamma/Dover", "Alpha/Dover"}},
         {0x0C, {"Beta/SPRINGFIELD"}},
@@ -182,8 +184,9 @@ TEST(Filters, CountsBeyondSixteenBits) {
     dir.load();
     rec* tail = nullptr;
     for (int i = 0; i < 70000; ++i) {
-        rec* r = new rec{};
+        rec* r = allocateRecord();
         initRecord(r);
+        r->next = nullptr;
         r->businessType = 1;
         r->musicTypes = 1;
         (tail ? tail->next : recordList) = r;

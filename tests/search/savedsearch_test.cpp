@@ -14,7 +14,7 @@
 namespace {
 
 class SavedSearchTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_.writeDatabase({
             "1*Blue Room*1 Main St**Dover*3*19901*302*555*0101****Ann*1*",
@@ -64,7 +64,8 @@ TEST_F(SavedSearchTest, ListsAndTablesRoundTrip) {
     sp.regionSelected[2] = 1;
     ASSERT_EQ(saveSearchParameters(path("b.tbs").c_str()), 1);
     const std::string saved = dir_.read("b.tbs");
-    EXPECT_NE(saved.find("\r\nRed Hall\r\nBlue Room\r\n\r\nDover\r\n\r\n0 0 0 1 "), std::string::npos);
+    EXPECT_NE(saved.find("\r\nRed Hall\r\nBlue Room\r\n\r\nDover\r\n\r\n0 0 0 1 "),
+              std::string::npos);
 
     initializeSearchParameters();
     sp.searchFlags = 0;
@@ -92,8 +93,9 @@ TEST_F(SavedSearchTest, ListsAndTablesRoundTrip) {
 TEST_F(SavedSearchTest, OtherSchemeIsUsedForTheSearchOnly) {
     // Region 1 of scheme 1 holds the states 1, 4, 7, ... so it finds Green
     // Bar (state 7); region 1 of scheme 0 would not (7 % 4 == 3).
-    dir_.write("r.tbs", "1\r\n5\r\n1\r\nc\r\nc\r\nc\r\nc\r\n0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
-                        "\r\n3\r\n0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \r\n");
+    dir_.write("r.tbs",
+               "1\r\n5\r\n1\r\nc\r\nc\r\nc\r\nc\r\n0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+               "\r\n3\r\n0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \r\n");
     int16_t regionBefore = recordList->region;
     EXPECT_EQ(loadSearchParameters(path("r.tbs").c_str()), 1);
     EXPECT_EQ(host_.clipboard, "Green Bar\r\n");
@@ -112,21 +114,39 @@ struct DamagedCase {
 };
 
 TEST_F(SavedSearchTest, DamagedFilesKeepWhatTheyCan) {
-    const std::string head = "0\r\n%FLAGS%\r\n1\r\nc\r\nc\r\nc\r\nc\r\n0 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \r\n3\r\n";
+    const std::string head = "0\r\n%FLAGS%\r\n1\r\nc\r\nc\r\nc\r\nc\r\n0 1 1 0 0 0 0 0 0 0 0 0 0 0 "
+                             "0 0 0 0 0 0 \r\n3\r\n";
     auto with = [&](const char* flags, const std::string& rest) {
         std::string s = head;
         s.replace(s.find("%FLAGS%"), 7, flags);
         return s + rest;
     };
     const DamagedCase cases[] = {
-        {"list without its empty line runs to the end", with("56", "Blue Room\r\nDover\r\n0 0 0 1\r\n"),
-         56, {"Blue Room", "Dover", "0 0 0 1"}, {}, 0},
-        {"empty first line gives an empty list", with("48", "\r\nDover\r\n\r\n"), 48, {}, {"Dover"}, 0},
-        {"LF line ends", "0\n24\n1\nc\nc\nc\nc\n0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n3\nDover\n\n0 0 0 1 \n",
-         24, {}, {"Dover"}, 1},
+        {"list without its empty line runs to the end",
+         with("56", "Blue Room\r\nDover\r\n0 0 0 1\r\n"),
+         56,
+         {"Blue Room", "Dover", "0 0 0 1"},
+         {},
+         0},
+        {"empty first line gives an empty list",
+         with("48", "\r\nDover\r\n\r\n"),
+         48,
+         {},
+         {"Dover"},
+         0},
+        {"LF line ends",
+         "0\n24\n1\nc\nc\nc\nc\n0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n3\nDover\n\n0 0 0 1 \n",
+         24,
+         {},
+         {"Dover"},
+         1},
         {"ends early", "0\r\n24\r\n1\r\nc\r\n", 24, {}, {}, 0},
-        {"long list line is cut", with("32", std::string(70, 'q') + "\r\n\r\n"), 32,
-         {std::string(49, 'q')}, {}, 0},
+        {"long list line is cut",
+         with("32", std::string(70, 'q') + "\r\n\r\n"),
+         32,
+         {std::string(49, 'q')},
+         {},
+         0},
         {"garbage", "\x01\xff garbage * \r\n\r\n", 7, {}, {}, 0},
     };
     for (const auto& c : cases) {

@@ -81,7 +81,9 @@ std::string TDataDir::read(const std::string& name) const {
     return s.str();
 }
 
-void TDataDir::remove(const std::string& name) const { std::remove(file(name).c_str()); }
+void TDataDir::remove(const std::string& name) const {
+    std::remove(file(name).c_str());
+}
 
 void TDataDir::writeDatabase(const std::vector<std::string>& lines) const {
     std::string bytes;

@@ -6,7 +6,7 @@
 #include <vector>
 
 class TDataDir {
-public:
+  public:
     // Creates the directory, makes it the data directory and writes the
     // standard small reference tables of both schemes.
     TDataDir();
@@ -27,7 +27,7 @@ public:
     // Loads the reference tables of scheme 0 and the database.
     void load() const;
 
-private:
+  private:
     std::string dir_;
 };
 

@@ -20,4 +20,6 @@ int TRecordingHost::showWaitCursor() {
     return waitCursorDepth++;
 }
 
-void TRecordingHost::restoreCursor(int previous) { waitCursorDepth = previous; }
+void TRecordingHost::restoreCursor(int previous) {
+    waitCursorDepth = previous;
+}

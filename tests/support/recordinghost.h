@@ -19,7 +19,7 @@ struct TShownMessage {
 };
 
 class TRecordingHost : public THost {
-public:
+  public:
     TRecordingHost() { setHost(this); }
     ~TRecordingHost() override { setHost(nullptr); }
 
