@@ -1,0 +1,156 @@
+// The main window and its menu commands.
+#include "shell/mainwindow.h"
+
+#include "datastore/database.h"
+#include "datastore/referencetables.h"
+#include "platform/charset.h"
+#include "platform/host.h"
+#include "platform/qt/help.h"
+#include "search/savedsearch.h"
+#include "search/searchparameters.h"
+#include "shell/options.h"
+
+#ifdef TOURBOOK_HAVE_WIZARD
+#include "wizard/typespanel.h"
+#endif
+#ifdef TOURBOOK_HAVE_EDITOR
+#include "editor/editpanel.h"
+#endif
+
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// The file dialogs take and give texts in the Windows character set, while
+// the file system names files in UTF-8: paths are converted on the way in
+// and out.
+void copyPathForDialog(char* buffer, int size, const char* path) {
+    std::string text = utf8ToWindows(path);
+    std::strncpy(buffer, text.c_str(), size - 1);
+    buffer[size - 1] = '\0';
+}
+
+std::string pathFromDialog(const char* text) {
+    return windowsToUtf8(text);
+}
+
+} // namespace
+
+TMainWindow::TMainWindow(TWindow* parent, const char* resourceName)
+    : TDialog(parent, resourceName) {
+    bind(CM_NEWSEARCH, &TMainWindow::NEWSEARCH);
+    bind(CM_OPENSAVEDSEARCH, &TMainWindow::OPENSAVEDSEARCH);
+    bind(CM_SAVESEARCH, &TMainWindow::SAVESEARCH);
+    bind(CM_QUIT, &TMainWindow::QUIT);
+    bind(CM_ADDITEMTODATABASE, &TMainWindow::ADDITEMTODATABASE);
+    bind(CM_OPTIONS, &TMainWindow::OpenOptionsPanel);
+    bind(CM_HELP, &TMainWindow::HELP);
+    bind(CM_ABOUTTOURBOOK, &TMainWindow::ABOUTTOURBOOK);
+    bind(IDC_LOGOPICTURE, &TMainWindow::TMainWindow201);
+}
+
+TMainWindow::~TMainWindow() {
+    WinHelp(this, kHelpFile, HELP_QUIT, 0);
+}
+
+void TMainWindow::GetWindowClass(TWindowClass& windowClass) {
+    TDialog::GetWindowClass(windowClass);
+    windowClass.iconName = kIconResource;
+}
+
+const char* TMainWindow::GetClassName() {
+    return "MainWindow";
+}
+
+void TMainWindow::SetupWindow() {
+    TDialog::SetupWindow();
+    AttachMenu(kMainMenuResource);
+    // A missing reference file ends the program inside these readers.
+    readBusinessTypes();
+    regionsToUse = 0;
+    readRegions();
+    readStates();
+    {
+        TWaitCursor wait;
+        readDatabase();
+    }
+    initializeSearchParameters();
+}
+
+void TMainWindow::setupOFN() {
+    char cwd[kPathBufferSize];
+    if (!getcwd(cwd, sizeof cwd))
+        cwd[0] = '\0';
+    copyPathForDialog(szInitialDir, sizeof szInitialDir, cwd);
+    szPath[0] = '\0';
+    ofn = TOpenFileName{};
+    ofn.filterLabel = "Tourbook search files";
+    ofn.filterPattern = "*.tbs";
+    ofn.filterIndex = 1;
+    ofn.file = szPath;
+    ofn.maxFile = sizeof szPath;
+    ofn.fileTitle = szFileTitle;
+    ofn.maxFileTitle = sizeof szFileTitle;
+    ofn.initialDir = szInitialDir;
+    ofn.flags = OFN_HIDEREADONLY | OFN_SHOWHELP | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    ofn.defExt = "tbs";
+}
+
+void TMainWindow::NEWSEARCH(TMessage&) {
+#ifdef TOURBOOK_HAVE_WIZARD
+    ExecDialog(new TTypesPanelDlg(this, kTypesPanelResource));
+#endif
+}
+
+void TMainWindow::OPENSAVEDSEARCH(TMessage&) {
+    setupOFN();
+    ofn.title = "Open Saved Search";
+    if (!GetOpenFileName(ofn))
+        return;
+    if (loadSearchParameters(pathFromDialog(szPath).c_str()) < 0) {
+        alertSound(TSound::Asterisk);
+        messageBox("Could not open the saved search file.", TMessageStyle::ExclamationOk);
+    }
+}
+
+void TMainWindow::SAVESEARCH(TMessage&) {
+    setupOFN();
+    ofn.title = "Save Search";
+    // A search is saved under a new name as often as over an old one: the
+    // save dialog takes names of files that do not exist yet, and asks
+    // before it replaces one that does.
+    ofn.flags = (ofn.flags & ~OFN_FILEMUSTEXIST) | OFN_OVERWRITEPROMPT;
+    if (!GetSaveFileName(ofn))
+        return;
+    if (!saveSearchParameters(pathFromDialog(szPath).c_str())) {
+        alertSound(TSound::Asterisk);
+        messageBox("Could not save the search.", TMessageStyle::ExclamationOk);
+    }
+}
+
+void TMainWindow::QUIT(TMessage&) {
+    // Nothing is pending: only the editor writes the database, when it closes.
+    exitProgram(0);
+}
+
+void TMainWindow::ADDITEMTODATABASE(TMessage&) {
+#ifdef TOURBOOK_HAVE_EDITOR
+    ExecDialog(new TEditPanelDlg(this, kEditPanelResource));
+#endif
+}
+
+void TMainWindow::OpenOptionsPanel(TMessage&) {
+    ExecDialog(new TOptionsPanelDlg(this, kOptionsResource));
+}
+
+void TMainWindow::HELP(TMessage&) {
+    WinHelp(this, kHelpFile, HELP_INDEX, 0);
+}
+
+void TMainWindow::ABOUTTOURBOOK(TMessage&) {
+    ExecDialog(new TDialog(this, kAboutResource));
+}
+
+void TMainWindow::TMainWindow201(TMessage&) {}

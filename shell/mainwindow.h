@@ -1,0 +1,43 @@
+// The main window: the Tourbook picture and the menu. Setting it up loads
+// the reference tables and the database; its menu commands run the search
+// wizard, the saved-search file dialogs, the editor, the options panel, help
+// and the about box.
+#pragma once
+
+#include "platform/qt/dialog.h"
+#include "platform/qt/filedialogs.h"
+#include "shell/tourbkid.h"
+
+class TMainWindow : public TDialog {
+  public:
+    TMainWindow(TWindow* parent, const char* resourceName);
+    // Tells the help window to close.
+    ~TMainWindow() override;
+
+    void GetWindowClass(TWindowClass& windowClass) override;
+    const char* GetClassName() override;
+    void SetupWindow() override;
+
+    // Prepares the file-dialog record shared by the open and save dialogs.
+    virtual void setupOFN();
+
+    void NEWSEARCH(TMessage& msg);
+    void OPENSAVEDSEARCH(TMessage& msg);
+    void SAVESEARCH(TMessage& msg);
+    void QUIT(TMessage& msg);
+    void ADDITEMTODATABASE(TMessage& msg);
+    void OpenOptionsPanel(TMessage& msg);
+    void HELP(TMessage& msg);
+    void ABOUTTOURBOOK(TMessage& msg);
+    // The picture: clicking it does nothing.
+    void TMainWindow201(TMessage& msg);
+
+    // The record the last file dialog was given (tests read its settings).
+    const TOpenFileName& fileDialogRecord() const { return ofn; }
+
+  private:
+    TOpenFileName ofn;
+    char szPath[kPathBufferSize] = {};
+    char szFileTitle[kNameBufferSize] = {};
+    char szInitialDir[kPathBufferSize] = {};
+};

@@ -1,0 +1,35 @@
+// The options panel.
+#include "shell/options.h"
+
+#include "datastore/database.h"
+#include "datastore/referencetables.h"
+#include "shell/tourbkid.h"
+
+TOptionsPanelDlg::TOptionsPanelDlg(TWindow* parent, const char* resourceName)
+    : TDialog(parent, resourceName), tourbookRegions(this, IDC_TOURBOOKREGIONS),
+      nacaRegions(this, IDC_NACAREGIONS) {
+    bind(IDOK, &TOptionsPanelDlg::Ok);
+}
+
+TOptionsPanelDlg::~TOptionsPanelDlg() = default;
+
+void TOptionsPanelDlg::SetupWindow() {
+    TDialog::SetupWindow();
+    if (regionsToUse == 0)
+        tourbookRegions.Check();
+    else if (regionsToUse == 1)
+        nacaRegions.Check();
+}
+
+void TOptionsPanelDlg::Ok(TMessage& msg) {
+    if (msg.code != BN_CLICKED)
+        return;
+    // The tables are read again only when the scheme really changes.
+    if (tourbookRegions.GetCheck() == BF_CHECKED) {
+        if (regionsToUse == 1)
+            switchRegionScheme(0);
+    } else if (regionsToUse == 0) {
+        switchRegionScheme(1);
+    }
+    CloseWindow(IDOK);
+}

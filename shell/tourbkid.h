@@ -1,0 +1,44 @@
+// Resource identifiers of the main window, its menu, the about box and the
+// options panel.
+#pragma once
+
+// Menu "TOURBOOK": command ids.
+inline constexpr int CM_NEWSEARCH = 101;
+inline constexpr int CM_OPENSAVEDSEARCH = 102;
+inline constexpr int CM_SAVESEARCH = 103;
+inline constexpr int CM_QUIT = 105;
+inline constexpr int CM_ADDITEMTODATABASE = 106;
+inline constexpr int CM_HELP = 108;
+inline constexpr int CM_ABOUTTOURBOOK = 109;
+inline constexpr int CM_OPTIONS = 202;
+
+// Main window "LOGOPANEL": the picture button (bitmap 1201).
+inline constexpr int IDC_LOGOPICTURE = 201;
+
+// About box "TBAboutPanel": two shaded frames and the banner (bitmap 1202).
+inline constexpr int IDC_ABOUTFRAME1 = 101;
+inline constexpr int IDC_ABOUTFRAME2 = 102;
+inline constexpr int IDC_ABOUTBANNER = 202;
+
+// Options panel "TBOptionsPanel".
+inline constexpr int IDC_TOURBOOKREGIONS = 101;
+inline constexpr int IDC_NACAREGIONS = 102;
+inline constexpr int IDC_OPTIONSHEADING = 110;
+inline constexpr int IDC_OPTIONSFRAME = 111;
+
+// Resource names.
+inline constexpr const char* kMainWindowResource = "LogoPanel";
+inline constexpr const char* kMainMenuResource = "TOURBOOK";
+inline constexpr const char* kAboutResource = "TBAboutPanel";
+inline constexpr const char* kOptionsResource = "TBOptionsPanel";
+inline constexpr const char* kTypesPanelResource = "TypesPanel";
+inline constexpr const char* kEditPanelResource = "EditPanel";
+inline constexpr const char* kIconResource = "TourbookIcon";
+
+// The help file; the help window shows the manual that ships with the program.
+inline constexpr const char* kHelpFile = "tourbook.hlp";
+
+// File-dialog buffers. Paths on this system can be far longer than a name,
+// so the path buffer holds the longest path the system accepts.
+inline constexpr int kPathBufferSize = 4096;
+inline constexpr int kNameBufferSize = 256;

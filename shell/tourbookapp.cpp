@@ -1,0 +1,11 @@
+// The application object of the windowed program.
+#include "shell/tourbookapp.h"
+
+#include "shell/mainwindow.h"
+#include "shell/tourbkid.h"
+
+Ttourbook::~Ttourbook() = default;
+
+void Ttourbook::InitMainWindow() {
+    MainWindow = new TMainWindow(nullptr, kMainWindowResource);
+}

@@ -1,0 +1,306 @@
+#!/usr/bin/env bash
+# End-to-end test of the windowed program on a real X server: the program is driven with
+# xdotool as a user drives it, the clipboard is read back with xclip, and what the windows
+# say is read through the desktop's accessibility interface (tests/e2e/uitree.py).
+#
+# Usage: e2e.sh TOURBOOK TOURBOOK_EXPORT DATA_DIR [SCREENSHOT_DIR]
+#   TOURBOOK         the program, as built (its custom-control library beside it or in
+#                    ../lib/tourbook)
+#   TOURBOOK_EXPORT  the saved-search runner, whose output is the expected clipboard text
+#   DATA_DIR         the data files that ship (reference tables, data.tbk, samples/*.tbs)
+#   SCREENSHOT_DIR   when given, pictures of the windows are saved there
+# Without an X display of its own the script starts itself under xvfb-run and a private
+# session bus. Every wait is bounded, so a window that never comes fails the test instead of
+# hanging it.
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+if [ -z "${TOURBOOK_E2E_INSIDE:-}" ]; then
+    export TOURBOOK_E2E_INSIDE=1
+    exec timeout 170 dbus-run-session -- \
+        xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
+fi
+
+tourbook=$(readlink -f "$1")
+exporter=$(readlink -f "$2")
+datadir=$(readlink -f "$3")
+shots=${4:-}
+[ -n "$shots" ] && mkdir -p "$shots" && shots=$(readlink -f "$shots")
+
+python=/usr/bin/python3
+if ! "$python" -c 'import pyatspi' 2>/dev/null; then
+    echo "e2e.sh needs python3-pyatspi (scripts/deps.sh test installs it)" >&2
+    exit 1
+fi
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+export LC_ALL=C.UTF-8
+# The accessibility bus must run before the program starts, or the program does not join it.
+timeout 20 "$python" -c 'import pyatspi; pyatspi.Registry.getDesktop(0).childCount' ||
+    echo "warning: the accessibility bus did not start" >&2
+
+work=$(mktemp -d)
+pids=()
+failures=0
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+note() { echo "-- $*"; }
+
+# The first visible window of the process whose name is exactly NAME, waiting up to SECONDS.
+waitWindow() { # pid name [seconds]
+    timeout "${3:-15}" xdotool search --all --sync --onlyvisible --pid "$1" --name "^$2\$" \
+        2>/dev/null | head -n 1
+}
+
+# Like waitWindow, for a window other than the one given (a message box captioned like the main
+# window).
+waitOtherWindow() { # pid name other [seconds]
+    local i w
+    for ((i = 0; i < ${4:-15} * 10; i++)); do
+        w=$(xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null |
+            grep -vx "$3" | head -n 1)
+        [ -n "$w" ] && echo "$w" && return 0
+        sleep 0.1
+    done
+}
+
+# Waits until the window is unmapped or destroyed.
+waitGone() { # window [seconds]
+    local i
+    for ((i = 0; i < ${2:-10} * 10; i++)); do
+        xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Gives the window the keyboard and sends it keys. No window manager runs, so the focus is
+# set directly.
+keys() { # window key...
+    local w=$1
+    shift
+    xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w" 2>/dev/null
+    sleep 0.3
+    xdotool key --clearmodifiers --delay 150 "$@"
+}
+
+typeText() { # window text
+    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null
+    sleep 0.3
+    xdotool type --delay 40 "$2"
+}
+
+clipboard() { timeout 5 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null; }
+
+# What the program shows now (or, with --all, also what its menus hold).
+uiTree() { timeout 20 "$python" "$here/uitree.py" "$@" 2>/dev/null; }
+
+# Waits until the program shows a line that holds TEXT (a fixed string); prints the tree.
+waitShown() { # pid text [seconds]
+    local i tree
+    for ((i = 0; i < ${3:-10}; i++)); do
+        tree=$(uiTree "$1")
+        if grep -qF -- "$2" <<<"$tree"; then
+            echo "$tree"
+            return 0
+        fi
+        sleep 1
+    done
+    echo "$tree"
+    return 1
+}
+
+# Waits for the process to end and prints its exit status (124 when it did not end).
+waitExit() { # pid [seconds]
+    local i
+    for ((i = 0; i < ${2:-10} * 10; i++)); do
+        if ! kill -0 "$1" 2>/dev/null; then
+            wait "$1"
+            echo $?
+            return
+        fi
+        sleep 0.1
+    done
+    echo 124
+}
+
+shot() { # window name
+    [ -n "$shots" ] || return 0
+    sleep 0.5
+    import -window "$1" "$shots/$2.png" 2>/dev/null || xwd -id "$1" -out "$shots/$2.xwd" ||
+        fail "no screenshot of $2"
+}
+
+# A working directory with the shipped data, as a user's copy would be.
+run=$work/run
+mkdir -p "$run"
+cp "$datadir"/*.tbk "$run"/
+[ -e "$run/data.tbk" ] || fail "the shipped data has no data.tbk"
+search=$(ls "$datadir"/samples/*.tbs 2>/dev/null | head -n 1)
+if [ -n "$search" ]; then
+    cp "$search" "$run/"
+    search=$run/${search##*/}
+else
+    # No sample ships: every business type and every music type, name and contact.
+    search=$run/everything.tbs
+    printf '0\r\n3\r\n17\r\nc\r\nc\r\nc\r\nc\r\n%s\r\n131071\r\n' \
+        "$(printf '1 %.0s' {1..20})" >"$search"
+fi
+
+startProgram() { # program log
+    (cd "$run" && exec "$1") >"$2" 2>&1 &
+    pid=$!
+    pids+=("$pid")
+}
+
+# --- The program with its custom controls -------------------------------------------------
+note "start-up: the main window, its title and its menu"
+startProgram "$tourbook" "$work/out1.txt"
+main=$(waitWindow "$pid" Tourbook 30)
+if [ -z "$main" ]; then
+    fail "the main window did not appear"
+    cat "$work/out1.txt" >&2
+    exit 1
+fi
+sleep 1
+if xdotool search --all --onlyvisible --pid "$pid" --name '^System Error$' >/dev/null 2>&1; then
+    fail "the program did not find its custom-control library"
+fi
+menus=$(uiTree "$pid" --all)
+for item in "menu item: File" "menu item: Edit" "menu item: Help" "menu item: New Search" \
+    "menu item: Open Saved Search" "menu item: Save Search" "menu item: Exit" \
+    "menu item: Add/Change Database Items" "menu item: Options..." \
+    "menu item: About Tourbook..."; do
+    grep -qF "$item" <<<"$menus" || fail "the menu has no \"${item#menu item: }\""
+done
+shot "$main" main-window
+
+note "Help, About Tourbook...: the about box"
+keys "$main" alt+h a
+about=$(waitWindow "$pid" 'About Tourbook' 10)
+if [ -z "$about" ]; then
+    fail "Help, About Tourbook... opened no about box"
+else
+    tree=$(waitShown "$pid" "The music industry's most powerful database!" 5) ||
+        fail "the about box lacks its text: $tree"
+    grep -qF "Version 1.00" <<<"$tree" || fail "the about box shows no version"
+    shot "$about" about-box
+    keys "$about" Return
+    waitGone "$about" || fail "OK did not close the about box"
+fi
+
+note "Edit, Options...: the options panel"
+keys "$main" alt+e o
+options=$(waitWindow "$pid" 'Tourbook Options' 10)
+if [ -z "$options" ]; then
+    fail "Edit, Options... opened no options panel"
+else
+    tree=$(waitShown "$pid" "radio button: Tourbook" 5)
+    grep -qF "radio button: Tourbook [checked]" <<<"$tree" ||
+        fail "the options panel does not show the own scheme in force: $tree"
+    shot "$options" options-panel
+    keys "$options" Escape
+    sleep 0.5
+    waitGone "$options" 1 && fail "Escape closed the options panel"
+    keys "$options" Return
+    waitGone "$options" || fail "OK did not close the options panel"
+fi
+
+note "Help, Help: the manual"
+keys "$main" alt+h h
+tree=$(waitShown "$pid" "Searching the database, step by step" 10) ||
+    fail "Help, Help showed no manual"
+help=$(xdotool search --all --onlyvisible --pid "$pid" --name 'Help' 2>/dev/null | head -n 1)
+[ -n "$help" ] && shot "$help" help-window
+
+note "File, Open Saved Search: ${search##*/}"
+expected=$work/expected.txt
+(cd "$run" && timeout 30 "$exporter" "$search") >"$expected" 2>"$work/export-err.txt"
+count=$(sed -n 's/^Copied \([0-9]*\) records to clipboard$/\1/p' "$work/export-err.txt")
+[ -n "$count" ] || fail "tourbook-export reported no count: $(cat "$work/export-err.txt")"
+keys "$main" alt+f o
+dialog=$(waitWindow "$pid" 'Open Saved Search' 10)
+if [ -z "$dialog" ]; then
+    fail "File, Open Saved Search opened no file dialog"
+else
+    # The dialog starts in the working directory, so the file's bare name is enough.
+    typeText "$dialog" "${search##*/}"
+    sleep 0.5
+    keys "$dialog" Return
+    box=$(waitOtherWindow "$pid" Tourbook "$main" 10)
+    if [ -z "$box" ]; then
+        fail "opening the saved search showed no message"
+    else
+        tree=$(waitShown "$pid" "Copied $count records to clipboard" 5) ||
+            fail "the message was not \"Copied $count records to clipboard\": $tree"
+        shot "$box" copied-message
+        clipboard >"$work/clipboard.txt"
+        if ! cmp -s "$expected" "$work/clipboard.txt"; then
+            fail "the clipboard differs from tourbook-export's output"
+            diff <(head -c 600 "$expected" | od -c) <(head -c 600 "$work/clipboard.txt" | od -c) |
+                head -n 20 >&2
+        fi
+        keys "$box" Return
+        waitGone "$box" || fail "OK did not close the message"
+    fi
+fi
+
+note "File, Exit"
+keys "$main" alt+f x
+status=$(waitExit "$pid" 10)
+[ "$status" = 0 ] || fail "Exit ended the program with status $status"
+
+# --- The program without its custom-control library ---------------------------------------
+note "start-up without the custom-control library"
+mkdir -p "$work/bare/bin"
+cp "$tourbook" "$work/bare/bin/tourbook"
+startProgram "$work/bare/bin/tourbook" "$work/out2.txt"
+box=$(waitWindow "$pid" 'System Error' 30)
+if [ -z "$box" ]; then
+    fail "no \"System Error\" message without the custom-control library"
+else
+    tree=$(waitShown "$pid" "Unable to load Borland Controls" 5) ||
+        fail "the message was not \"Unable to load Borland Controls\": $tree"
+    shot "$box" no-controls-message
+    keys "$box" Return
+fi
+main=$(waitWindow "$pid" Tourbook 20)
+if [ -z "$main" ]; then
+    fail "the program did not go on without its custom controls"
+else
+    shot "$main" main-window-plain
+    keys "$main" alt+e o
+    options=$(waitWindow "$pid" 'Tourbook Options' 10)
+    if [ -z "$options" ]; then
+        fail "no options panel without the custom controls"
+    else
+        shot "$options" options-panel-plain
+        keys "$options" Return
+        waitGone "$options" || fail "OK did not close the plain options panel"
+    fi
+    keys "$main" alt+h a
+    about=$(waitWindow "$pid" 'About Tourbook' 10)
+    if [ -n "$about" ]; then
+        shot "$about" about-box-plain
+        keys "$about" Return
+        waitGone "$about" || fail "OK did not close the plain about box"
+    fi
+    keys "$main" alt+f x
+    status=$(waitExit "$pid" 10)
+    [ "$status" = 0 ] || fail "Exit ended the plain program with status $status"
+fi
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "all end-to-end checks passed"
