@@ -49,9 +49,13 @@ struct TControlTemplate {
     unsigned style = 0;
 };
 
-// Dialog style flags.
+// Dialog style flags. They live in a namespace of their own because
+// kCaption, their name in the template files, is also the caption text of
+// platform/host.h; a file that sees both uses kTitleBar.
+namespace tbdialogstyle {
 enum : unsigned {
     kCaption = 0x0001,      // caption bar
+    kTitleBar = kCaption,   // the same
     kSystemMenu = 0x0002,   // window menu and close box
     kSizingBorder = 0x0004, // the user may resize the window
     kMinimizeBox = 0x0008,
@@ -59,10 +63,12 @@ enum : unsigned {
     kModalFrame = 0x0020, // dialog frame
     kOverlappedWindow = kCaption | kSystemMenu | kSizingBorder | kMinimizeBox | kMaximizeBox,
 };
+} // namespace tbdialogstyle
+using namespace tbdialogstyle;
 
 struct TDialogTemplate {
     const char* name;      // registry key, matched without regard to case
-    const char* caption;   // window title; the title bar shows it only with kCaption
+    const char* caption;   // window title; the title bar shows it only with kTitleBar
     const char* className; // "bordlg" for the custom dialog look, another name or "" for none
     const char* fontName;  // dialog units derive from this font
     int fontSize;          // points

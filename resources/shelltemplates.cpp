@@ -53,7 +53,7 @@ TOURBOOK_TEMPLATES(shell) {
         .y = 8,
         .cx = 142,
         .cy = 79,
-        .style = kCaption | kSystemMenu | kModalFrame,
+        .style = kTitleBar | kSystemMenu | kModalFrame,
         .controls =
             {
                 {110, TControlKind::ShadeFrame, "", 5, 5, 135, 15, 0},

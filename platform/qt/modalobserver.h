@@ -31,7 +31,7 @@ struct TFileDialogSettings {
 };
 
 struct TModalRun {
-    TModalKind kind;
+    TModalKind kind = TModalKind::Panel;
     QWidget* window = nullptr; // the dialog, message box, file dialog or help window
     TDialog* dialog = nullptr; // panels
     std::string name;          // panels: the template name as given; help: the help file

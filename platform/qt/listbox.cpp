@@ -1,0 +1,214 @@
+// Sorted list boxes: the model over the items, the view's notifications and
+// the list box operations.
+#include "platform/qt/listbox.h"
+
+#include "platform/qt/dialog.h"
+#include "platform/qt/dialogwidgets.h"
+#include "platform/qt/listboxmodel.h"
+#include "platform/qt/qttext.h"
+
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <cstring>
+
+// The model.
+
+int TListBoxModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : list.size();
+}
+
+QVariant TListBoxModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= list.size()) {
+        return {};
+    }
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+        return toQt(list.at(index.row()));
+    }
+    return {};
+}
+
+int TListBoxModel::add(std::string text) {
+    // The row is found first: the view must hear of it before it exists.
+    const auto& items = list.items();
+    const auto at = std::upper_bound(
+        items.begin(), items.end(), text,
+        [](const std::string& a, const std::string& b) { return TSortedStringList::less(a, b); });
+    const int row = static_cast<int>(at - items.begin());
+    beginInsertRows(QModelIndex(), row, row);
+    list.insert(std::move(text));
+    endInsertRows();
+    return row;
+}
+
+void TListBoxModel::remove(int row) {
+    beginRemoveRows(QModelIndex(), row, row);
+    list.erase(row);
+    endRemoveRows();
+}
+
+void TListBoxModel::clear() {
+    beginResetModel();
+    list.clear();
+    endResetModel();
+}
+
+void TListBoxModel::rebuild(const std::function<void()>& change) {
+    beginResetModel();
+    change();
+    endResetModel();
+}
+
+// The view.
+
+TListView::TListView(TDialog* dialog, int id, QWidget* parent)
+    : QListView(parent), dialog_(dialog), id_(id) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Equal heights let the view lay out a million rows at once.
+    setUniformItemSizes(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+int TListView::selectedRow() const {
+    if (!selectionModel()) {
+        return -1;
+    }
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TListView::notifyIfChanged(int before) {
+    if (selectedRow() != before) {
+        dialog_->notify(id_, LBN_SELCHANGE);
+    }
+}
+
+void TListView::mousePressEvent(QMouseEvent* event) {
+    const int before = selectedRow();
+    // A click in the empty part keeps the selection, as list boxes do.
+    if (!indexAt(event->position().toPoint()).isValid()) {
+        setFocus(Qt::MouseFocusReason);
+        return;
+    }
+    QListView::mousePressEvent(event);
+    notifyIfChanged(before);
+}
+
+void TListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid()) {
+        const int before = selectedRow();
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        notifyIfChanged(before);
+    }
+    dialog_->notify(id_, LBN_DBLCLK);
+}
+
+void TListView::keyPressEvent(QKeyEvent* event) {
+    const int before = selectedRow();
+    QListView::keyPressEvent(event);
+    notifyIfChanged(before);
+}
+
+// The list box.
+
+TListBox::TListBox(TDialog* parent, int id)
+    : TControl(parent, id), model_(std::make_unique<TListBoxModel>()) {}
+
+TListBox::~TListBox() {
+    if (auto* view = static_cast<QListView*>(widget())) {
+        view->setModel(nullptr);
+    }
+}
+
+void TListBox::attach(QWidget* widget) {
+    auto* view = qobject_cast<QListView*>(widget);
+    if (!view) {
+        layerFailure("control " + std::to_string(Id()) + " is not a list box");
+    }
+    TControl::attach(widget);
+    view->setModel(model_.get());
+}
+
+const TSortedStringList& TListBox::items() const { return model_->list; }
+
+int TListBox::AddString(const char* text) {
+    return model_->add(text ? text : "");
+}
+
+int TListBox::DeleteString(int index) {
+    if (index < 0 || index >= GetCount()) {
+        return -1;
+    }
+    model_->remove(index);
+    return GetCount();
+}
+
+int TListBox::GetCount() const { return model_->list.size(); }
+
+int TListBox::GetSelIndex() const {
+    auto* view = static_cast<QListView*>(widget());
+    if (!view || !view->selectionModel()) {
+        return -1;
+    }
+    const QModelIndexList rows = view->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+int TListBox::SetSelIndex(int index) {
+    auto* view = static_cast<QListView*>(widget());
+    if (!view || index < -1 || index >= GetCount()) {
+        return -1;
+    }
+    if (index == -1) {
+        view->selectionModel()->clearSelection();
+        return -1;
+    }
+    const QModelIndex at = model_->index(index);
+    view->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+    view->scrollTo(at);
+    return index;
+}
+
+int TListBox::GetString(char* buffer, int index) const {
+    if (index < 0 || index >= GetCount()) {
+        return -1;
+    }
+    const std::string& item = model_->list.at(index);
+    std::memcpy(buffer, item.c_str(), item.size() + 1);
+    return static_cast<int>(item.size());
+}
+
+int TListBox::GetStringLen(int index) const {
+    if (index < 0 || index >= GetCount()) {
+        return -1;
+    }
+    return static_cast<int>(model_->list.at(index).size());
+}
+
+void TListBox::ClearList() { model_->clear(); }
+
+void TListBox::AddStrings(std::vector<std::string>&& texts) {
+    if (texts.empty()) {
+        return;
+    }
+    const int sel = GetSelIndex();
+    int newSel = -1;
+    model_->rebuild([&] { newSel = model_->list.insertAll(std::move(texts), sel); });
+    SetSelIndex(newSel);
+}
+
+void TListBox::MoveAllTo(TListBox& other) {
+    if (&other == this || GetCount() == 0) {
+        return;
+    }
+    const int otherSel = other.GetSelIndex();
+    int newSel = -1;
+    // The source empties and the destination is rebuilt in one merge.
+    other.model_->rebuild([&] {
+        model_->rebuild([&] { newSel = model_->list.moveAllTo(other.model_->list, otherSel); });
+    });
+    other.SetSelIndex(newSel);
+}

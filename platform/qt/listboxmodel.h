@@ -1,0 +1,23 @@
+// Inside the layer: the model of a sorted list box over its plain vector of
+// items, converting an item to Unicode only when the view shows it.
+#pragma once
+
+#include "platform/sortedstringlist.h"
+
+#include <QAbstractListModel>
+
+#include <functional>
+
+class TListBoxModel : public QAbstractListModel {
+public:
+    TSortedStringList list;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    int add(std::string text);
+    void remove(int row);
+    void clear();
+    // Runs change, which may rearrange every item, as one reset of the model.
+    void rebuild(const std::function<void()>& change);
+};
