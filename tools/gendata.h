@@ -73,107 +73,24 @@ inline const char* const kNouns[] = {
 };
 
 inline const char* const kSurnames[] = {
-    "Abernathy",
-    "Barlow",
-    "Castellano",
-    "Delgado",
-    "Ellison",
-    "Fairweather",
-    "Gallagher",
-    "Hollis",
-    "Ingram",
-    "Jessup",
-    "Kowalski",
-    "Lindqvist",
-    "Maddox",
-    "Nakamura",
-    "Okafor",
-    "Pemberton",
-    "Quintero",
-    "Rourke",
-    "Sorensen",
-    "Thibodeaux",
-    "Underwood",
-    "Vasquez",
-    "Whitfield",
-    "Yardley",
-    "Zimmerman",
-    "Ashby",
-    "Brannigan",
-    "Crowder",
-    "Dunleavy",
-    "Espinoza",
-    "Fitzgerald",
-    "Garrity",
-    "Halvorsen",
-    "Iverson",
-    "Jablonski",
-    "Keegan",
-    "Lockhart",
-    "Moreau",
-    "Novak",
-    "Oyelaran",
-    "Pruitt",
-    "Ramsey",
-    "Stanhope",
-    "Tolliver",
-    "Vance",
-    "Winslow",
-    "Mu\xF1oz",
-    "Gon\xE7"
-    "alves",
-    "M\xFCller",
-    "Bj\xF8rnstad",
-    "Le\xF3n",
-    "Dvo\xF8\xE1k",
+    "Abernathy",  "Barlow",       "Castellano", "Delgado",      "Ellison",   "Fairweather",
+    "Gallagher",  "Hollis",       "Ingram",     "Jessup",       "Kowalski",  "Lindqvist",
+    "Maddox",     "Nakamura",     "Okafor",     "Pemberton",    "Quintero",  "Rourke",
+    "Sorensen",   "Thibodeaux",   "Underwood",  "Vasquez",      "Whitfield", "Yardley",
+    "Zimmerman",  "Ashby",        "Brannigan",  "Crowder",      "Dunleavy",  "Espinoza",
+    "Fitzgerald", "Garrity",      "Halvorsen",  "Iverson",      "Jablonski", "Keegan",
+    "Lockhart",   "Moreau",       "Novak",      "Oyelaran",     "Pruitt",    "Ramsey",
+    "Stanhope",   "Tolliver",     "Vance",      "Winslow",      "Mu\xF1oz",  "Gon\xE7\x61lves",
+    "M\xFCller",  "Bj\xF8rnstad", "Le\xF3n",    "Dvo\xF8\xE1k",
 };
 
 inline const char* const kFirstNames[] = {
-    "Alice",
-    "Ben",
-    "Carla",
-    "Dwayne",
-    "Elena",
-    "Frank",
-    "Gloria",
-    "Hank",
-    "Irene",
-    "Jamal",
-    "Kate",
-    "Luis",
-    "Maya",
-    "Nate",
-    "Olga",
-    "Pete",
-    "Queenie",
-    "Ray",
-    "Sonia",
-    "Tom",
-    "Ursula",
-    "Vince",
-    "Wanda",
-    "Xavier",
-    "Yolanda",
-    "Zack",
-    "Abby",
-    "Bernie",
-    "Dolores",
-    "Earl",
-    "Fiona",
-    "Gus",
-    "Hattie",
-    "Ike",
-    "Josie",
-    "Kurt",
-    "Lorna",
-    "Marty",
-    "Nina",
-    "Otis",
-    "Ren\xE9"
-    "e",
-    "Jos\xE9",
-    "Zo\xEB",
-    "Chlo\xE9",
+    "Alice",       "Ben",     "Carla",  "Dwayne",   "Elena",   "Frank", "Gloria", "Hank",
+    "Irene",       "Jamal",   "Kate",   "Luis",     "Maya",    "Nate",  "Olga",   "Pete",
+    "Queenie",     "Ray",     "Sonia",  "Tom",      "Ursula",  "Vince", "Wanda",  "Xavier",
+    "Yolanda",     "Zack",    "Abby",   "Bernie",   "Dolores", "Earl",  "Fiona",  "Gus",
+    "Hattie",      "Ike",     "Josie",  "Kurt",     "Lorna",   "Marty", "Nina",   "Otis",
+    "Ren\xE9\x65", "Jos\xE9", "Zo\xEB", "Chlo\xE9",
 };
 
 inline const char* const kStreets[] = {
@@ -340,12 +257,8 @@ struct TAbroad {
     const char* postal;
 };
 inline const TAbroad kAbroad[] = {
-    {"Toronto", "416", "M5V 2T6"},
-    {"Montr\xE9"
-     "al",
-     "514", "H2X 1Y4"},
-    {"Vancouver", "604", "V6B 1A1"},
-    {"Winnipeg", "204", "R3C 0A1"},
+    {"Toronto", "416", "M5V 2T6"},   {"Montr\xE9\x61l", "514", "H2X 1Y4"},
+    {"Vancouver", "604", "V6B 1A1"}, {"Winnipeg", "204", "R3C 0A1"},
     {"Halifax", "902", "B3J 1S9"},
 };
 
@@ -489,13 +402,13 @@ class TGenerator {
                     info = &known;
             types_.push_back(info);
             typeWeights_.push_back(info->weight);
-            std::vector<int> music(kMusicWeights, kMusicWeights + kMusicTypeBits - 1);
+            std::vector<int> music(kMusicWeights, kMusicWeights + (kMusicTypeBits - 1));
             for (int b = 0; b < kMusicTypeBits - 1; ++b)
                 if (info->favourite & (1u << b))
                     music[static_cast<size_t>(b)] *= 5;
             musicWeights_.push_back(music);
         }
-        musicWeights_.emplace_back(kMusicWeights, kMusicWeights + kMusicTypeBits - 1);
+        musicWeights_.emplace_back(kMusicWeights, kMusicWeights + (kMusicTypeBits - 1));
         for (int s = 0; s < kNumStates; ++s) {
             const TStateInfo* info = nullptr;
             for (const TStateInfo& known : kStates)
@@ -511,10 +424,14 @@ class TGenerator {
     // the unusual cases occur whatever the seed (from 64 records on).
     std::vector<rec*> generate(long count) {
         std::vector<rec*> out;
-        out.reserve(static_cast<size_t>(count > 0 ? count : 0));
+        if (count <= 0)
+            return out;
+        out.reserve(static_cast<size_t>(count));
+        // The records come from the record pool, as loaded records do.
+        rec* block = allocateRecordArray(static_cast<size_t>(count));
         for (long i = 0; i < count; ++i) {
-            rec* r = new rec{};
-            r->next = r->nextSelected = nullptr;
+            rec* r = block + i;
+            std::memset(static_cast<void*>(r), 0, sizeof *r);
             make(r, i, out);
             out.push_back(r);
         }

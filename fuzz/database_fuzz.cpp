@@ -1,0 +1,107 @@
+// The database reader on arbitrary bytes. The input is the unscrambled
+// text: it is parsed as one line by readRecord, then scrambled into
+// data.tbk and loaded by readDatabase. Every record must keep its texts
+// inside their fields and its numbers in range, the records must not depend
+// on the size of the loader's read blocks, and a database written back must
+// load as the same records.
+#include "fuzzsupport.h"
+
+#include "datastore/database.h"
+#include "datastore/record.h"
+#include "datastore/referencetables.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+void checkRecord(const rec* r) {
+    FUZZ_CHECK(fitsField(r->name) && fitsField(r->address1) && fitsField(r->address2));
+    FUZZ_CHECK(fitsField(r->city) && fitsField(r->zip) && fitsField(r->contact));
+    FUZZ_CHECK(fitsField(r->phoneArea) && fitsField(r->phonePrefix) && fitsField(r->phoneNumber));
+    FUZZ_CHECK(fitsField(r->faxArea) && fitsField(r->faxPrefix) && fitsField(r->faxNumber));
+    FUZZ_CHECK(r->state >= -1 && r->state < kNumStates);
+    FUZZ_CHECK(r->region == regionOfState(r->state));
+    FUZZ_CHECK(r->businessType >= -1 && r->businessType < kMaxBusinessTypes);
+}
+
+// A text field as it reads back after a write: the writer turns characters
+// that would break the line into blanks.
+std::string afterWrite(const char* text) {
+    std::string s = text;
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '*')
+            c = ' ';
+    return s;
+}
+
+// Whether b holds the fields of a; after a write when written is set.
+bool sameRecord(const rec& a, const rec& b, bool written) {
+    auto same = [written](const char* x, const char* y) {
+        return (written ? afterWrite(x) : std::string(x)) == y;
+    };
+    return a.businessType == b.businessType && a.state == b.state && a.region == b.region &&
+           a.musicTypes == b.musicTypes && same(a.name, b.name) && same(a.address1, b.address1) &&
+           same(a.address2, b.address2) && same(a.city, b.city) && same(a.zip, b.zip) &&
+           same(a.phoneArea, b.phoneArea) && same(a.phonePrefix, b.phonePrefix) &&
+           same(a.phoneNumber, b.phoneNumber) && same(a.faxArea, b.faxArea) &&
+           same(a.faxPrefix, b.faxPrefix) && same(a.faxNumber, b.faxNumber) &&
+           same(a.contact, b.contact);
+}
+
+std::vector<rec> loadedRecords() {
+    std::vector<rec> v;
+    const rec* selected = selectedRecordList;
+    for (const rec* r = recordList; r; r = r->next) {
+        checkRecord(r);
+        FUZZ_CHECK(selected == r); // every record is selected after loading
+        selected = r->nextSelected;
+        v.push_back(*r);
+    }
+    FUZZ_CHECK(selected == nullptr);
+    return v;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    static TFuzzHost host;
+    setHost(&host);
+    installShippedTables();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string plain(reinterpret_cast<const char*>(data), size);
+
+    rec* one = readRecord(plain.c_str());
+    checkRecord(one);
+    FUZZ_CHECK(one->next == nullptr);
+    releaseRecord(one);
+
+    std::string scrambled = plain;
+    for (char& c : scrambled)
+        if (c != '\n' && c != '\r') // line breaks are not scrambled
+            c = static_cast<char>(static_cast<unsigned char>(c) + scrambleOffset);
+    writeFile(scratchDirectory() + "/data.tbk", scrambled);
+    // Tiny read blocks put line ends, over-long lines and the end-of-file
+    // byte on block boundaries; the result must not depend on the size.
+    setLoaderThreads(1, 61);
+    readDatabase();
+    std::vector<rec> first = loadedRecords();
+    setLoaderThreads(1, 4096);
+    readDatabase();
+    std::vector<rec> again = loadedRecords();
+    FUZZ_CHECK(first.size() == again.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        FUZZ_CHECK(sameRecord(first[i], again[i], false));
+
+    FUZZ_CHECK(writeDatabase() == 1);
+    readDatabase();
+    std::vector<rec> second = loadedRecords();
+    FUZZ_CHECK(first.size() == second.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        FUZZ_CHECK(sameRecord(first[i], second[i], true));
+    freeAllRecords();
+    return 0;
+}
