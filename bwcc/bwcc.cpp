@@ -1,0 +1,60 @@
+// The entry point table of the custom-control library and the dialog look.
+#include "bwcc/bwccapi.h"
+#include "bwcc/bwccwidgets.h"
+
+#include <QPalette>
+#include <QWidget>
+
+#include <cstring>
+
+namespace bwcc {
+QColor face() { return QColor(0xD4, 0xD0, 0xC8); }
+QColor light() { return QColor(0xFF, 0xFF, 0xFF); }
+QColor shadow() { return QColor(0x80, 0x7C, 0x74); }
+QColor recess() { return QColor(0xC8, 0xC4, 0xBC); }
+QColor accent() { return QColor(0x1E, 0x3C, 0x8C); }
+} // namespace bwcc
+
+namespace {
+
+void styleDialog(QWidget* client) {
+    QWidget* window = client->window();
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, bwcc::face());
+    palette.setColor(QPalette::Button, bwcc::face());
+    palette.setColor(QPalette::Light, bwcc::light());
+    palette.setColor(QPalette::Midlight, bwcc::face().lighter(110));
+    palette.setColor(QPalette::Mid, bwcc::shadow().lighter(130));
+    palette.setColor(QPalette::Dark, bwcc::shadow());
+    palette.setColor(QPalette::Shadow, QColor(0x40, 0x40, 0x40));
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::ButtonText, Qt::black);
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+    client->setAutoFillBackground(true);
+}
+
+QWidget* createControl(const char* className, QWidget* parent, int id, const char* text,
+                       unsigned style) {
+    if (std::strcmp(className, "BorShade") == 0) {
+        return new TShadeFrame(parent, (style & kBwccShadeRaised) != 0);
+    }
+    if (std::strcmp(className, "BorBtn") == 0) {
+        // The picture is the program's bitmap numbered 1000 plus the id.
+        const QPixmap picture(QStringLiteral(":/tourbook/bitmaps/%1.png").arg(1000 + id));
+        return new TPictureButton(parent, picture);
+    }
+    if (std::strcmp(className, "BorRadio") == 0) {
+        return new TDiamondRadio(QString::fromUtf8(text ? text : ""), parent);
+    }
+    return nullptr;
+}
+
+const TCustomControlTable table = {kCustomControlsVersion, styleDialog, createControl};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) const TCustomControlTable*
+tourbookCustomControls() {
+    return &table;
+}
