@@ -1,0 +1,95 @@
+// tourbook-tosql: writes the records of a data directory as SQL for
+// sqlite3, the same records Tourbook loads (texts converted to UTF-8), for
+// bench/compare-sqlite. Usage: tourbook-tosql DIR | sqlite3 DB
+#include "datastore/database.h"
+#include "datastore/datafiles.h"
+#include "datastore/record.h"
+#include "datastore/referencetables.h"
+#include "platform/charset.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+void appendText(std::string& out, const char* text) {
+    out += '\'';
+    for (char c : windowsToUtf8(text)) {
+        if (c == '\'')
+            out += '\'';
+        out += c;
+    }
+    out += '\'';
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 || argv[1][0] == '-') {
+        std::fputs("Usage: tourbook-tosql DIR | sqlite3 DATABASE\n"
+                   "Writes the reference tables and records of the data directory DIR as SQL.\n",
+                   stderr);
+        return 2;
+    }
+    setDataDirectory(argv[1]);
+    readBusinessTypes();
+    regionsToUse = 0;
+    readRegions();
+    readStates();
+    readDatabase();
+
+    std::string out =
+        "PRAGMA journal_mode=OFF;\nPRAGMA synchronous=OFF;\nBEGIN;\n"
+        "CREATE TABLE types(id INTEGER PRIMARY KEY, name TEXT);\n"
+        "CREATE TABLE states(id INTEGER PRIMARY KEY, name TEXT, abbr TEXT, region INTEGER);\n"
+        "CREATE TABLE businesses(id INTEGER PRIMARY KEY, businessType INTEGER, name TEXT,\n"
+        "  address1 TEXT, address2 TEXT, city TEXT, state INTEGER, zip TEXT, phoneArea TEXT,\n"
+        "  phonePrefix TEXT, phoneNumber TEXT, faxArea TEXT, faxPrefix TEXT, faxNumber TEXT,\n"
+        "  contact TEXT, musicTypes INTEGER);\n";
+    for (int t = 0; t < numBusinessTypes; ++t) {
+        out += "INSERT INTO types VALUES(";
+        out += std::to_string(t);
+        out += ',';
+        appendText(out, businessTypes[t]);
+        out += ");\n";
+    }
+    for (int s = 0; s < kNumStates; ++s) {
+        out += "INSERT INTO states VALUES(";
+        out += std::to_string(s);
+        out += ',';
+        appendText(out, states[s]);
+        out += ",";
+        appendText(out, abbr[s]);
+        out += ',';
+        out += std::to_string(statesToRegions[s]);
+        out += ");\n";
+    }
+    long id = 0;
+    for (const rec* r = recordList; r; r = r->next) {
+        out += "INSERT INTO businesses VALUES(";
+        out += std::to_string(id++);
+        out += ',';
+        out += std::to_string(r->businessType);
+        for (const char* text : {r->name, r->address1, r->address2, r->city}) {
+            out += ',';
+            appendText(out, text);
+        }
+        out += ',';
+        out += std::to_string(r->state);
+        for (const char* text : {r->zip, r->phoneArea, r->phonePrefix, r->phoneNumber, r->faxArea,
+                                 r->faxPrefix, r->faxNumber, r->contact}) {
+            out += ',';
+            appendText(out, text);
+        }
+        out += ',';
+        out += std::to_string(r->musicTypes);
+        out += ");\n";
+        if (out.size() > (1 << 20)) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+    }
+    out += "COMMIT;\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
