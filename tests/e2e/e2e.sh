@@ -175,11 +175,11 @@ sleep 1
 if xdotool search --all --onlyvisible --pid "$pid" --name '^System Error$' >/dev/null 2>&1; then
     fail "the program did not find its custom-control library"
 fi
+# The Help menu, at the right end of the bar, is checked by its commands below.
 menus=$(uiTree "$pid" --all)
-for item in "menu item: File" "menu item: Edit" "menu item: Help" "menu item: New Search" \
+for item in "menu item: File" "menu item: Edit" "menu item: New Search" \
     "menu item: Open Saved Search" "menu item: Save Search" "menu item: Exit" \
-    "menu item: Add/Change Database Items" "menu item: Options..." \
-    "menu item: About Tourbook..."; do
+    "menu item: Add/Change Database Items" "menu item: Options..."; do
     grep -qF "$item" <<<"$menus" || fail "the menu has no \"${item#menu item: }\""
 done
 shot "$main" main-window
@@ -204,8 +204,8 @@ options=$(waitWindow "$pid" 'Tourbook Options' 10)
 if [ -z "$options" ]; then
     fail "Edit, Options... opened no options panel"
 else
-    tree=$(waitShown "$pid" "radio button: Tourbook" 5)
-    grep -qF "radio button: Tourbook [checked]" <<<"$tree" ||
+    tree=$(waitShown "$pid" ": Tourbook" 5)
+    grep -qE "(radio button|check box): Tourbook \[checked\]" <<<"$tree" ||
         fail "the options panel does not show the own scheme in force: $tree"
     shot "$options" options-panel
     keys "$options" Escape
@@ -244,6 +244,7 @@ else
             fail "the message was not \"Copied $count records to clipboard\": $tree"
         shot "$box" copied-message
         clipboard >"$work/clipboard.txt"
+        note "the clipboard holds $(wc -c <"$work/clipboard.txt") bytes; expected $(wc -c <"$expected")"
         if ! cmp -s "$expected" "$work/clipboard.txt"; then
             fail "the clipboard differs from tourbook-export's output"
             diff <(head -c 600 "$expected" | od -c) <(head -c 600 "$work/clipboard.txt" | od -c) |

@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# End-to-end test of a whole search driven by the keyboard alone, on a real X server: from the
+# menu's "New Search" through every panel of the wizard to "GO!", with Tab between controls,
+# Space to tick and press, Enter for "NEXT PANEL" and "GO!", and arrow keys in a drop-down
+# list. The clipboard is read back with xclip and compared with what the saved-search runner
+# exports for the same search.
+#
+# Usage: wizard_keyboard.sh TOURBOOK TOURBOOK_EXPORT DATA_DIR [SCREENSHOT_DIR]
+#   TOURBOOK         the program, as built
+#   TOURBOOK_EXPORT  the saved-search runner
+#   DATA_DIR         the data files that ship (reference tables and data.tbk)
+#   SCREENSHOT_DIR   when given, a picture of every panel is saved there
+# Without an X display of its own the script starts itself under xvfb-run. Every wait is
+# bounded, so a panel that never comes fails the test instead of hanging it.
+set -uo pipefail
+
+if [ -z "${TOURBOOK_WIZARD_E2E_INSIDE:-}" ]; then
+    export TOURBOOK_WIZARD_E2E_INSIDE=1
+    exec timeout 170 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
+fi
+
+tourbook=$(readlink -f "$1")
+exporter=$(readlink -f "$2")
+datadir=$(readlink -f "$3")
+shots=${4:-}
+[ -n "$shots" ] && mkdir -p "$shots" && shots=$(readlink -f "$shots")
+
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+export LC_ALL=C.UTF-8
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+note() { echo "-- $*"; }
+
+# The visible window of the program whose title is exactly TITLE, waiting up to SECONDS.
+waitWindow() { # title [seconds]
+    timeout "${2:-15}" xdotool search --sync --onlyvisible --pid "$pid" --name "^$1\$" \
+        2>/dev/null | head -n 1
+}
+
+# A window titled TITLE other than the one given (message boxes share the main window's title).
+waitOtherWindow() { # title other [seconds]
+    local i w
+    for ((i = 0; i < ${3:-15} * 10; i++)); do
+        w=$(xdotool search --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null |
+            grep -vx "$2" | head -n 1)
+        [ -n "$w" ] && echo "$w" && return 0
+        sleep 0.1
+    done
+}
+
+waitGone() { # window [seconds]
+    local i
+    for ((i = 0; i < ${2:-10} * 10; i++)); do
+        xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Gives the window the keyboard (no window manager runs) and sends it keys.
+keys() { # window key...
+    local w=$1
+    shift
+    xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w" 2>/dev/null
+    sleep 0.3
+    xdotool key --clearmodifiers --delay 150 "$@"
+}
+
+shot() { # window name
+    [ -n "$shots" ] || return 0
+    sleep 0.5
+    import -window "$1" "$shots/$2.png" 2>/dev/null || xwd -id "$1" -out "$shots/$2.xwd" ||
+        fail "no screenshot of $2"
+}
+
+# Waits for a panel; on failure ends the test, since every later step needs it.
+panel() { # title shot-name
+    local w
+    w=$(waitWindow "$1" 30)
+    if [ -z "$w" ]; then
+        fail "the panel \"$1\" did not appear"
+        exit 1
+    fi
+    sleep 0.5
+    shot "$w" "$2"
+    echo "$w"
+}
+
+run=$work/run
+mkdir -p "$run"
+cp "$datadir"/*.tbk "$run"/
+(cd "$run" && exec "$tourbook") >"$work/out.txt" 2>&1 &
+pid=$!
+main=$(waitWindow Tourbook 30)
+if [ -z "$main" ]; then
+    fail "the main window did not appear"
+    cat "$work/out.txt" >&2
+    exit 1
+fi
+sleep 1
+# Something else on the clipboard, so that a search that copies nothing is seen.
+printf 'before the search' | xclip -selection clipboard -i
+
+note "File, New Search: every business type"
+keys "$main" alt+f n
+w=$(panel "New Search: Business Types" types-panel)
+keys "$w" Tab space Tab Tab
+shot "$w" types-panel-all-selected
+keys "$w" Return
+
+note "music types: Pop/Top 40"
+w=$(panel "Set Music Type(s)" music-types-panel)
+keys "$w" space
+shot "$w" music-types-panel-ticked
+keys "$w" Return
+
+note "select by region, state, city and name"
+w=$(panel "Search: Select By" select-by-panel)
+keys "$w" space Tab space Tab space Tab space
+shot "$w" select-by-panel-ticked
+keys "$w" Return
+
+# Each location panel: "Select All", then "NEXT PANEL" from the selected list.
+for stage in "Regions:region-panel" "States:state-panel" "Cities:city-panel" \
+    "Names:name-panel"; do
+    title="Search: ${stage%%:*}"
+    note "$title: Select All"
+    w=$(panel "$title" "${stage#*:}")
+    keys "$w" Tab space Tab Tab
+    shot "$w" "${stage#*:}-all-selected"
+    keys "$w" Return
+    waitGone "$w" 1 && fail "\"NEXT PANEL\" closed the panel \"$title\""
+done
+
+note "include name and address, a tab after the name; GO!"
+w=$(panel "Search: What to Include" include-panel)
+keys "$w" space Tab Down Down Tab space
+shot "$w" include-panel-ticked
+keys "$w" Return
+box=$(waitOtherWindow Tourbook "$main" 60)
+if [ -z "$box" ]; then
+    fail "no message after GO!"
+    exit 1
+fi
+shot "$box" copied-message
+keys "$box" Return
+waitGone "$box" || fail "Enter did not close the message"
+waitGone "$w" 5 || fail "the include panel stayed open after the search"
+for title in "New Search: Business Types" "Search: Select By" "Search: Regions" \
+    "Search: Names"; do
+    xdotool search --onlyvisible --pid "$pid" --name "^$title\$" >/dev/null 2>&1 &&
+        fail "the panel \"$title\" stayed open after the search"
+done
+
+# The same search as a saved search: every business type, Pop/Top 40, every state (the
+# region, city and name panels with every item chosen keep every record that has a state),
+# name and address with a tab after the name.
+search=$run/keyboard.tbs
+printf '0\r\n11\r\n3\r\nt\r\nc\r\nc\r\nc\r\n%s\r\n1\r\n%s\r\n' \
+    "$(printf '1 %.0s' {1..20})" "$(printf '1 %.0s' {1..51})" >"$search"
+"$exporter" -C "$run" "$search" >"$work/expected.txt" 2>"$work/export-message.txt" ||
+    fail "the saved-search runner failed"
+timeout 5 xclip -o -selection clipboard -t UTF8_STRING >"$work/clipboard.txt" 2>/dev/null
+count=$(grep -o '[0-9]*' "$work/export-message.txt" | head -n 1)
+if [ "${count:-0}" -lt 1 ]; then
+    fail "the search matches no record in the sample data"
+elif ! cmp -s "$work/expected.txt" "$work/clipboard.txt"; then
+    fail "the clipboard differs from the expected export ($count records)"
+    diff "$work/expected.txt" "$work/clipboard.txt" | head -n 10 >&2
+else
+    note "the clipboard holds the $count records expected"
+fi
+
+keys "$main" alt+f x
+for ((i = 0; i < 50; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "File, Exit did not end the program"
+pid=
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures failure(s)" >&2
+    exit 1
+fi
+echo "PASS"
