@@ -6,7 +6,7 @@ what=${1:-test}
 pkgs=(cmake g++ make pkg-config qt6-base-dev libgl-dev)
 case "$what" in
   run) pkgs+=(xvfb) ;;
-  test) pkgs+=(libgtest-dev libgmock-dev clang libclang-rt-14-dev xvfb xdotool xclip x11-utils imagemagick) ;;
+  test) pkgs+=(libgtest-dev libgmock-dev clang libclang-rt-14-dev xvfb xdotool xclip x11-utils imagemagick dbus at-spi2-core python3-pyatspi) ;;
   bench) pkgs+=(libbenchmark-dev hyperfine sqlite3 time) ;;
 esac
 missing=()
