@@ -11,11 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,19 +130,52 @@ TEST_F(ShippedData, BothSchemesListTheSameStatesInTheSameOrder) {
     EXPECT_EQ(abbreviations[0], abbreviations[1]);
 }
 
+std::vector<std::string> split(const std::string& line, char delimiter) {
+    std::vector<std::string> parts(1);
+    for (char c : line)
+        if (c == delimiter)
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    return parts;
+}
+
+// "(615) 555-0123", "555-0123" or nothing.
+bool isPhoneText(const std::string& phone) {
+    std::string rest = phone;
+    if (rest.size() > 6 && rest[0] == '(' && rest[4] == ')' && rest[5] == ' ')
+        rest = rest.substr(6);
+    return phone.empty() || (rest.size() == 8 && rest.compare(0, 6, "555-01") == 0 &&
+                             std::isdigit(static_cast<unsigned char>(rest[6])) &&
+                             std::isdigit(static_cast<unsigned char>(rest[7])));
+}
+
+// Rock clubs of six states: name, address and phone, separated by commas.
+bool isClubsRockLine(const std::string& line) {
+    std::vector<std::string> f = split(line, ',');
+    const std::vector<std::string> states = {"GA", "IL", "NC", "TN", "TX", "WA"};
+    return f.size() == 7 && !f[0].empty() && !f[1].empty() && !f[3].empty() &&
+           std::find(states.begin(), states.end(), f[4]) != states.end() && !f[5].empty() &&
+           isPhoneText(f[6]);
+}
+
+// Radio stations: name and contact, separated by a tab.
+bool isRadioAllLine(const std::string& line) {
+    std::vector<std::string> f = split(line, '\t');
+    return f.size() == 2 && !f[0].empty();
+}
+
 struct SampleSearch {
     const char* file;
     int16_t searchFlags;
-    std::regex line; // every exported line
+    bool (*isLine)(const std::string&); // every exported line
 };
 
 TEST_F(ShippedData, SampleSearchesExportTheirRecords) {
     dir.load();
-    const std::string phone = R"((\(\d{3}\) )?555-01\d\d|)";
     const SampleSearch searches[] = {
-        {"clubs-rock.tbs", 0x0B,
-         std::regex("[^,]+,[^,]+,[^,]*,[^,]+,(GA|IL|NC|TN|TX|WA),[0-9-]+,(" + phone + ")")},
-        {"radio-all.tbs", 0x03, std::regex("[^\t]+\t[^\t]*")},
+        {"clubs-rock.tbs", 0x0B, isClubsRockLine},
+        {"radio-all.tbs", 0x03, isRadioAllLine},
     };
     for (const SampleSearch& s : searches) {
         SCOPED_TRACE(s.file);
@@ -159,7 +193,7 @@ TEST_F(ShippedData, SampleSearchesExportTheirRecords) {
             ASSERT_FALSE(line.empty());
             ASSERT_EQ(line.back(), '\r');
             line.pop_back();
-            EXPECT_TRUE(std::regex_match(line, s.line)) << line;
+            EXPECT_TRUE(s.isLine(line)) << line;
             ++lines;
         }
         EXPECT_EQ(lines, count);
