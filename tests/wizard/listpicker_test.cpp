@@ -1,0 +1,172 @@
+// The lists of the list pickers: what each offers, moving one item and
+// moving all.
+#include "wizardtest.h"
+
+#include "search/searchparameters.h"
+
+// Every list picker offers only values of the records still selected, each
+// once (names once per record), sorted without regard to case. "Select All"
+// moves them all, and "NEXT PANEL" then keeps every record.
+TEST_F(TWizardTest, ListsOfferTheSelectedRecordsValues) {
+    open();
+    struct Expected {
+        const char* panel;
+        TStrings items;
+    };
+    const Expected lists[] = {
+        {"RegionPanel", {"North", "South", "West"}},
+        {"StatePanel", {"State00", "State01", "State03", "State04", "State05"}},
+        // Equal without regard to case: in the order the records give them.
+        {"CityPanel", {"Austin", "Salem", "Springfield", "SPRINGFIELD"}},
+        {"NamePanel",
+         {"Cellar Bar", "echo Lounge", "Moon Tavern", "The Blue Door", "The Blue Door"}},
+    };
+    driver.onPanel("TypesPanel", [](TPanelView& p) {
+        EXPECT_EQ(p.items(111),
+                  (TStrings{"Agencies", "Clubs", "Labels", "Promoters", "Radio Stations"}));
+        EXPECT_TRUE(p.items(112).empty());
+        p.doubleClick(111, "Clubs");
+        p.click(1);
+    });
+    music({kPopBox, kAltRockBox});
+    selectBy({kRegionBox, kStateBox, kCityBox, kNameBox});
+    for (const Expected& e : lists)
+        driver.onPanel(e.panel, [e](TPanelView& p) {
+            EXPECT_EQ(p.items(111), e.items) << e.panel;
+            EXPECT_TRUE(p.items(112).empty());
+            p.click(104);
+            EXPECT_TRUE(p.items(111).empty());
+            EXPECT_EQ(p.items(112), e.items) << e.panel;
+            p.click(1);
+        });
+    includeNames();
+    EXPECT_TRUE(newSearch());
+    EXPECT_EQ(TPanelDriver::clipboardText(), names({"The Blue Door", "Cellar Bar", "The Blue Door",
+                                                    "Moon Tavern", "echo Lounge"}));
+}
+
+TEST_F(TWizardTest, MovingItems) {
+    open();
+    driver.onPanel("TypesPanel", [](TPanelView& p) {
+        // Nothing selected, or nothing there: nothing moves.
+        p.doubleClickEmpty(111);
+        p.doubleClickEmpty(112);
+        EXPECT_EQ(p.items(111).size(), 5u);
+        EXPECT_TRUE(p.items(112).empty());
+        // A single click selects and moves nothing.
+        p.select(111, 0);
+        EXPECT_EQ(p.items(111).size(), 5u);
+        // A double click moves the item, which sorts into place.
+        p.doubleClick(111, "Radio Stations");
+        p.doubleClick(111, "Clubs");
+        EXPECT_EQ(p.items(111), (TStrings{"Agencies", "Labels", "Promoters"}));
+        EXPECT_EQ(p.items(112), (TStrings{"Clubs", "Radio Stations"}));
+        p.doubleClick(112, "Radio Stations");
+        EXPECT_EQ(p.items(111), (TStrings{"Agencies", "Labels", "Promoters", "Radio Stations"}));
+        // Moving all, both ways, gives the sorted lists.
+        p.click(104);
+        EXPECT_TRUE(p.items(111).empty());
+        EXPECT_EQ(p.items(112),
+                  (TStrings{"Agencies", "Clubs", "Labels", "Promoters", "Radio Stations"}));
+        p.click(104); // on an empty list: no change
+        EXPECT_EQ(p.items(112).size(), 5u);
+        p.click(105);
+        EXPECT_EQ(p.items(111),
+                  (TStrings{"Agencies", "Clubs", "Labels", "Promoters", "Radio Stations"}));
+        EXPECT_TRUE(p.items(112).empty());
+        p.click(105);
+        EXPECT_EQ(p.items(111).size(), 5u);
+        p.click(122);
+    });
+    EXPECT_TRUE(newSearch());
+}
+
+// Names that several records share: each copy moves on its own.
+TEST_F(TWizardTest, SharedNameMovesOneCopy) {
+    open();
+    types({"Clubs"});
+    music({kPopBox, kAltRockBox});
+    selectBy({kNameBox});
+    driver.onPanel("NamePanel", [](TPanelView& p) {
+        p.doubleClick(111, "The Blue Door");
+        EXPECT_EQ(p.items(111),
+                  (TStrings{"Cellar Bar", "echo Lounge", "Moon Tavern", "The Blue Door"}));
+        EXPECT_EQ(p.items(112), (TStrings{"The Blue Door"}));
+        p.doubleClick(111, "The Blue Door");
+        EXPECT_EQ(p.items(112), (TStrings{"The Blue Door", "The Blue Door"}));
+        p.click(1);
+    });
+    includeNames();
+    EXPECT_TRUE(newSearch());
+    // The name list holds the name twice; both records pass once each.
+    ASSERT_NE(searchParameters.nameList, nullptr);
+    ASSERT_NE(searchParameters.nameList->next, nullptr);
+    EXPECT_EQ(searchParameters.nameList->next->next, nullptr);
+    EXPECT_EQ(TPanelDriver::clipboardText(), names({"The Blue Door", "The Blue Door"}));
+}
+
+// Going through the city panel twice leaves one node list, the last choice;
+// its back step empties it.
+TEST_F(TWizardTest, CityListIsReplacedAndFreed) {
+    open();
+    types({"Clubs"});
+    music({kPopBox, kAltRockBox});
+    selectBy({kCityBox, kNameBox});
+    driver.onPanel("CityPanel", [](TPanelView& p) {
+        p.doubleClick(111, "Salem");
+        p.click(1); // the name panel goes back
+        p.doubleClick(111, "Austin");
+        p.click(1);
+    });
+    driver.onPanel("NamePanel", [](TPanelView& p) {
+        ASSERT_NE(searchParameters.cityList, nullptr);
+        EXPECT_STREQ(searchParameters.cityList->value, "Salem");
+        EXPECT_EQ(searchParameters.cityList->next, nullptr);
+        p.doubleClick(111, "echo Lounge");
+        p.click(1); // include panel: back
+        p.click(122);
+        EXPECT_EQ(searchParameters.nameList, nullptr);
+    });
+    driver.onPanel("IncludePanel", [](TPanelView& p) { p.click(122); });
+    driver.onPanel("NamePanel", [](TPanelView& p) {
+        ASSERT_NE(searchParameters.cityList, nullptr);
+        EXPECT_STREQ(searchParameters.cityList->value, "Austin");
+        ASSERT_NE(searchParameters.cityList->next, nullptr);
+        EXPECT_STREQ(searchParameters.cityList->next->value, "Salem");
+        EXPECT_EQ(searchParameters.cityList->next->next, nullptr);
+        p.click(104);
+        p.click(1);
+    });
+    includeNames();
+    EXPECT_TRUE(newSearch());
+    EXPECT_EQ(TPanelDriver::clipboardText(),
+              names({"The Blue Door", "Moon Tavern", "echo Lounge"}));
+}
+
+// Panels have no caption bar, but each has a title for the task switcher.
+TEST_F(TWizardTest, EveryPanelHasAWindowTitle) {
+    open();
+    auto titles = std::make_shared<std::vector<std::string>>();
+    auto next = [titles](TPanelView& p) {
+        titles->push_back(p.title());
+        if (p.name() == "MusicTypesPanel")
+            p.click(201);
+        else if (p.name() == "SelectByPanel")
+            for (int box : {kRegionBox, kStateBox, kCityBox, kNameBox})
+                p.tick(box);
+        else if (p.name() == "IncludePanel")
+            p.tick(kIncludeNameBox);
+        else
+            p.click(104);
+        p.click(1);
+    };
+    for (const char* panel : {"TypesPanel", "MusicTypesPanel", "SelectByPanel", "RegionPanel",
+                              "StatePanel", "CityPanel", "NamePanel", "IncludePanel"})
+        driver.onPanel(panel, next);
+    driver.answerMessage(IDOK);
+    EXPECT_TRUE(newSearch());
+    ASSERT_EQ(titles->size(), 8u);
+    for (const std::string& title : *titles)
+        EXPECT_FALSE(title.empty());
+    EXPECT_EQ(titles->at(1), "Set Music Type(s)");
+}
