@@ -13,6 +13,7 @@
 #include "datastore/referencetables.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -654,6 +655,30 @@ class TGenerator {
     std::vector<std::vector<int>> musicWeights_;
 };
 
+// The rank of each character in compareNames' order: equal ranks for a
+// letter and its capital, 0 for the end of a name.
+inline const std::array<uint8_t, 256>& collationRanks() {
+    static const std::array<uint8_t, 256> ranks = [] {
+        std::vector<int> chars;
+        for (int c = 1; c < 256; ++c)
+            chars.push_back(c);
+        auto compare = [](int a, int b) {
+            char x[2] = {static_cast<char>(a), 0}, y[2] = {static_cast<char>(b), 0};
+            return compareNames(x, y);
+        };
+        std::sort(chars.begin(), chars.end(), [&](int a, int b) { return compare(a, b) < 0; });
+        std::array<uint8_t, 256> r{};
+        uint8_t rank = 0;
+        for (size_t i = 0; i < chars.size(); ++i) {
+            if (i == 0 || compare(chars[i - 1], chars[i]) != 0)
+                ++rank;
+            r[static_cast<size_t>(chars[i])] = rank;
+        }
+        return r;
+    }();
+    return ranks;
+}
+
 // Replaces recordList with count generated records in the editor's name
 // order (records of the same name keep the order in which they were made).
 // The business types and states tables must be loaded.
@@ -661,16 +686,45 @@ inline void generateDatabase(uint64_t seed, long count) {
     freeAllRecords();
     TGenerator generator(seed);
     std::vector<rec*> records = generator.generate(count);
-    std::stable_sort(records.begin(), records.end(),
-                     [](const rec* a, const rec* b) { return compareNames(a->name, b->name) < 0; });
+
+    // Sorting on keys made of the ranks of the first 16 characters keeps
+    // the sort in cache; only names that agree that far are compared whole.
+    struct TKey {
+        uint64_t high, low;
+        uint32_t index;
+    };
+    const std::array<uint8_t, 256>& ranks = collationRanks();
+    std::vector<TKey> keys(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        uint64_t part[2] = {0, 0};
+        bool ended = false;
+        for (int k = 0; k < 16; ++k) {
+            unsigned char c = ended ? 0 : static_cast<unsigned char>(records[i]->name[k]);
+            ended = ended || c == 0;
+            part[k / 8] = (part[k / 8] << 8) | ranks[c];
+        }
+        keys[i] = {part[0], part[1], static_cast<uint32_t>(i)};
+    }
+    std::sort(keys.begin(), keys.end(), [&](const TKey& a, const TKey& b) {
+        if (a.high != b.high)
+            return a.high < b.high;
+        if (a.low != b.low)
+            return a.low < b.low;
+        int c = compareNames(records[a.index]->name, records[b.index]->name);
+        return c != 0 ? c < 0 : a.index < b.index;
+    });
+
     rec* tail = nullptr;
-    for (rec* r : records) {
+    for (const TKey& key : keys) {
+        rec* r = records[key.index];
         if (tail)
             tail->next = r;
         else
             recordList = r;
         tail = r;
     }
+    if (tail)
+        tail->next = nullptr;
     selectAll();
 }
 
