@@ -375,7 +375,7 @@ BENCHMARK(BM_writeDatabase)->Apply(sizes);
 // The ratios of the run, and whether each meets its target.
 int printRatios() {
     int over = 0;
-    std::printf("\n%-36s %10s %12s %8s %8s\n", "benchmark", "ms", "baseline ms", "ratio", "target");
+    std::printf("\n%-36s %10s %14s %8s  %s\n", "benchmark", "ms", "baseline ms", "ratio", "target");
     for (const auto& [name, r] : ratios) {
         double ratio = r.seconds / r.baseline;
         char target[32] = "-";
@@ -384,7 +384,7 @@ int printRatios() {
             over += !met;
             std::snprintf(target, sizeof target, "%.1f %s", r.target, met ? "met" : "MISSED");
         }
-        std::printf("%-36s %10.2f %8.2f %-5s %8.2f %s\n", name.c_str(), r.seconds * 1e3,
+        std::printf("%-36s %10.2f %8.2f %-5s %8.2f  %s\n", name.c_str(), r.seconds * 1e3,
                     r.baseline * 1e3, r.baselineName, ratio, target);
     }
     return over;
