@@ -458,3 +458,79 @@ TEST_F(TSearchTest, KeyboardAlone) {
     // Pop records of every business type that have a state.
     expectExported({"The Blue Door", "Cellar Bar", "Ace Booking", "Moon Tavern", "echo Lounge"});
 }
+
+// A back step rebuilds the list that the panel returned to found, which
+// still holds that panel's own filter when a stage between was skipped or
+// when it is the name panel: an item added there then brings in no records.
+TEST_F(TSearchTest, BackStepsKeepTheFilterOfThePanelReturnedTo) {
+    open();
+    types({"Clubs"});
+    music({kPopBox, kAltRockBox});
+    selectBy({kRegionBox, kStateBox, kNameBox});
+    pick("RegionPanel", {"South"});
+    driver.onPanel("StatePanel", [](TPanelView& p) {
+        p.doubleClick(111, "State05");
+        p.click(1);                    // the name panel goes back
+        p.doubleClick(111, "State01"); // within the state filter: adds nothing
+        p.click(1);
+    });
+    driver.onPanel("NamePanel", [](TPanelView& p) {
+        EXPECT_EQ(p.items(111), (TStrings{"echo Lounge"}));
+        p.click(122);
+    });
+    driver.onPanel("NamePanel", [](TPanelView& p) {
+        EXPECT_EQ(p.items(111), (TStrings{"echo Lounge"}));
+        p.doubleClick(111, "echo Lounge");
+        p.click(1);
+    });
+    includeNames();
+    EXPECT_TRUE(newSearch());
+    expectExported({"echo Lounge"});
+}
+
+// Back from the include panel, the name stage is not re-applied: a name
+// added on the name panel brings in its records.
+TEST_F(TSearchTest, BackFromIncludeLeavesOutTheNameStage) {
+    open();
+    types({"Clubs"});
+    music({kPopBox, kAltRockBox});
+    selectBy({kNameBox});
+    driver.onPanel("NamePanel", [](TPanelView& p) {
+        p.doubleClick(111, "Moon Tavern");
+        p.click(1); // the include panel goes back
+        p.doubleClick(111, "Cellar Bar");
+        p.click(1);
+    });
+    driver.onPanel("IncludePanel", [](TPanelView& p) { p.click(122); });
+    includeNames();
+    EXPECT_TRUE(newSearch());
+    expectExported({"Cellar Bar", "Moon Tavern"});
+}
+
+// Back from the state panel, the region panel finds its first list again: a
+// region added there brings in its states.
+TEST_F(TSearchTest, BackFromStateRestoresTheRegionPanelsList) {
+    open();
+    types({"Clubs"});
+    music({kPopBox, kAltRockBox});
+    selectBy({kRegionBox, kStateBox});
+    driver.onPanel("RegionPanel", [](TPanelView& p) {
+        p.doubleClick(111, "West");
+        p.click(1); // the state panel goes back
+        EXPECT_EQ(countSelectedRecords(), 5);
+        p.doubleClick(111, "North");
+        p.click(1);
+    });
+    driver.onPanel("StatePanel", [](TPanelView& p) {
+        EXPECT_EQ(p.items(111), (TStrings{"State03"}));
+        p.click(122);
+    });
+    driver.onPanel("StatePanel", [](TPanelView& p) {
+        EXPECT_EQ(p.items(111), (TStrings{"State00", "State03", "State04"}));
+        p.click(104);
+        p.click(1);
+    });
+    includeNames();
+    EXPECT_TRUE(newSearch());
+    expectExported({"The Blue Door", "Cellar Bar", "Moon Tavern"});
+}
