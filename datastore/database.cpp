@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -141,55 +142,78 @@ rec* newRecord() {
     return r;
 }
 
-// Appends a field's text to a line, with characters that would break the
-// line's structure (control characters and the separator) as blanks.
-char* appendText(char* out, const char* text) {
-    for (; *text; ++text) {
-        unsigned char c = static_cast<unsigned char>(*text);
-        *out++ = (c < 0x20 || c == '*') ? ' ' : static_cast<char>(c);
+// How each character of a field is stored: characters that would break
+// the line's structure (control characters and the separator) as blanks.
+// The scrambled table gives the byte written to the file.
+struct TStoredCharacters {
+    unsigned char plain[256];
+    unsigned char scrambled[256];
+    constexpr TStoredCharacters() : plain(), scrambled() {
+        for (int c = 0; c < 256; ++c) {
+            plain[c] = static_cast<unsigned char>((c < 0x20 || c == '*') ? ' ' : c);
+            scrambled[c] = static_cast<unsigned char>(plain[c] + scrambleOffset);
+        }
     }
-    *out++ = '*';
-    return out;
-}
+};
 
-char* appendNumber(char* out, long value) {
-    char digits[24];
-    int n = 0;
-    unsigned long magnitude =
-        value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-    do {
-        digits[n++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude);
-    if (value < 0)
-        *out++ = '-';
-    while (n)
-        *out++ = digits[--n];
-    *out++ = '*';
-    return out;
-}
+constexpr TStoredCharacters kStored;
 
-// Builds the unscrambled line of a record; returns its length. The buffer
-// holds at least 300 characters.
-size_t buildLine(const rec* r, char* line) {
-    char* p = line;
-    p = appendNumber(p, r->businessType);
-    p = appendText(p, r->name);
-    p = appendText(p, r->address1);
-    p = appendText(p, r->address2);
-    p = appendText(p, r->city);
-    p = appendNumber(p, r->state);
-    p = appendText(p, r->zip);
-    p = appendText(p, r->phoneArea);
-    p = appendText(p, r->phonePrefix);
-    p = appendText(p, r->phoneNumber);
-    p = appendText(p, r->faxArea);
-    p = appendText(p, r->faxPrefix);
-    p = appendText(p, r->faxNumber);
-    p = appendText(p, r->contact);
-    p = appendNumber(p, r->musicTypes);
-    *p = '\0';
-    return static_cast<size_t>(p - line);
+// Builds a record's line as plain text or straight in its scrambled form.
+template <bool Scrambled> class TLineWriter {
+public:
+    explicit TLineWriter(char* out) : out_(out) {}
+
+    void text(const char* t) {
+        const unsigned char* table = Scrambled ? kStored.scrambled : kStored.plain;
+        for (; *t; ++t)
+            *out_++ = static_cast<char>(table[static_cast<unsigned char>(*t)]);
+        separator();
+    }
+
+    void number(long value) {
+        char digits[24];
+        int n = 0;
+        unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value)
+                                            : static_cast<unsigned long>(value);
+        do {
+            digits[n++] = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude);
+        if (value < 0)
+            put('-');
+        while (n)
+            put(digits[--n]);
+        separator();
+    }
+
+    char* end() const { return out_; }
+
+private:
+    void put(char c) { *out_++ = Scrambled ? static_cast<char>(c + scrambleOffset) : c; }
+    void separator() { put('*'); }
+
+    char* out_;
+};
+
+// Writes a record's line (at most 288 characters) at out; returns the end.
+template <bool Scrambled> char* buildLine(const rec* r, char* out) {
+    TLineWriter<Scrambled> w(out);
+    w.number(r->businessType);
+    w.text(r->name);
+    w.text(r->address1);
+    w.text(r->address2);
+    w.text(r->city);
+    w.number(r->state);
+    w.text(r->zip);
+    w.text(r->phoneArea);
+    w.text(r->phonePrefix);
+    w.text(r->phoneNumber);
+    w.text(r->faxArea);
+    w.text(r->faxPrefix);
+    w.text(r->faxNumber);
+    w.text(r->contact);
+    w.number(r->musicTypes);
+    return w.end();
 }
 
 void scrambleInPlace(char* text, size_t length) {
@@ -242,7 +266,7 @@ void writeEncryptedString(FILE* out, char* text) {
 
 void writeRecord(FILE* out, const rec* r) {
     char line[kMaxLineLength + 2];
-    buildLine(r, line);
+    *buildLine<false>(r, line) = '\0';
     writeEncryptedString(out, line);
 }
 
@@ -373,18 +397,24 @@ void readDatabase() {
     // The file is read in large blocks; the whole lines of a block are
     // parsed at once, and a line that does not end in the block is carried
     // over to the next.
-    const size_t kBlock = loaderBlockBytes;
-    std::vector<char> buffer(kBlock + kMaxLineLength + 2);
+    // The buffer is no larger than the file needs and is not cleared.
+    size_t kBlock = loaderBlockBytes;
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && info.st_size >= 0 &&
+        static_cast<size_t>(info.st_size) + 1 < kBlock)
+        kBlock = static_cast<size_t>(info.st_size) + 1;
+    std::unique_ptr<char[]> storage(new char[kBlock + kMaxLineLength + 2]);
+    char* const bufferStart = storage.get();
     size_t carried = 0;    // bytes of an unfinished line at the buffer's start
     bool skipping = false; // inside the dropped rest of an over-long line
     bool ended = false;    // the end-of-file byte was met
     for (;;) {
-        ssize_t got = ::read(fd, buffer.data() + carried, kBlock);
+        ssize_t got = ::read(fd, bufferStart + carried, kBlock);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             break;
-        char* begin = buffer.data();
+        char* begin = bufferStart;
         char* end = begin + carried + static_cast<size_t>(got);
         if (char* eof = static_cast<char*>(
                 std::memchr(begin + carried, kEndOfFileByte, static_cast<size_t>(got)))) {
@@ -423,7 +453,7 @@ void readDatabase() {
             break;
     }
     if (carried > 0 && !skipping)
-        parseRawLine(buffer.data(), carried, nullptr, all);
+        parseRawLine(bufferStart, carried, nullptr, all);
     ::close(fd);
     // Every record is selected, as selectAll would leave it.
     recordList = all.head;
@@ -449,12 +479,14 @@ int writeDatabase() {
     ::fchmod(fd, mode);
 
     bool ok = true;
-    std::vector<char> out;
-    out.reserve(1 << 20);
+    constexpr size_t kFlushAt = size_t(1) << 20;
+    std::unique_ptr<char[]> buffer(new char[kFlushAt + kMaxLineLength + 2]);
+    char* out = buffer.get();
     auto flush = [&]() {
+        size_t size = static_cast<size_t>(out - buffer.get());
         size_t done = 0;
-        while (ok && done < out.size()) {
-            ssize_t n = ::write(fd, out.data() + done, out.size() - done);
+        while (ok && done < size) {
+            ssize_t n = ::write(fd, buffer.get() + done, size - done);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -462,18 +494,15 @@ int writeDatabase() {
             else
                 done += static_cast<size_t>(n);
         }
-        out.clear();
+        out = buffer.get();
     };
-    char line[kMaxLineLength + 2];
     for (const rec* r = recordList; r && ok; r = r->next) {
-        size_t len = buildLine(r, line);
-        scrambleInPlace(line, len);
-        out.insert(out.end(), line, line + len);
+        out = buildLine<true>(r, out);
         if (r->next) {
-            out.push_back('\r');
-            out.push_back('\n');
+            *out++ = '\r';
+            *out++ = '\n';
         }
-        if (out.size() >= (1 << 20))
+        if (static_cast<size_t>(out - buffer.get()) >= kFlushAt)
             flush();
     }
     flush();
