@@ -6,6 +6,7 @@
 // calls every such function once, before the first lookup (see README.md).
 #pragma once
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,7 +89,7 @@ inline const TMenuItemTemplate kMenuSeparator{0, nullptr};
 struct TPopupTemplate {
     const char* text;
     std::vector<TMenuItemTemplate> items;
-    bool atRight = false; // stands at the right end of the menu bar
+    bool atRight = false; // the help menu: last in the bar (Qt keeps menus in one row, in order)
 };
 
 struct TMenuTemplate {
@@ -105,15 +106,18 @@ public:
 
     const TDialogTemplate* findDialog(std::string_view name) const;
     const TMenuTemplate* findMenu(std::string_view name) const;
-    const std::vector<TDialogTemplate>& dialogs() const { return dialogs_; }
+    const std::deque<TDialogTemplate>& dialogs() const { return dialogs_; }
 
 private:
-    std::vector<TDialogTemplate> dialogs_;
-    std::vector<TMenuTemplate> menus_;
+    // Deques: a template stays where it is while others are added.
+    std::deque<TDialogTemplate> dialogs_;
+    std::deque<TMenuTemplate> menus_;
 };
 
 // The registry of the program's templates, filled on first use.
 const TTemplateRegistry& templates();
+// The same registry, to add templates made at run time.
+TTemplateRegistry& templateRegistry();
 // Shorthands; nullptr when there is no template of that name.
 const TDialogTemplate* findDialogTemplate(std::string_view name);
 const TMenuTemplate* findMenuTemplate(std::string_view name);

@@ -55,8 +55,10 @@ const TMenuTemplate* TTemplateRegistry::findMenu(std::string_view name) const {
     return nullptr;
 }
 
-const TTemplateRegistry& templates() {
-    static const TTemplateRegistry registry = [] {
+const TTemplateRegistry& templates() { return templateRegistry(); }
+
+TTemplateRegistry& templateRegistry() {
+    static TTemplateRegistry registry = [] {
         TTemplateRegistry reg;
         registerAllTemplates(reg);
         return reg;

@@ -466,19 +466,10 @@ void TDialog::AttachMenu(const char* menuName) {
     delete d_->menuBar;
     auto* bar = new QMenuBar(d_->window);
     bar->setObjectName(QStringLiteral("menuBar"));
-    QMenuBar* rightBar = nullptr;
     for (const TPopupTemplate& popup : menu->popups) {
+        // Menus marked to stand at the right end follow the others: Qt's
+        // menu bars keep one row in order on every desktop style.
         QMenuBar* into = bar;
-        if (popup.atRight) {
-            // The menu bar's right corner holds the menus that stand at its
-            // right end.
-            if (!rightBar) {
-                rightBar = new QMenuBar(bar);
-                rightBar->setObjectName(QStringLiteral("rightMenuBar"));
-                bar->setCornerWidget(rightBar, Qt::TopRightCorner);
-            }
-            into = rightBar;
-        }
         QMenu* m = into->addMenu(toQt(popup.text));
         for (const TMenuItemTemplate& item : popup.items) {
             if (!item.text) {

@@ -11,12 +11,31 @@
 
 namespace {
 
+// The file dialog. Its save mode asks before it takes the name of a file
+// that exists, while it is still open, so that No leaves the user in it.
+class TFileDialog : public QFileDialog {
+public:
+    TFileDialog(const QString& title, const QString& dir) : QFileDialog(nullptr, title, dir) {}
+
+    void accept() override {
+        if (acceptMode() == QFileDialog::AcceptSave && !selectedFiles().isEmpty()) {
+            const QFileInfo chosen(selectedFiles().first());
+            if (chosen.exists() && !chosen.isDir() &&
+                showMessageBox(replaceQuestion(fromQt(chosen.filePath())).c_str(), kCaption,
+                               TMessageStyle::QuestionYesNo) != IDYES) {
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
 bool runFileDialog(TOpenFileName& ofn, bool save) {
     const QString label = toQt(ofn.filterLabel);
     const QString pattern = toQt(ofn.filterPattern);
-    QFileDialog dialog(nullptr, toQt(ofn.title), toQt(ofn.initialDir));
+    TFileDialog dialog(toQt(ofn.title), toQt(ofn.initialDir));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    // The replace question is the program's own message box, below.
+    // The replace question is the program's own message box.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -43,21 +62,13 @@ bool runFileDialog(TOpenFileName& ofn, bool save) {
     run.fileDialog.defaultExtension = ofn.defExt ? ofn.defExt : "";
     run.fileDialog.flags = ofn.flags;
 
-    for (;;) {
-        if (runModal(&dialog, run) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-            return false;
-        }
-        const QString path = dialog.selectedFiles().first();
-        const std::string chosen = fromQt(path);
-        if (save && QFileInfo::exists(path) &&
-            showMessageBox(replaceQuestion(chosen).c_str(), ofn.title ? ofn.title : "Tourbook",
-                           TMessageStyle::QuestionYesNo) != IDYES) {
-            continue; // back to the dialog, the name still typed
-        }
-        copyToBuffer(chosen, ofn.file, ofn.maxFile);
-        copyToBuffer(fromQt(QFileInfo(path).fileName()), ofn.fileTitle, ofn.maxFileTitle);
-        return true;
+    if (runModal(&dialog, run) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return false;
     }
+    const QString path = dialog.selectedFiles().first();
+    copyToBuffer(fromQt(path), ofn.file, ofn.maxFile);
+    copyToBuffer(fromQt(QFileInfo(path).fileName()), ofn.fileTitle, ofn.maxFileTitle);
+    return true;
 }
 
 } // namespace

@@ -4,9 +4,9 @@
 // directory with an empty file name (whatever the path buffer held) and add
 // the default extension to a name typed without one. The open dialog takes
 // only a file that exists. The save dialog takes new names too, and before
-// it gives back the name of a file that exists it asks whether to replace
-// it; answering No returns to the dialog. Neither dialog changes the working
-// directory.
+// it takes the name of a file that exists it asks, while it is still open,
+// whether to replace it; answering No leaves the user in the dialog. Neither
+// dialog changes the working directory.
 #pragma once
 
 #include <string>

@@ -116,6 +116,7 @@ bool WinHelp(TWindow* owner, const char* file, unsigned command, unsigned long d
     if (command == HELP_QUIT) {
         if (openHelp) {
             openHelp->close();
+            delete openHelp.data(); // at once, not when the event loop next runs
         }
         notifyModeless(run);
         return true;

@@ -142,7 +142,18 @@ int TListBox::DeleteString(int index) {
     if (index < 0 || index >= GetCount()) {
         return -1;
     }
+    // A view of one selection would move the selection to a neighbour of a
+    // removed current item; a list box keeps no selection when its selected
+    // item goes, and keeps the others where they are.
+    const int sel = GetSelIndex();
+    auto* view = static_cast<QListView*>(widget());
+    if (view && view->selectionModel()) {
+        view->selectionModel()->clear();
+    }
     model_->remove(index);
+    if (sel >= 0 && sel != index) {
+        SetSelIndex(sel > index ? sel - 1 : sel);
+    }
     return GetCount();
 }
 

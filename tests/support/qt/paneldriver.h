@@ -49,8 +49,14 @@
 // message box (text and caption back in the Windows character set, and the
 // style read from its icon and buttons), every file dialog's settings (title,
 // filter, initial directory, default extension, save or open, and the file
-// name it started with), the panels opened with their results, the help
-// calls, and the alert sounds. transcript() lists all of these in order.
+// name it started with), the panels with their results in the order they
+// ended (so the panel at the bottom of a chain comes last), the help calls,
+// and the alert sounds. transcript() lists all of these in order, panels
+// both when they open and when they end.
+//
+// A save dialog that stays open after its replace question was answered No
+// takes the next step again: chooseFile for another name, or
+// cancelFileDialog.
 //
 // For its lifetime the driver installs its own host: the program's Qt host
 // (message boxes, clipboard, wait cursor), except that alert sounds are
@@ -134,7 +140,9 @@ public:
     void menu(int commandId);
 
     // Reading.
-    std::string text(int id) const; // edit, combo box, static text or button
+    // The text as shown: of an edit field, combo box, static text or button
+    // (without its mnemonic marks: "R&&B" reads "R&B").
+    std::string text(int id) const;
     std::vector<std::string> items(int id) const; // list box or combo box entries
     int selectedIndex(int id) const;               // list box or combo box, -1 none
     bool isChecked(int id) const;
@@ -145,8 +153,10 @@ public:
 
 private:
     QWidget* control(int id, bool mustAct) const;
+    void activate() const;
     TPanelDriver* driver_;
     TDialog* dialog_;
+    bool shownAtStart_; // a view of a shown window fails once the window is gone
 };
 
 class TPanelDriver : public TModalObserver {

@@ -1,0 +1,124 @@
+// The order of sorted list boxes and its bulk operations.
+#include "platform/sortedstringlist.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TStrings = std::vector<std::string>;
+
+TSortedStringList oneByOne(const TStrings& texts) {
+    TSortedStringList list;
+    for (const std::string& t : texts) {
+        list.insert(t);
+    }
+    return list;
+}
+
+// Texts with many that are equal without regard to case.
+TStrings mixedTexts(unsigned seed, int count) {
+    static const TStrings stems = {"clubs", "Clubs", "CLUBS", "agents", "Agents", "b",
+                                   "\xC9" "cole", "\xE9" "cole", "zed", "", "a-b", "ab"};
+    std::mt19937 random(seed);
+    TStrings out;
+    for (int i = 0; i < count; ++i) {
+        out.push_back(stems[random() % stems.size()] + std::to_string(random() % 3));
+        // Mark each item so that equal texts can be told apart.
+        out.back() += std::string(1, static_cast<char>(' ' + i % 64));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(TSortedStringListTest, ComparesWithoutRegardToCase) {
+    struct Case {
+        const char* name;
+        std::string a, b;
+        int sign;
+    } cases[] = {
+        {"same letters in other case", "Clubs", "cLUBS", 0},
+        {"accented capital and small", "\xC9" "COLE", "\xE9" "cole", 0},
+        {"S caron", "\x8A", "\x9A", 0},
+        {"Y diaeresis", "\x9F", "\xFF", 0},
+        {"the multiplication sign is no letter", "\xD7", "\xF7", -1},
+        {"a letter before the next", "apple", "Banana", -1},
+        {"shorter prefix first", "Club", "clubs", -1},
+        {"empty first", "", "a", -1},
+        {"punctuation by its code", "a-b", "ab", -1},
+        {"high bytes after ASCII", "z", "\xE9", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int ab = TSortedStringList::compare(c.a, c.b);
+        const int ba = TSortedStringList::compare(c.b, c.a);
+        EXPECT_EQ((ab > 0) - (ab < 0), c.sign);
+        EXPECT_EQ((ba > 0) - (ba < 0), -c.sign);
+    }
+}
+
+TEST(TSortedStringListTest, AnAddedItemGoesAfterItsEquals) {
+    TSortedStringList list;
+    EXPECT_EQ(list.insert("clubs"), 0);
+    EXPECT_EQ(list.insert("Agents"), 0);
+    EXPECT_EQ(list.insert("CLUBS"), 2);
+    EXPECT_EQ(list.insert("Clubs"), 3);
+    EXPECT_EQ(list.insert("agents"), 1);
+    EXPECT_EQ(list.items(), (TStrings{"Agents", "agents", "clubs", "CLUBS", "Clubs"}));
+    list.erase(2);
+    EXPECT_EQ(list.items(), (TStrings{"Agents", "agents", "CLUBS", "Clubs"}));
+}
+
+TEST(TSortedStringListTest, BulkFillGivesTheOrderOfAddingOneByOne) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        const TStrings before = mixedTexts(seed, 40);
+        const TStrings added = mixedTexts(seed + 100, 300);
+        TSortedStringList bulk = oneByOne(before);
+        TSortedStringList single = oneByOne(before);
+        const int tracked = 17;
+        const std::string trackedText = bulk.at(tracked);
+        int singleTracked = tracked;
+        for (const std::string& t : added) {
+            if (single.insert(t) <= singleTracked) {
+                ++singleTracked;
+            }
+        }
+        TStrings copy = added;
+        const int newTracked = bulk.insertAll(std::move(copy), tracked);
+        EXPECT_EQ(bulk.items(), single.items());
+        EXPECT_EQ(newTracked, singleTracked);
+        EXPECT_EQ(bulk.at(newTracked), trackedText);
+    }
+    TSortedStringList empty;
+    EXPECT_EQ(empty.insertAll(mixedTexts(9, 50)), -1);
+    EXPECT_EQ(empty.items(), oneByOne(mixedTexts(9, 50)).items());
+}
+
+TEST(TSortedStringListTest, MoveAllGivesTheOrderOfMovingTheFirstItemAgainAndAgain) {
+    for (unsigned seed : {4u, 5u}) {
+        SCOPED_TRACE(seed);
+        TSortedStringList source = oneByOne(mixedTexts(seed, 200));
+        TSortedStringList target = oneByOne(mixedTexts(seed + 50, 60));
+        TSortedStringList slowSource = source;
+        TSortedStringList slowTarget = target;
+        int slowTracked = 30;
+        while (!slowSource.empty()) {
+            if (slowTarget.insert(slowSource.at(0)) <= slowTracked) {
+                ++slowTracked;
+            }
+            slowSource.erase(0);
+        }
+        const int tracked = source.moveAllTo(target, 30);
+        EXPECT_TRUE(source.empty());
+        EXPECT_EQ(target.items(), slowTarget.items());
+        EXPECT_EQ(tracked, slowTracked);
+    }
+    TSortedStringList a = oneByOne({"x", "y"});
+    EXPECT_EQ(a.moveAllTo(a, 1), 1);
+    EXPECT_EQ(a.size(), 2);
+}
