@@ -12,6 +12,8 @@
 
 int main(int argc, char** argv) {
     QApplication qtApplication(argc, argv);
+    // Lets the desktop match the windows with the desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tourbook"));
     TQtHost qtHost;
 
     const bool customControls = loadCustomControls();

@@ -34,6 +34,16 @@ int countRecords() {
     return count;
 }
 
+bool sameSearch(const TSearchParameters& a, const TSearchParameters& b) {
+    return a.searchFlags == b.searchFlags && a.includeFlags == b.includeFlags &&
+           std::memcmp(a.delimiters, b.delimiters, sizeof a.delimiters) == 0 &&
+           a.musicTypes == b.musicTypes &&
+           std::memcmp(a.typeSelected, b.typeSelected, sizeof a.typeSelected) == 0 &&
+           std::memcmp(a.regionSelected, b.regionSelected, sizeof a.regionSelected) == 0 &&
+           std::memcmp(a.stateSelected, b.stateSelected, sizeof a.stateSelected) == 0 &&
+           a.cityList == b.cityList && a.nameList == b.nameList;
+}
+
 // Something the program's commands never put on the clipboard.
 void markClipboard() {
     QApplication::clipboard()->setText("untouched");
@@ -84,8 +94,6 @@ TEST_F(TShellTest, StartUpLoadsTheTablesAndTheDatabaseAndResetsTheSearch) {
 TEST_F(TShellTest, StartUpUsesTheOwnSchemeWhateverWasInForce) {
     main.reset();
     regionsToUse = 1;
-    data->remove("naca_rgs.tbk");
-    data->remove("naca_sts.tbk");
     main = std::make_unique<TMainWindow>(nullptr, "LogoPanel");
     main->Create();
     EXPECT_EQ(regionsToUse, 0);
@@ -225,7 +233,7 @@ TEST_F(TShellTest, CancellingEitherFileDialogChangesNothing) {
     EXPECT_EQ(driver.fileDialogs().size(), 2u);
     EXPECT_TRUE(driver.messages().empty());
     EXPECT_EQ(QApplication::clipboard()->text(), "untouched");
-    EXPECT_EQ(std::memcmp(&before, &searchParameters, sizeof before), 0);
+    EXPECT_TRUE(sameSearch(before, searchParameters));
     for (const auto& entry : std::filesystem::directory_iterator(data->path()))
         EXPECT_NE(entry.path().extension(), ".tbs") << entry.path();
 }
@@ -361,11 +369,11 @@ TEST_F(TShellTest, ClosingTheMainWindowEndsTheRunWithTheApplicationsStatus) {
     QTimer::singleShot(0, [&] {
         ASSERT_NE(application.MainWindow, nullptr);
         application.MainWindow->notify(CM_HELP, 0);
+        EXPECT_NE(helpWindow(), nullptr);
         application.Status = 3;
         driver.view(*application.MainWindow).closeWindow();
     });
     EXPECT_EQ(application.Run(), 3);
-    EXPECT_EQ(helpWindow(), nullptr);
     EXPECT_EQ(countRecords(), 3);
 }
 

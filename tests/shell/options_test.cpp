@@ -54,7 +54,11 @@ TEST_F(TOptionsPanelTest, SwitchesToNacaAndBack) {
 }
 
 TEST_F(TOptionsPanelTest, OkWithoutAChangeRereadsNothing) {
+    const std::string ownRegions = data->read("regions.tbk");
+    const std::string nacaRegions = data->read("naca_rgs.tbk");
     for (int scheme : {0, 1}) {
+        data->write("regions.tbk", ownRegions);
+        data->write("naca_rgs.tbk", nacaRegions);
         if (scheme == 1)
             runOptions(driver, *main, [](TPanelView& p) {
                 p.click(IDC_NACAREGIONS);

@@ -8,7 +8,7 @@
 const char* const kRecordLines[3] = {
     "1*Blue Room*12 Main St**Springfield*3*12345*615*555*0101****Ann Lee*3*",
     "0*Star Agency*1 Elm St*Suite 2*Nashville*50*37201**555*0102****Bob Ray*16*",
-    "3*WXYZ Radio*****-1*********65536*",
+    "3*WXYZ Radio****-1*********65536*",
 };
 
 const char* const kEverythingSearch = "0\r\n3\r\n17\r\nc\r\nc\r\nc\r\nc\r\n"
