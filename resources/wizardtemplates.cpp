@@ -28,7 +28,7 @@ TDialogTemplate listPicker(const char* name, const char* caption, const char* he
         .controls =
             {
                 {kNoId, TControlKind::ShadeFrame, "", 4, 2, 160, 14, kShadeRaised},
-                {kNoId, TControlKind::CentredText, heading, 24, 5, 120, 8, 0},
+                {kNoId, TControlKind::CentredText, heading, 6, 5, 156, 8, 0},
                 {kNoId, TControlKind::ShadeFrame, "", 4, 19, 160, 57, 0},
                 {111, TControlKind::SortedListBox, "", 7, 22, 156, 52, kTabStop | kGroup},
                 {kNoId, TControlKind::ShadeFrame, "", 4, 75, 48, 14, 0},
@@ -140,8 +140,8 @@ TOURBOOK_TEMPLATES(wizard) {
         .controls =
             {
                 {102, TControlKind::ShadeFrame, "", 4, 2, 137, 13, kShadeRaised},
-                {kNoId, TControlKind::LeftText, "WHAT TO INCLUDE:", 7, 4, 63, 8, 0},
-                {kNoId, TControlKind::LeftText, "DELIMITERS", 87, 4, 46, 8, 0},
+                {kNoId, TControlKind::LeftText, "WHAT TO INCLUDE:", 7, 4, 79, 8, 0},
+                {kNoId, TControlKind::LeftText, "DELIMITERS", 88, 4, 50, 8, 0},
                 {101, TControlKind::ShadeFrame, "", 4, 17, 137, 80, 0},
                 {103, TControlKind::AutoCheckBox, "Name", 10, 20, 39, 12, kTabStop | kGroup},
                 {131, TControlKind::DropDownList, "", 86, 20, 49, 42, kTabStop | kDisabled},

@@ -46,7 +46,7 @@ note() { echo "-- $*"; }
 
 # The visible window of the program whose title is exactly TITLE, waiting up to SECONDS.
 waitWindow() { # title [seconds]
-    timeout "${2:-15}" xdotool search --sync --onlyvisible --pid "$pid" --name "^$1\$" \
+    timeout "${2:-15}" xdotool search --all --sync --onlyvisible --pid "$pid" --name "^$1\$" \
         2>/dev/null | head -n 1
 }
 
@@ -54,7 +54,7 @@ waitWindow() { # title [seconds]
 waitOtherWindow() { # title other [seconds]
     local i w
     for ((i = 0; i < ${3:-15} * 10; i++)); do
-        w=$(xdotool search --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null |
+        w=$(xdotool search --all --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null |
             grep -vx "$2" | head -n 1)
         [ -n "$w" ] && echo "$w" && return 0
         sleep 0.1
@@ -86,13 +86,14 @@ shot() { # window name
         fail "no screenshot of $2"
 }
 
-# Waits for a panel; on failure ends the test, since every later step needs it.
+# Waits for a panel (TITLE is a regular expression) and prints its window; fails when it does
+# not come, and the caller then ends the test, since every later step needs the panel.
 panel() { # title shot-name
     local w
     w=$(waitWindow "$1" 30)
     if [ -z "$w" ]; then
-        fail "the panel \"$1\" did not appear"
-        exit 1
+        echo "FAIL: the panel \"$1\" did not appear" >&2
+        return 1
     fi
     sleep 0.5
     shot "$w" "$2"
@@ -116,19 +117,19 @@ printf 'before the search' | xclip -selection clipboard -i
 
 note "File, New Search: every business type"
 keys "$main" alt+f n
-w=$(panel "New Search: Business Types" types-panel)
+w=$(panel "New Search: Business Types" types-panel) || exit 1
 keys "$w" Tab space Tab Tab
 shot "$w" types-panel-all-selected
 keys "$w" Return
 
 note "music types: Pop/Top 40"
-w=$(panel "Set Music Type(s)" music-types-panel)
+w=$(panel "Set Music Type\\(s\\)" music-types-panel) || exit 1
 keys "$w" space
 shot "$w" music-types-panel-ticked
 keys "$w" Return
 
 note "select by region, state, city and name"
-w=$(panel "Search: Select By" select-by-panel)
+w=$(panel "Search: Select By" select-by-panel) || exit 1
 keys "$w" space Tab space Tab space Tab space
 shot "$w" select-by-panel-ticked
 keys "$w" Return
@@ -138,7 +139,7 @@ for stage in "Regions:region-panel" "States:state-panel" "Cities:city-panel" \
     "Names:name-panel"; do
     title="Search: ${stage%%:*}"
     note "$title: Select All"
-    w=$(panel "$title" "${stage#*:}")
+    w=$(panel "$title" "${stage#*:}") || exit 1
     keys "$w" Tab space Tab Tab
     shot "$w" "${stage#*:}-all-selected"
     keys "$w" Return
@@ -146,7 +147,7 @@ for stage in "Regions:region-panel" "States:state-panel" "Cities:city-panel" \
 done
 
 note "include name and address, a tab after the name; GO!"
-w=$(panel "Search: What to Include" include-panel)
+w=$(panel "Search: What to Include" include-panel) || exit 1
 keys "$w" space Tab Down Down Tab space
 shot "$w" include-panel-ticked
 keys "$w" Return
@@ -161,7 +162,7 @@ waitGone "$box" || fail "Enter did not close the message"
 waitGone "$w" 5 || fail "the include panel stayed open after the search"
 for title in "New Search: Business Types" "Search: Select By" "Search: Regions" \
     "Search: Names"; do
-    xdotool search --onlyvisible --pid "$pid" --name "^$title\$" >/dev/null 2>&1 &&
+    xdotool search --all --onlyvisible --pid "$pid" --name "^$title\$" >/dev/null 2>&1 &&
         fail "the panel \"$title\" stayed open after the search"
 done
 
