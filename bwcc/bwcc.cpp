@@ -8,11 +8,21 @@
 #include <cstring>
 
 namespace bwcc {
-QColor face() { return QColor(0xD4, 0xD0, 0xC8); }
-QColor light() { return QColor(0xFF, 0xFF, 0xFF); }
-QColor shadow() { return QColor(0x80, 0x7C, 0x74); }
-QColor recess() { return QColor(0xC8, 0xC4, 0xBC); }
-QColor accent() { return QColor(0x1E, 0x3C, 0x8C); }
+QColor face() {
+    return QColor(0xD4, 0xD0, 0xC8);
+}
+QColor light() {
+    return QColor(0xFF, 0xFF, 0xFF);
+}
+QColor shadow() {
+    return QColor(0x80, 0x7C, 0x74);
+}
+QColor recess() {
+    return QColor(0xC8, 0xC4, 0xBC);
+}
+QColor accent() {
+    return QColor(0x1E, 0x3C, 0x8C);
+}
 } // namespace bwcc
 
 namespace {

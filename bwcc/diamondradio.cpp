@@ -18,7 +18,9 @@ QSize TDiamondRadio::sizeHint() const {
     return QSize(kDiamond + kGap + textSize.width() + 4, std::max(kDiamond, textSize.height()) + 2);
 }
 
-bool TDiamondRadio::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+bool TDiamondRadio::hitButton(const QPoint& pos) const {
+    return rect().contains(pos);
+}
 
 void TDiamondRadio::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -48,10 +50,9 @@ void TDiamondRadio::paintEvent(QPaintEvent*) {
     style()->drawItemText(&p, textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
                           palette(), isEnabled(), text(), QPalette::WindowText);
     if (hasFocus()) {
-        const QRect used = style()->itemTextRect(fontMetrics(), textRect,
-                                                 Qt::AlignLeft | Qt::AlignVCenter |
-                                                     Qt::TextShowMnemonic,
-                                                 isEnabled(), text());
+        const QRect used = style()->itemTextRect(
+            fontMetrics(), textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
+            isEnabled(), text());
         p.setPen(QPen(Qt::black, 1, Qt::DotLine));
         p.drawRect(used.adjusted(-2, -1, 1, 0));
     }

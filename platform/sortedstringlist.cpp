@@ -63,17 +63,19 @@ void TSortedStringList::erase(int index) {
     items_.erase(items_.begin() + index);
 }
 
-int TSortedStringList::mergeTail(size_t firstNew, int tracked) {
+int TSortedStringList::mergeTail(size_t firstNew, int tracked, bool tailSorted) {
     const auto mid = items_.begin() + static_cast<std::ptrdiff_t>(firstNew);
     // A stable sort keeps equal new items in the order they came, and the
     // stable merge puts old items before equal new ones: both as inserting
     // each item after its equals would.
-    std::stable_sort(mid, items_.end(), TLess{});
+    if (!tailSorted) {
+        std::stable_sort(mid, items_.end(), TLess{});
+    }
     int result = -1;
     if (tracked >= 0) {
         // Only new items strictly less than the tracked one go before it.
-        const auto before = std::lower_bound(mid, items_.end(), items_[static_cast<size_t>(tracked)],
-                                             TLess{});
+        const auto before =
+            std::lower_bound(mid, items_.end(), items_[static_cast<size_t>(tracked)], TLess{});
         result = tracked + static_cast<int>(before - mid);
     }
     std::inplace_merge(items_.begin(), mid, items_.end(), TLess{});
@@ -89,7 +91,7 @@ int TSortedStringList::insertAll(std::vector<std::string>&& texts, int tracked) 
         std::move(texts.begin(), texts.end(), std::back_inserter(items_));
     }
     texts.clear();
-    return mergeTail(firstNew, tracked);
+    return mergeTail(firstNew, tracked, false);
 }
 
 int TSortedStringList::moveAllTo(TSortedStringList& other, int trackedInOther) {
@@ -104,6 +106,6 @@ int TSortedStringList::moveAllTo(TSortedStringList& other, int trackedInOther) {
         std::move(items_.begin(), items_.end(), std::back_inserter(other.items_));
     }
     items_.clear();
-    // This list is already sorted; mergeTail's sort of it costs one pass.
-    return other.mergeTail(firstNew, trackedInOther);
+    // The moved items come sorted: one merge.
+    return other.mergeTail(firstNew, trackedInOther, true);
 }

@@ -13,7 +13,7 @@
 #include <vector>
 
 class TSortedStringList {
-public:
+  public:
     // Orders two texts of the Windows character set without regard to case:
     // letters compare as their small forms (accented capitals included),
     // every other byte by its value. Negative, zero or positive.
@@ -41,10 +41,10 @@ public:
     // the item that was at trackedInOther there (-1 for -1).
     int moveAllTo(TSortedStringList& other, int trackedInOther = -1);
 
-private:
-    // Merges the sorted run that starts at firstNew behind the old items;
-    // returns where the old item at tracked ends up.
-    int mergeTail(size_t firstNew, int tracked);
+  private:
+    // Sorts (unless tailSorted) the items from firstNew on and merges them
+    // behind the old items; returns where the old item at tracked ends up.
+    int mergeTail(size_t firstNew, int tracked, bool tailSorted);
 
     std::vector<std::string> items_;
 };

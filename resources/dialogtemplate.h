@@ -34,12 +34,12 @@ inline constexpr int kNoId = -1;
 
 // Control style flags.
 enum : unsigned {
-    kTabStop = 0x0001,    // reached with the Tab key
-    kGroup = 0x0002,      // starts a group; radio buttons clear only within their group
-    kDisabled = 0x0004,   // created disabled
-    kCustomLook = 0x0008, // drawn by the custom controls ("BorRadio" for radio buttons)
+    kTabStop = 0x0001,     // reached with the Tab key
+    kGroup = 0x0002,       // starts a group; radio buttons clear only within their group
+    kDisabled = 0x0004,    // created disabled
+    kCustomLook = 0x0008,  // drawn by the custom controls ("BorRadio" for radio buttons)
     kShadeRaised = 0x0010, // shade frame: raised band instead of the recessed group style
-    kHidden = 0x0020,     // created hidden
+    kHidden = 0x0020,      // created hidden
 };
 
 struct TControlTemplate {
@@ -98,7 +98,7 @@ struct TMenuTemplate {
 };
 
 class TTemplateRegistry {
-public:
+  public:
     // A second template of the same name (without regard to case) is a
     // programming error and aborts the program with a message.
     void addDialog(TDialogTemplate dialog);
@@ -108,7 +108,7 @@ public:
     const TMenuTemplate* findMenu(std::string_view name) const;
     const std::deque<TDialogTemplate>& dialogs() const { return dialogs_; }
 
-private:
+  private:
     // Deques: a template stays where it is while others are added.
     std::deque<TDialogTemplate> dialogs_;
     std::deque<TMenuTemplate> menus_;

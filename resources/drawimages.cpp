@@ -111,8 +111,7 @@ QImage mainPicture() {
     shadowedText(p, QRect(0, 12, w, 44), QStringLiteral("TOURBOOK"), title, Qt::white);
     QFont sub = face(9, true);
     sub.setLetterSpacing(QFont::AbsoluteSpacing, 2.0);
-    shadowedText(p, QRect(0, 54, w, 14), QStringLiteral("THE MUSIC INDUSTRY DATABASE"), sub,
-                 gold);
+    shadowedText(p, QRect(0, 54, w, 14), QStringLiteral("THE MUSIC INDUSTRY DATABASE"), sub, gold);
     p.end();
     // A picture of 256 colours.
     return image.convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither | Qt::PreferDither);

@@ -9,7 +9,9 @@ QString resourceBitmapPath(int number) {
     return QStringLiteral(":/tourbook/bitmaps/%1.png").arg(number);
 }
 
-QPixmap resourceBitmap(int number) { return QPixmap(resourceBitmapPath(number)); }
+QPixmap resourceBitmap(int number) {
+    return QPixmap(resourceBitmapPath(number));
+}
 
 QIcon resourceIcon(const char* name) {
     QIcon icon;

@@ -76,7 +76,8 @@ TOURBOOK_TEMPLATES(shell) {
                   {103, "&Save Search"},
                   kMenuSeparator,
                   {105, "E&xit"}}},
-                {"&Edit", {{106, "&Add/Change Database Items"}, kMenuSeparator, {202, "&Options..."}}},
+                {"&Edit",
+                 {{106, "&Add/Change Database Items"}, kMenuSeparator, {202, "&Options..."}}},
                 {"&Help", {{108, "&Help"}, kMenuSeparator, {109, "&About Tourbook..."}}, true},
             },
     });

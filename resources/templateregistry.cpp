@@ -55,7 +55,9 @@ const TMenuTemplate* TTemplateRegistry::findMenu(std::string_view name) const {
     return nullptr;
 }
 
-const TTemplateRegistry& templates() { return templateRegistry(); }
+const TTemplateRegistry& templates() {
+    return templateRegistry();
+}
 
 TTemplateRegistry& templateRegistry() {
     static TTemplateRegistry registry = [] {
@@ -70,4 +72,6 @@ const TDialogTemplate* findDialogTemplate(std::string_view name) {
     return templates().findDialog(name);
 }
 
-const TMenuTemplate* findMenuTemplate(std::string_view name) { return templates().findMenu(name); }
+const TMenuTemplate* findMenuTemplate(std::string_view name) {
+    return templates().findMenu(name);
+}

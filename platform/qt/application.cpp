@@ -10,7 +10,9 @@ TApplication::TApplication(const char* name) : name_(name ? name : "") {
     QCoreApplication::setApplicationName(QString::fromStdString(name_));
 }
 
-TApplication::~TApplication() { delete MainWindow; }
+TApplication::~TApplication() {
+    delete MainWindow;
+}
 
 int TApplication::Run() {
     InitMainWindow();

@@ -8,7 +8,7 @@
 class TDialog;
 
 class TApplication {
-public:
+  public:
     // Needs a QApplication that lives longer than this object.
     explicit TApplication(const char* name);
     virtual ~TApplication();
@@ -31,6 +31,6 @@ public:
     // The status Run returns, 0 unless the program sets another.
     int Status = 0;
 
-private:
+  private:
     std::string name_;
 };

@@ -57,4 +57,6 @@ void TCheckBox::SetCheck(int state) {
     button->setChecked(state == BF_CHECKED);
 }
 
-void TCheckBox::Toggle() { SetCheck(GetCheck() == BF_CHECKED ? BF_UNCHECKED : BF_CHECKED); }
+void TCheckBox::Toggle() {
+    SetCheck(GetCheck() == BF_CHECKED ? BF_UNCHECKED : BF_CHECKED);
+}

@@ -10,7 +10,7 @@ inline constexpr int BF_CHECKED = 1;
 inline constexpr int BF_GRAYED = 2;
 
 class TCheckBox : public TControl {
-public:
+  public:
     using TControl::TControl;
 
     int GetCheck() const;
@@ -24,6 +24,6 @@ public:
 };
 
 class TRadioButton : public TCheckBox {
-public:
+  public:
     using TCheckBox::TCheckBox;
 };

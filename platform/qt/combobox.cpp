@@ -15,9 +15,9 @@ constexpr int kTextRole = Qt::UserRole + 1;
 QComboBox* comboOf(const TControl& c) {
     auto* combo = qobject_cast<QComboBox*>(c.widget());
     if (!combo) {
-        layerFailure("control " + std::to_string(c.Id()) +
-                     (c.widget() ? " is not a combo box"
-                                 : " was used before its dialog's window exists"));
+        layerFailure(
+            "control " + std::to_string(c.Id()) +
+            (c.widget() ? " is not a combo box" : " was used before its dialog's window exists"));
     }
     return combo;
 }
@@ -54,7 +54,9 @@ int TComboBox::AddString(const char* text) {
     return at;
 }
 
-int TComboBox::GetCount() const { return comboOf(*this)->count(); }
+int TComboBox::GetCount() const {
+    return comboOf(*this)->count();
+}
 
 void TComboBox::ClearList() {
     QComboBox* combo = comboOf(*this);

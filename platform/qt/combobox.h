@@ -7,7 +7,7 @@
 #include "platform/qt/control.h"
 
 class TComboBox : public TControl {
-public:
+  public:
     using TControl::TControl;
 
     // Adds a text to the list (at the end, or in sorted order for the sorted

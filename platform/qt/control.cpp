@@ -21,7 +21,9 @@ TControl::~TControl() {
     }
 }
 
-void TControl::attach(QWidget* widget) { widget_ = widget; }
+void TControl::attach(QWidget* widget) {
+    widget_ = widget;
+}
 
 namespace {
 QWidget* mustExist(const TControl& c) {
@@ -40,6 +42,10 @@ bool TControl::EnableWindow(bool enable) {
     return wasDisabled;
 }
 
-bool TControl::IsWindowEnabled() const { return mustExist(*this)->isEnabled(); }
+bool TControl::IsWindowEnabled() const {
+    return mustExist(*this)->isEnabled();
+}
 
-void TControl::SetFocus() { mustExist(*this)->setFocus(Qt::OtherFocusReason); }
+void TControl::SetFocus() {
+    mustExist(*this)->setFocus(Qt::OtherFocusReason);
+}

@@ -10,7 +10,7 @@ class QWidget;
 class TDialog;
 
 class TControl {
-public:
+  public:
     TControl(TDialog* parent, int id);
     virtual ~TControl();
     TControl(const TControl&) = delete;
@@ -26,11 +26,11 @@ public:
     bool IsWindowEnabled() const;
     void SetFocus();
 
-protected:
+  protected:
     // Called once when the dialog's window and this control's widget exist.
     virtual void attach(QWidget* widget);
 
-private:
+  private:
     friend class TDialog;
     TDialog* parent_;
     int id_;
@@ -39,6 +39,6 @@ private:
 
 // A push button (or picture button): enabling, disabling and the focus.
 class TButton : public TControl {
-public:
+  public:
     using TControl::TControl;
 };

@@ -22,9 +22,13 @@ std::unique_ptr<QLibrary> library;
 const TCustomControlTable* table = nullptr;
 } // namespace
 
-const TCustomControlTable* customControlTable() { return table; }
+const TCustomControlTable* customControlTable() {
+    return table;
+}
 
-bool customControlsLoaded() { return table != nullptr; }
+bool customControlsLoaded() {
+    return table != nullptr;
+}
 
 QStringList customControlsCandidates() {
     const QString file = QString::fromLatin1(kCustomControlsFile);

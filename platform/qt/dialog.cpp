@@ -127,16 +127,34 @@ void TDialog::CloseWindow(int result) {
     }
 }
 
-bool TDialog::isCreated() const { return d_->created; }
-bool TDialog::isModal() const { return d_->modal; }
-QWidget* TDialog::widget() const { return d_->window.data(); }
-QWidget* TDialog::clientWidget() const { return d_->client; }
-QMenuBar* TDialog::menuBar() const { return d_->menuBar; }
-const std::string& TDialog::resourceName() const { return d_->resourceName; }
-const TDialogTemplate& TDialog::dialogTemplate() const { return *d_->tmpl; }
-const TDialogUnits& TDialog::dialogUnits() const { return d_->units; }
+bool TDialog::isCreated() const {
+    return d_->created;
+}
+bool TDialog::isModal() const {
+    return d_->modal;
+}
+QWidget* TDialog::widget() const {
+    return d_->window.data();
+}
+QWidget* TDialog::clientWidget() const {
+    return d_->client;
+}
+QMenuBar* TDialog::menuBar() const {
+    return d_->menuBar;
+}
+const std::string& TDialog::resourceName() const {
+    return d_->resourceName;
+}
+const TDialogTemplate& TDialog::dialogTemplate() const {
+    return *d_->tmpl;
+}
+const TDialogUnits& TDialog::dialogUnits() const {
+    return d_->units;
+}
 
-const char* TDialog::GetClassName() { return d_->tmpl->className ? d_->tmpl->className : ""; }
+const char* TDialog::GetClassName() {
+    return d_->tmpl->className ? d_->tmpl->className : "";
+}
 
 void TDialog::registerControl(TControl* control) {
     d_->controls.push_back(control);
@@ -211,8 +229,8 @@ QWidget* buildControl(TDialog* dialog, const TControlTemplate& c, QWidget* clien
     case TControlKind::AutoRadioButton: {
         QAbstractButton* radio = nullptr;
         if (table && (c.style & kCustomLook)) {
-            radio = qobject_cast<QAbstractButton*>(table->createControl(
-                "BorRadio", client, id, toQt(c.text).toUtf8().constData(), 0));
+            radio = qobject_cast<QAbstractButton*>(
+                table->createControl("BorRadio", client, id, toQt(c.text).toUtf8().constData(), 0));
         }
         if (!radio) {
             radio = new QRadioButton(toQt(c.text), client);
@@ -273,13 +291,15 @@ QWidget* buildControl(TDialog* dialog, const TControlTemplate& c, QWidget* clien
             w = table->createControl("BorBtn", client, id, "", 0);
         }
         if (!w) {
+            // A plain button that shows the picture edge to edge.
             auto* button = new QPushButton(client);
             const QPixmap picture = resourceBitmap(1000 + id);
             button->setIcon(QIcon(picture));
             button->setIconSize(picture.size());
             button->setFlat(true);
             button->setAutoDefault(false);
-            button->resize(picture.size() + QSize(4, 4));
+            button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
+            button->setFixedSize(picture.isNull() ? QSize(64, 32) : picture.size());
             w = button;
         }
         if (auto* button = qobject_cast<QAbstractButton*>(w)) {
@@ -288,6 +308,25 @@ QWidget* buildControl(TDialog* dialog, const TControlTemplate& c, QWidget* clien
         break;
     }
     return w;
+}
+
+// A static text that its box cannot hold at the dialog's font gets a smaller
+// font, so that no word of it is lost to a substitute font that runs wider
+// than the template's.
+void fitText(QLabel* label, const QRect& box) {
+    QFont font = label->font();
+    const int flags = static_cast<int>(label->alignment()) | Qt::TextWordWrap;
+    for (qreal size = font.pointSizeF(); size >= 6.0; size -= 0.5) {
+        font.setPointSizeF(size);
+        const QRect need =
+            QFontMetrics(font).boundingRect(QRect(0, 0, box.width(), 100000), flags, label->text());
+        if (need.width() <= box.width() && need.height() <= box.height()) {
+            break;
+        }
+    }
+    if (font.pointSizeF() != label->font().pointSizeF()) {
+        label->setFont(font);
+    }
 }
 
 // Gives each run of controls from one kGroup control to the next its own
@@ -342,8 +381,7 @@ void TDialog::Create() {
     // Panels without a title bar still carry a title, for the task switcher
     // and for accessibility tools.
     const QString caption = toQt(t.caption);
-    window->setWindowTitle(caption.isEmpty() ? QString::fromStdString(d_->resourceName)
-                                             : caption);
+    window->setWindowTitle(caption.isEmpty() ? QString::fromStdString(d_->resourceName) : caption);
     window->setSizeGripEnabled(false);
 
     d_->font = dialogFont(t.fontName, t.fontSize);
@@ -378,6 +416,9 @@ void TDialog::Create() {
             r.setHeight(w->sizeHint().height());
         }
         w->setGeometry(r);
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            fitText(label, r);
+        }
         extent = extent.expandedTo(QSize(r.right() + 1, r.bottom() + 1));
         if (isPassive(c.kind)) {
             w->setFocusPolicy(Qt::NoFocus);
@@ -546,8 +587,8 @@ TDialogWindow::TDialogWindow(TDialog* dialog, QWidget* parent, Qt::WindowFlags f
     : QDialog(parent, flags), dialog_(dialog), framed_(framed) {}
 
 void TDialogWindow::keyPressEvent(QKeyEvent* event) {
-    const bool plain = event->modifiers() == Qt::NoModifier ||
-                       event->modifiers() == Qt::KeypadModifier;
+    const bool plain =
+        event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
     if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         dialog_->keyCommand(false);
         return;

@@ -41,7 +41,7 @@ class TControl;
 struct TDialogTemplate;
 
 class TDialog : public TWindow {
-public:
+  public:
     // Looks the template up by name (without regard to case); a name with no
     // template aborts the program with a message naming it.
     TDialog(TWindow* parent, const char* resourceName);
@@ -58,8 +58,7 @@ public:
     // Binds a handler of the derived dialog to a control or menu command id.
     // The handler receives every notification sent under that id and acts on
     // the codes it wants. A later binding of the same id replaces it.
-    template <class D>
-    void bind(int id, void (D::*handler)(TMessage&)) {
+    template <class D> void bind(int id, void (D::*handler)(TMessage&)) {
         bindHandler(id, [this, handler](TMessage& msg) { (static_cast<D*>(this)->*handler)(msg); });
     }
     void bindHandler(int id, std::function<void(TMessage&)> handler);
@@ -103,7 +102,7 @@ public:
     // True while the dialog runs modally.
     bool isModal() const;
 
-private:
+  private:
     friend class TControl;
     friend class TDialogWindow;
     friend int ExecDialog(TDialog* dialog);

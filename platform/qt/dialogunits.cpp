@@ -29,8 +29,12 @@ int scale(int units, int base, int divisor) {
 }
 } // namespace
 
-int TDialogUnits::toPixelsX(int units) const { return scale(units, baseX, 4); }
-int TDialogUnits::toPixelsY(int units) const { return scale(units, baseY, 8); }
+int TDialogUnits::toPixelsX(int units) const {
+    return scale(units, baseX, 4);
+}
+int TDialogUnits::toPixelsY(int units) const {
+    return scale(units, baseY, 8);
+}
 
 QRect TDialogUnits::toPixels(int x, int y, int cx, int cy) const {
     return QRect(toPixelsX(x), toPixelsY(y), toPixelsX(cx), toPixelsY(cy));

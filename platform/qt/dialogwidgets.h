@@ -13,21 +13,21 @@ class TDialog;
 // area that holds the controls. It takes the Enter and Escape keys and the
 // close requests of the window system for its dialog.
 class TDialogWindow : public QDialog {
-public:
+  public:
     TDialogWindow(TDialog* dialog, QWidget* parent, Qt::WindowFlags flags, bool framed);
 
     // Called when a window shown without a modal run has been closed.
     std::function<void()> onClosed;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
-public:
+  public:
     void reject() override;
 
-private:
+  private:
     TDialog* dialog_;
     bool framed_;
 };
@@ -35,15 +35,15 @@ private:
 // The view of a sorted list box: double clicks and the user's changes of the
 // selection become notifications.
 class TListView : public QListView {
-public:
+  public:
     TListView(TDialog* dialog, int id, QWidget* parent);
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     int selectedRow() const;
     void notifyIfChanged(int before);
     TDialog* dialog_;
@@ -52,14 +52,14 @@ private:
 
 // An edit field that reports gaining and losing the focus.
 class TLineEdit : public QLineEdit {
-public:
+  public:
     TLineEdit(TDialog* dialog, int id, QWidget* parent);
 
-protected:
+  protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
-private:
+  private:
     TDialog* dialog_;
     int id_;
 };

@@ -28,9 +28,9 @@ namespace {
 QLineEdit* editOf(const TControl& c) {
     auto* edit = qobject_cast<QLineEdit*>(c.widget());
     if (!edit) {
-        layerFailure("control " + std::to_string(c.Id()) +
-                     (c.widget() ? " is not an edit field"
-                                 : " was used before its dialog's window exists"));
+        layerFailure(
+            "control " + std::to_string(c.Id()) +
+            (c.widget() ? " is not an edit field" : " was used before its dialog's window exists"));
     }
     return edit;
 }
@@ -40,7 +40,9 @@ int TEdit::GetText(char* buffer, int maxChars) const {
     return copyToBuffer(fromQt(editOf(*this)->text()), buffer, maxChars);
 }
 
-int TEdit::GetTextLen() const { return static_cast<int>(editOf(*this)->text().size()); }
+int TEdit::GetTextLen() const {
+    return static_cast<int>(editOf(*this)->text().size());
+}
 
 void TEdit::SetText(const char* text) {
     QLineEdit* edit = editOf(*this);
@@ -66,7 +68,9 @@ void TEdit::SetSelection(int start, int end) {
     edit->setSelection(start, end - start);
 }
 
-void TEdit::Insert(const char* text) { editOf(*this)->insert(toQt(text)); }
+void TEdit::Insert(const char* text) {
+    editOf(*this)->insert(toQt(text));
+}
 
 int TEdit::GetLineLength(int line) const {
     (void)line;

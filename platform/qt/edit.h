@@ -6,7 +6,7 @@
 #include "platform/qt/control.h"
 
 class TEdit : public TControl {
-public:
+  public:
     using TControl::TControl;
 
     // Copies at most maxChars - 1 characters and a final NUL into buffer

@@ -14,7 +14,7 @@ namespace {
 // The file dialog. Its save mode asks before it takes the name of a file
 // that exists, while it is still open, so that No leaves the user in it.
 class TFileDialog : public QFileDialog {
-public:
+  public:
     TFileDialog(const QString& title, const QString& dir) : QFileDialog(nullptr, title, dir) {}
 
     void accept() override {
@@ -40,8 +40,9 @@ bool runFileDialog(TOpenFileName& ofn, bool save) {
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!pattern.isEmpty()) {
-        dialog.setNameFilter(label.isEmpty() ? pattern : label + QStringLiteral(" (") + pattern +
-                                                             QStringLiteral(")"));
+        dialog.setNameFilter(label.isEmpty()
+                                 ? pattern
+                                 : label + QStringLiteral(" (") + pattern + QStringLiteral(")"));
     }
     if (ofn.defExt && *ofn.defExt) {
         dialog.setDefaultSuffix(toQt(ofn.defExt));
@@ -73,9 +74,13 @@ bool runFileDialog(TOpenFileName& ofn, bool save) {
 
 } // namespace
 
-bool GetOpenFileName(TOpenFileName& ofn) { return runFileDialog(ofn, false); }
+bool GetOpenFileName(TOpenFileName& ofn) {
+    return runFileDialog(ofn, false);
+}
 
-bool GetSaveFileName(TOpenFileName& ofn) { return runFileDialog(ofn, true); }
+bool GetSaveFileName(TOpenFileName& ofn) {
+    return runFileDialog(ofn, true);
+}
 
 std::string replaceQuestion(const std::string& path) {
     const std::string name = fromQt(QFileInfo(toQt(path)).fileName());

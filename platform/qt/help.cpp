@@ -27,7 +27,7 @@
 namespace {
 
 class THelpWindow : public QWidget {
-public:
+  public:
     explicit THelpWindow(const QString& document) : document_(document) {
         setAttribute(Qt::WA_DeleteOnClose);
         setObjectName(QStringLiteral("helpWindow"));
@@ -69,7 +69,7 @@ public:
         browser_->ensureCursorVisible();
     }
 
-private:
+  private:
     QString document_;
     QTextBrowser* browser_;
 };
@@ -104,7 +104,9 @@ QString helpDocumentPath(const char* file) {
     return {};
 }
 
-QWidget* helpWindow() { return openHelp.data(); }
+QWidget* helpWindow() {
+    return openHelp.data();
+}
 
 bool WinHelp(TWindow* owner, const char* file, unsigned command, unsigned long data) {
     (void)owner;

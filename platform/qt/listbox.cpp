@@ -132,7 +132,9 @@ void TListBox::attach(QWidget* widget) {
     view->setModel(model_.get());
 }
 
-const TSortedStringList& TListBox::items() const { return model_->list; }
+const TSortedStringList& TListBox::items() const {
+    return model_->list;
+}
 
 int TListBox::AddString(const char* text) {
     return model_->add(text ? text : "");
@@ -157,7 +159,9 @@ int TListBox::DeleteString(int index) {
     return GetCount();
 }
 
-int TListBox::GetCount() const { return model_->list.size(); }
+int TListBox::GetCount() const {
+    return model_->list.size();
+}
 
 int TListBox::GetSelIndex() const {
     auto* view = static_cast<QListView*>(widget());
@@ -199,7 +203,9 @@ int TListBox::GetStringLen(int index) const {
     return static_cast<int>(model_->list.at(index).size());
 }
 
-void TListBox::ClearList() { model_->clear(); }
+void TListBox::ClearList() {
+    model_->clear();
+}
 
 void TListBox::AddStrings(std::vector<std::string>&& texts) {
     if (texts.empty()) {

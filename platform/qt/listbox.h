@@ -17,7 +17,7 @@
 class TListBoxModel;
 
 class TListBox : public TControl {
-public:
+  public:
     TListBox(TDialog* parent, int id);
     ~TListBox() override;
 
@@ -50,9 +50,9 @@ public:
 
     const TSortedStringList& items() const;
 
-protected:
+  protected:
     void attach(QWidget* widget) override;
 
-private:
+  private:
     std::unique_ptr<TListBoxModel> model_;
 };

@@ -9,7 +9,7 @@
 #include <functional>
 
 class TListBoxModel : public QAbstractListModel {
-public:
+  public:
     TSortedStringList list;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -10,8 +10,12 @@ namespace {
 TModalObserver* currentObserver = nullptr;
 }
 
-void setModalObserver(TModalObserver* observer) { currentObserver = observer; }
-TModalObserver* modalObserver() { return currentObserver; }
+void setModalObserver(TModalObserver* observer) {
+    currentObserver = observer;
+}
+TModalObserver* modalObserver() {
+    return currentObserver;
+}
 
 int runModal(QDialog* window, TModalRun& run) {
     bool started = false;

@@ -44,7 +44,7 @@ struct TModalRun {
 };
 
 class TModalObserver {
-public:
+  public:
     virtual ~TModalObserver() = default;
     virtual void modalStarted(TModalRun& run) = 0;
     // result: the panel's result, the message box's answer, 1 for a chosen

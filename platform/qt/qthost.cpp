@@ -47,7 +47,9 @@ QString themeSoundFile(const QString& name) {
 }
 } // namespace
 
-TQtHost::TQtHost() { setHost(this); }
+TQtHost::TQtHost() {
+    setHost(this);
+}
 
 TQtHost::~TQtHost() {
     if (&host() == this) {
@@ -64,7 +66,8 @@ QStringList TQtHost::soundCommand(TSound sound) {
         if (file.isEmpty()) {
             continue;
         }
-        const QString canberra = QStandardPaths::findExecutable(QStringLiteral("canberra-gtk-play"));
+        const QString canberra =
+            QStandardPaths::findExecutable(QStringLiteral("canberra-gtk-play"));
         if (!canberra.isEmpty()) {
             return {canberra, QStringLiteral("-i"), name};
         }

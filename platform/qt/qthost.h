@@ -9,7 +9,7 @@
 #include <QStringList>
 
 class TQtHost : public THost {
-public:
+  public:
     TQtHost();
     ~TQtHost() override;
 

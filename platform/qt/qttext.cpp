@@ -15,7 +15,9 @@ QString toQt(const std::string& windowsText) {
     return QString::fromStdString(windowsToUtf8(windowsText.data(), windowsText.size()));
 }
 
-std::string fromQt(const QString& text) { return utf8ToWindows(text.toStdString()); }
+std::string fromQt(const QString& text) {
+    return utf8ToWindows(text.toStdString());
+}
 
 int copyToBuffer(const std::string& text, char* buffer, int maxChars) {
     if (!buffer || maxChars <= 0) {

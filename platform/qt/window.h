@@ -12,7 +12,7 @@ struct TWindowClass {
 };
 
 class TWindow {
-public:
+  public:
     explicit TWindow(TWindow* parent) : parent_(parent) {}
     virtual ~TWindow() = default;
     TWindow(const TWindow&) = delete;
@@ -30,6 +30,6 @@ public:
     virtual const char* GetClassName() { return ""; }
     virtual void GetWindowClass(TWindowClass& windowClass) { (void)windowClass; }
 
-private:
+  private:
     TWindow* parent_;
 };

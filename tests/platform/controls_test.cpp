@@ -23,9 +23,9 @@ using TStrings = std::vector<std::string>;
 // acts while it is open and the panel ends when the script closes it.
 struct TControlsPanel : TTestPanel {
     TControlsPanel()
-        : TTestPanel(nullptr), left(this, 111), right(this, 112), edit(this, 120),
-          other(this, 121), dropDown(this, 130), sorted(this, 131), first(this, 140),
-          second(this, 141), box(this, 142), alone(this, 143) {}
+        : TTestPanel(nullptr), left(this, 111), right(this, 112), edit(this, 120), other(this, 121),
+          dropDown(this, 130), sorted(this, 131), first(this, 140), second(this, 141),
+          box(this, 142), alone(this, 143) {}
     TListBox left, right;
     TEdit edit, other;
     TComboBox dropDown, sorted;
@@ -54,7 +54,9 @@ std::string text(const TListBox& list, int index) {
     return buffer;
 }
 
-TStrings items(const TListBox& list) { return list.items().items(); }
+TStrings items(const TListBox& list) {
+    return list.items().items();
+}
 
 } // namespace
 
@@ -64,10 +66,15 @@ TEST(TListBoxTest, KeepsItemsSortedWithoutRegardToCase) {
         EXPECT_EQ(l.AddString("clubs"), 0);
         EXPECT_EQ(l.AddString("Agents"), 0);
         EXPECT_EQ(l.AddString("Clubs"), 2); // after its equal
-        EXPECT_EQ(l.AddString("\xC9" "toile"), 3);
-        EXPECT_EQ(p.items(111), (TStrings{"Agents", "clubs", "Clubs", "\xC9" "toile"}));
+        EXPECT_EQ(l.AddString("\xC9"
+                              "toile"),
+                  3);
+        EXPECT_EQ(p.items(111), (TStrings{"Agents", "clubs", "Clubs",
+                                          "\xC9"
+                                          "toile"}));
         EXPECT_EQ(l.GetCount(), 4);
-        EXPECT_EQ(text(l, 3), "\xC9" "toile");
+        EXPECT_EQ(text(l, 3), "\xC9"
+                              "toile");
         EXPECT_EQ(l.GetStringLen(3), 6);
         EXPECT_EQ(l.GetString(nullptr, 4), -1);
         EXPECT_EQ(l.GetStringLen(-1), -1);

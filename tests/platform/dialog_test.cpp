@@ -40,8 +40,7 @@ TEST(TDialogTest, ModalResults) {
         {"a handler closes with its result", "TestPanel", [](TPanelView& p) { p.click(101); },
          1000},
         {"a close request gives 2", "TestPanel", [](TPanelView& p) { p.closeWindow(); }, 2},
-        {"OK without a handler closes with 1", "TitledPanel", [](TPanelView& p) { p.click(1); },
-         1},
+        {"OK without a handler closes with 1", "TitledPanel", [](TPanelView& p) { p.click(1); }, 1},
         {"Enter in an edit field is the default button", "TestPanel",
          [](TPanelView& p) {
              p.focus(120);
@@ -144,8 +143,8 @@ TEST(TDialogTest, HandlersGetTheirOwnIdAndCode) {
     EXPECT_EQ(codesOf(got, 101), std::vector<int>{BN_CLICKED});
     EXPECT_EQ(codesOf(got, 142), std::vector<int>{BN_CLICKED});
     EXPECT_EQ(codesOf(got, 141), std::vector<int>{BN_CLICKED});
-    EXPECT_EQ(codesOf(got, 111), (std::vector<int>{LBN_SELCHANGE, LBN_SELCHANGE, LBN_DBLCLK,
-                                                  LBN_DBLCLK}));
+    EXPECT_EQ(codesOf(got, 111),
+              (std::vector<int>{LBN_SELCHANGE, LBN_SELCHANGE, LBN_DBLCLK, LBN_DBLCLK}));
     EXPECT_EQ(codesOf(got, 130), std::vector<int>{CBN_SELCHANGE});
     EXPECT_EQ(codesOf(got, 131), std::vector<int>{CBN_EDITCHANGE});
     EXPECT_EQ(codesOf(got, 1), std::vector<int>{BN_CLICKED});
@@ -197,8 +196,8 @@ TEST(TDialogTest, DialogUnitsRoundToPixels) {
         int base, units, divisor, pixels;
     } cases[] = {
         {7, 18, 4, 32}, // 31.5 rounds up
-        {7, 4, 4, 7},   {8, 136, 4, 272}, {17, 73, 8, 155}, {16, 13, 8, 26}, {15, 1, 8, 2},
-        {7, 0, 4, 0},
+        {7, 4, 4, 7},    {8, 136, 4, 272}, {17, 73, 8, 155},
+        {16, 13, 8, 26}, {15, 1, 8, 2},    {7, 0, 4, 0},
     };
     for (const Case& c : cases) {
         TDialogUnits u;
@@ -262,10 +261,9 @@ TEST(TDialogTest, MenuCommandsAreBoundLikeControls) {
     for (int id : {101, 105, 202, 109}) {
         view.menu(id);
     }
-    EXPECT_EQ(window.received, (std::vector<TMessage>{{101, BN_CLICKED},
-                                                      {105, BN_CLICKED},
-                                                      {202, BN_CLICKED},
-                                                      {109, BN_CLICKED}}));
+    EXPECT_EQ(window.received,
+              (std::vector<TMessage>{
+                  {101, BN_CLICKED}, {105, BN_CLICKED}, {202, BN_CLICKED}, {109, BN_CLICKED}}));
     EXPECT_TRUE(driver.failures().empty());
 }
 

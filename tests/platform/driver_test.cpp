@@ -29,9 +29,10 @@ TEST(TPanelDriverTest, AnUnexpectedRunIsEndedAndFails) {
     EXPECT_NONFATAL_FAILURE(result = runTestPanel(driver),
                             "panel \"TestPanel\" opened; the script expected nothing more");
     EXPECT_EQ(result, 2);
-    EXPECT_NONFATAL_FAILURE(
-        driver.runScript([] { EXPECT_EQ(messageBox("Sure?", TMessageStyle::QuestionYesNo), IDNO); }),
-        "message box \"Sure?\" shown; the script expected nothing more");
+    EXPECT_NONFATAL_FAILURE(driver.runScript([] {
+        EXPECT_EQ(messageBox("Sure?", TMessageStyle::QuestionYesNo), IDNO);
+    }),
+                            "message box \"Sure?\" shown; the script expected nothing more");
     // The panel that was expected did not come; its step is reported.
     driver.clearRecords();
     driver.onPanel("OtherPanel", [](TPanelView&) {});
@@ -66,9 +67,8 @@ TEST(TPanelDriverTest, StepsWrittenInsideAScriptComeFirst) {
     driver.answerMessage(IDNO); // for the question after the panel
     int inside = 0, after = 0;
     auto* panel = new TTestPanel(nullptr);
-    panel->bindHandler(101, [&](TMessage&) {
-        inside = messageBox("Inside?", TMessageStyle::QuestionYesNo);
-    });
+    panel->bindHandler(
+        101, [&](TMessage&) { inside = messageBox("Inside?", TMessageStyle::QuestionYesNo); });
     EXPECT_TRUE(driver.runScript([&] {
         ExecDialog(panel);
         after = messageBox("After?", TMessageStyle::QuestionYesNo);

@@ -27,8 +27,9 @@ TEST(TQtHostTest, TheClipboardGetsUnicodeFromTheWindowsCharacterSet) {
     TPanelDriver driver; // installs the program's host
     const char text[] = "Caf\xE9 \x80 \x93quoted\x94\r\nnext\r\n";
     putTextOnClipboard(text, std::strlen(text));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              QString::fromUtf8("Caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D\r\nnext\r\n"));
+    EXPECT_EQ(
+        QGuiApplication::clipboard()->text(),
+        QString::fromUtf8("Caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D\r\nnext\r\n"));
     EXPECT_EQ(TPanelDriver::clipboardText(), text);
     // The length counts what goes to the clipboard: no final NUL, and not
     // a byte more.
@@ -57,7 +58,8 @@ TEST(TQtHostTest, AlertSoundsComeFromTheSoundThemeOrTheBell) {
     for (TSound s : {TSound::Asterisk, TSound::Question, TSound::Information}) {
         const QStringList command = TQtHost::soundCommand(s);
         if (!command.isEmpty()) {
-            EXPECT_TRUE(QFileInfo(command.first()).isExecutable()) << command.join(' ').toStdString();
+            EXPECT_TRUE(QFileInfo(command.first()).isExecutable())
+                << command.join(' ').toStdString();
             EXPECT_GE(command.size(), 2);
         }
     }
@@ -99,8 +101,7 @@ struct TSearchFileRecord {
     char name[256] = "";
     std::string dir;
     TOpenFileName ofn;
-    explicit TSearchFileRecord(const std::string& initialDir, const char* title)
-        : dir(initialDir) {
+    explicit TSearchFileRecord(const std::string& initialDir, const char* title) : dir(initialDir) {
         ofn.filterLabel = "Tourbook search files";
         ofn.filterPattern = "*.tbs";
         ofn.filterIndex = 1;

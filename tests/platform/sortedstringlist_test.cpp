@@ -21,8 +21,20 @@ TSortedStringList oneByOne(const TStrings& texts) {
 
 // Texts with many that are equal without regard to case.
 TStrings mixedTexts(unsigned seed, int count) {
-    static const TStrings stems = {"clubs", "Clubs", "CLUBS", "agents", "Agents", "b",
-                                   "\xC9" "cole", "\xE9" "cole", "zed", "", "a-b", "ab"};
+    static const TStrings stems = {"clubs",
+                                   "Clubs",
+                                   "CLUBS",
+                                   "agents",
+                                   "Agents",
+                                   "b",
+                                   "\xC9"
+                                   "cole",
+                                   "\xE9"
+                                   "cole",
+                                   "zed",
+                                   "",
+                                   "a-b",
+                                   "ab"};
     std::mt19937 random(seed);
     TStrings out;
     for (int i = 0; i < count; ++i) {
@@ -42,7 +54,12 @@ TEST(TSortedStringListTest, ComparesWithoutRegardToCase) {
         int sign;
     } cases[] = {
         {"same letters in other case", "Clubs", "cLUBS", 0},
-        {"accented capital and small", "\xC9" "COLE", "\xE9" "cole", 0},
+        {"accented capital and small",
+         "\xC9"
+         "COLE",
+         "\xE9"
+         "cole",
+         0},
         {"S caron", "\x8A", "\x9A", 0},
         {"Y diaeresis", "\x9F", "\xFF", 0},
         {"the multiplication sign is no letter", "\xD7", "\xF7", -1},

@@ -70,7 +70,9 @@ void addTestTemplates() {
     });
 }
 
-bool operator==(const TMessage& a, const TMessage& b) { return a.id == b.id && a.code == b.code; }
+bool operator==(const TMessage& a, const TMessage& b) {
+    return a.id == b.id && a.code == b.code;
+}
 
 TTestPanel::TTestPanel(TWindow* parent, const char* name) : TDialog(parent, name) {}
 

@@ -17,7 +17,7 @@ void addTestTemplates();
 bool operator==(const TMessage& a, const TMessage& b);
 
 class TTestPanel : public TDialog {
-public:
+  public:
     explicit TTestPanel(TWindow* parent, const char* name = "TestPanel");
     void SetupWindow() override;
 

@@ -32,7 +32,9 @@ QString qt(const std::string& windowsText) {
     return QString::fromStdString(windowsToUtf8(windowsText.data(), windowsText.size()));
 }
 
-std::string windows(const QString& text) { return utf8ToWindows(text.toStdString()); }
+std::string windows(const QString& text) {
+    return utf8ToWindows(text.toStdString());
+}
 
 bool sameName(const std::string& a, const std::string& b) {
     return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
@@ -197,7 +199,9 @@ void TPanelDriver::clearRecords() {
     failures_.clear();
 }
 
-std::string TPanelDriver::clipboardText() { return windows(QGuiApplication::clipboard()->text()); }
+std::string TPanelDriver::clipboardText() {
+    return windows(QGuiApplication::clipboard()->text());
+}
 
 bool TPanelDriver::runScript(const std::function<void()>& action) {
     const size_t before = failures_.size();
@@ -381,8 +385,8 @@ void TPanelDriver::watchdogFired() {
     }
     QWidget* top = QApplication::activeModalWidget();
     fail("a window stayed open longer than " + std::to_string(watchdogMs_) +
-         " ms; the top modal window \"" +
-         (top ? windows(top->windowTitle()) : std::string("?")) + "\" is closed");
+         " ms; the top modal window \"" + (top ? windows(top->windowTitle()) : std::string("?")) +
+         "\" is closed");
     if (auto* dialog = qobject_cast<QDialog*>(top)) {
         dialog->reject();
     } else if (top) {
@@ -397,13 +401,21 @@ TPanelView::TPanelView(TPanelDriver& driver, TDialog& dialog)
     : driver_(&driver), dialog_(&dialog),
       shownAtStart_(dialog.widget() && dialog.widget()->isVisible()) {}
 
-const std::string& TPanelView::name() const { return dialog_->resourceName(); }
-QWidget* TPanelView::window() const { return dialog_->widget(); }
+const std::string& TPanelView::name() const {
+    return dialog_->resourceName();
+}
+QWidget* TPanelView::window() const {
+    return dialog_->widget();
+}
 std::string TPanelView::title() const {
     return window() ? windows(window()->windowTitle()) : std::string();
 }
-bool TPanelView::isOpen() const { return window() && window()->isVisible(); }
-bool TPanelView::hasControl(int id) const { return dialog_->hasControl(id); }
+bool TPanelView::isOpen() const {
+    return window() && window()->isVisible();
+}
+bool TPanelView::hasControl(int id) const {
+    return dialog_->hasControl(id);
+}
 
 void TPanelView::activate() const {
     // The window system activates a window that opens; without a display
@@ -411,7 +423,7 @@ void TPanelView::activate() const {
     QWidget* w = window();
     if (w && w->isVisible() && !w->isActiveWindow()) {
         w->activateWindow();
-        QTest::qWaitForWindowActive(w, 1000);
+        (void)QTest::qWaitForWindowActive(w, 1000);
     }
 }
 
@@ -451,7 +463,9 @@ void TPanelView::click(int id) {
 }
 
 namespace {
-QListView* listOf(QWidget* w) { return qobject_cast<QListView*>(w); }
+QListView* listOf(QWidget* w) {
+    return qobject_cast<QListView*>(w);
+}
 } // namespace
 
 void TPanelView::doubleClick(int listId, const std::string& text) {
@@ -462,8 +476,8 @@ void TPanelView::doubleClick(int listId, const std::string& text) {
             return;
         }
     }
-    driver_->fail("list " + std::to_string(listId) + " of panel \"" + name() +
-                  "\" has no item \"" + text + "\"");
+    driver_->fail("list " + std::to_string(listId) + " of panel \"" + name() + "\" has no item \"" +
+                  text + "\"");
 }
 
 void TPanelView::doubleClick(int listId, int index) {
@@ -587,9 +601,15 @@ void TPanelView::pressKey(int qtKey) {
     QTest::keyClick(target, static_cast<Qt::Key>(qtKey));
 }
 
-void TPanelView::pressEnter() { pressKey(Qt::Key_Return); }
-void TPanelView::pressEscape() { pressKey(Qt::Key_Escape); }
-void TPanelView::pressTab() { pressKey(Qt::Key_Tab); }
+void TPanelView::pressEnter() {
+    pressKey(Qt::Key_Return);
+}
+void TPanelView::pressEscape() {
+    pressKey(Qt::Key_Escape);
+}
+void TPanelView::pressTab() {
+    pressKey(Qt::Key_Tab);
+}
 
 void TPanelView::closeWindow() {
     if (shownAtStart_ && !isOpen()) {

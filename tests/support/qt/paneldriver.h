@@ -109,7 +109,7 @@ struct TSeenHelp {
 
 // A panel while it is open, given to its script.
 class TPanelView {
-public:
+  public:
     TPanelView(TPanelDriver& driver, TDialog& dialog);
 
     TDialog& dialog() const { return *dialog_; }
@@ -121,17 +121,17 @@ public:
     bool isOpen() const;
 
     // Acting. id is a control id of the panel's template.
-    void click(int id);                                 // a button, check box or radio button
+    void click(int id);                                    // a button, check box or radio button
     void doubleClick(int listId, const std::string& text); // the first item equal to text
     void doubleClick(int listId, int index);
-    void doubleClickEmpty(int listId); // where the list has no item
-    void select(int listId, int index); // a single click on the item
+    void doubleClickEmpty(int listId);              // where the list has no item
+    void select(int listId, int index);             // a single click on the item
     void type(int editId, const std::string& text); // focuses the field and types at the caret
     void replaceText(int editId, const std::string& text); // selects all with the keyboard, types
-    void tick(int checkId, bool ticked = true); // clicks the box when its state differs
-    void choose(int comboId, const std::string& item); // picks a list entry of a combo box
-    void focus(int id);                                // gives the control the focus
-    void pressKey(int qtKey);                          // to the focused control
+    void tick(int checkId, bool ticked = true);            // clicks the box when its state differs
+    void choose(int comboId, const std::string& item);     // picks a list entry of a combo box
+    void focus(int id);                                    // gives the control the focus
+    void pressKey(int qtKey);                              // to the focused control
     void pressEnter();
     void pressEscape();
     void pressTab();
@@ -144,14 +144,14 @@ public:
     // (without its mnemonic marks: "R&&B" reads "R&B").
     std::string text(int id) const;
     std::vector<std::string> items(int id) const; // list box or combo box entries
-    int selectedIndex(int id) const;               // list box or combo box, -1 none
+    int selectedIndex(int id) const;              // list box or combo box, -1 none
     bool isChecked(int id) const;
     bool isEnabled(int id) const;
     bool isVisible(int id) const;
     bool hasFocus(int id) const;
     bool hasControl(int id) const;
 
-private:
+  private:
     QWidget* control(int id, bool mustAct) const;
     void activate() const;
     TPanelDriver* driver_;
@@ -160,7 +160,7 @@ private:
 };
 
 class TPanelDriver : public TModalObserver {
-public:
+  public:
     explicit TPanelDriver(int watchdogMilliseconds = 10000);
     ~TPanelDriver() override;
     TPanelDriver(const TPanelDriver&) = delete;
@@ -203,7 +203,7 @@ public:
     void modalStarted(TModalRun& run) override;
     void modalEnded(const TModalRun& run, int result) override;
 
-private:
+  private:
     struct TStep;
     struct TDriverHost;
     struct TWatchdog;
