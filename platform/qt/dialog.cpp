@@ -235,8 +235,9 @@ QWidget* buildControl(TDialog* dialog, const TControlTemplate& c, QWidget* clien
         if (!radio) {
             radio = new QRadioButton(toQt(c.text), client);
         }
-        // The dialog's groups decide which radio buttons clear each other.
-        radio->setAutoExclusive(false);
+        // The dialog's button groups decide which radio buttons clear each
+        // other; auto-exclusive stays on, so that accessibility tools still
+        // see radio buttons.
         QObject::connect(radio, &QAbstractButton::clicked, client, clicked);
         w = radio;
         break;
