@@ -17,6 +17,8 @@
 #include "editor/editpanel.h"
 #endif
 
+#include <QWidget>
+
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -66,6 +68,11 @@ const char* TMainWindow::GetClassName() {
 
 void TMainWindow::SetupWindow() {
     TDialog::SetupWindow();
+    // The picture is the window's only control and does nothing: it takes no
+    // keyboard focus, so no focus frame is drawn over it.
+    QWidget* picture = controlWidget(IDC_LOGOPICTURE);
+    picture->setFocusPolicy(Qt::NoFocus);
+    picture->clearFocus();
     AttachMenu(kMainMenuResource);
     // A missing reference file ends the program inside these readers.
     readBusinessTypes();

@@ -17,6 +17,10 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${TOURBOOK_E2E_INSIDE:-}" ]; then
     export TOURBOOK_E2E_INSIDE=1
+    # A runtime directory of its own, where the session's accessibility bus puts its socket,
+    # so that test runs side by side do not share (and close) each other's bus.
+    XDG_RUNTIME_DIR=$(mktemp -d)
+    export XDG_RUNTIME_DIR TOURBOOK_E2E_RUNTIME=$XDG_RUNTIME_DIR
     exec timeout 170 dbus-run-session -- \
         xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
 fi
@@ -46,6 +50,7 @@ failures=0
 cleanup() {
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
     rm -rf "$work"
+    [ -n "${TOURBOOK_E2E_RUNTIME:-}" ] && rm -rf "$TOURBOOK_E2E_RUNTIME"
 }
 trap cleanup EXIT
 
@@ -102,7 +107,7 @@ typeText() { # window text
 clipboard() { timeout 5 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null; }
 
 # What the program shows now (or, with --all, also what its menus hold).
-uiTree() { timeout 20 "$python" "$here/uitree.py" "$@" 2>/dev/null; }
+uiTree() { timeout 20 "$python" "$here/uitree.py" "$@" 2>>"$work/uitree.log"; }
 
 # Waits until the program shows a line that holds TEXT (a fixed string); prints the tree.
 waitShown() { # pid text [seconds]
@@ -175,11 +180,11 @@ sleep 1
 if xdotool search --all --onlyvisible --pid "$pid" --name '^System Error$' >/dev/null 2>&1; then
     fail "the program did not find its custom-control library"
 fi
-# The Help menu, at the right end of the bar, is checked by its commands below.
 menus=$(uiTree "$pid" --all)
-for item in "menu item: File" "menu item: Edit" "menu item: New Search" \
+for item in "menu item: File" "menu item: Edit" "menu item: Help" "menu item: New Search" \
     "menu item: Open Saved Search" "menu item: Save Search" "menu item: Exit" \
-    "menu item: Add/Change Database Items" "menu item: Options..."; do
+    "menu item: Add/Change Database Items" "menu item: Options..." \
+    "menu item: About Tourbook..."; do
     grep -qF "$item" <<<"$menus" || fail "the menu has no \"${item#menu item: }\""
 done
 shot "$main" main-window
@@ -301,6 +306,7 @@ else
 fi
 
 if [ "$failures" -gt 0 ]; then
+    [ -s "$work/uitree.log" ] && tail -n 20 "$work/uitree.log" >&2
     echo "$failures check(s) failed" >&2
     exit 1
 fi
