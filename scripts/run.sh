@@ -2,14 +2,14 @@
 # Builds Tourbook and starts the windowed program on a writable copy of the sample data.
 #
 # Usage: scripts/run.sh
-#   TOURBOOK_BUILD_DIR  build tree (default: build/ in the source tree)
+#   TOURBOOK_BUILD_DIR  build tree (default: build-run/ in the source tree)
 #   TOURBOOK_DATA_DIR   directory the program runs in (default: run/ in the source tree)
 #
 # The data files are copied into the data directory on its first use; later runs keep what is
 # there, so the database the program writes (data.tbk) is never replaced by the sample.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${TOURBOOK_BUILD_DIR:-$root/build}
+build=${TOURBOOK_BUILD_DIR:-$root/build-run}
 data=${TOURBOOK_DATA_DIR:-$root/run}
 
 "$root/scripts/deps.sh" run
