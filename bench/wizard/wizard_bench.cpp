@@ -1,0 +1,217 @@
+// Benchmarks of the search wizard's heaviest panels on generated databases
+// of 100,000 and 1,000,000 records, every record selected: opening the name
+// panel, opening the city panel, and "Select All" on the name panel. Each is
+// timed as the user sees it, from ExecDialog until the panel is shown and
+// painted (or from the click until the lists are painted again), on real
+// widgets under the offscreen platform, and reported as a ratio against
+// readDatabase of the same records in the same run. Target: at most 1.0.
+#include "datastore/database.h"
+#include "datastore/datafiles.h"
+#include "datastore/record.h"
+#include "datastore/referencetables.h"
+#include "platform/qt/dialog.h"
+#include "platform/qt/message.h"
+#include "platform/qt/modalobserver.h"
+#include "tools/gendata.h"
+#include "wizard/citypanel.h"
+#include "wizard/namepanel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+std::string scratchRoot() {
+    static std::string root = [] {
+        std::string base =
+            access("/dev/shm", W_OK) == 0 ? "/dev/shm" : fs::temp_directory_path().string();
+        std::string tmpl = base + "/tourbook-wizard-bench-XXXXXX";
+        if (!mkdtemp(tmpl.data())) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(root, ec);
+        });
+        return tmpl;
+    }();
+    return root;
+}
+
+// The data directory of a generated database of count records, made once
+// and loaded; the reference tables stay loaded.
+std::string databaseDirectory(long count) {
+    std::string dir = scratchRoot() + "/" + std::to_string(count);
+    if (!fs::exists(dir + "/data.tbk")) {
+        fs::create_directories(dir);
+        for (const char* name : {"types.tbk", "regions.tbk", "states.tbk"})
+            fs::copy_file(std::string(TOURBOOK_DATA_DIR) + "/" + name, dir + "/" + name);
+        setDataDirectory(dir);
+        readBusinessTypes();
+        regionsToUse = 0;
+        readRegions();
+        readStates();
+        gendata::generateDatabase(gendata::kDefaultSeed, count);
+        if (writeDatabase() != 1) {
+            std::fprintf(stderr, "cannot write %s/data.tbk\n", dir.c_str());
+            std::exit(1);
+        }
+    }
+    setDataDirectory(dir);
+    return dir;
+}
+
+// readDatabase of the same records, median of five loads; it leaves them
+// loaded with every record selected.
+double loadBaseline(long count) {
+    static std::map<long, double> measured;
+    databaseDirectory(count);
+    std::vector<double> times;
+    for (int run = 0; run < (measured.count(count) ? 1 : 5); ++run) {
+        auto start = Clock::now();
+        readDatabase();
+        times.push_back(seconds(Clock::now() - start));
+    }
+    if (!measured.count(count))
+        measured[count] = median(times);
+    return measured[count];
+}
+
+// Acts on each panel as its modal run starts: lets it paint, stops the
+// clock, runs the step under test if any, and closes the panel.
+class TTimingObserver : public TModalObserver {
+  public:
+    std::function<void(TDialog&)> step; // timed from its start, after opening
+    Clock::time_point start;
+    double openSeconds = 0;
+    double stepSeconds = 0;
+
+    void modalStarted(TModalRun& run) override {
+        QApplication::processEvents();
+        openSeconds = seconds(Clock::now() - start);
+        if (step) {
+            auto stepStart = Clock::now();
+            step(*run.dialog);
+            QApplication::processEvents();
+            stepSeconds = seconds(Clock::now() - stepStart);
+        }
+        run.dialog->CloseWindow(2);
+    }
+};
+
+struct TRatio {
+    double seconds;
+    double baseline;
+};
+std::map<std::string, TRatio> ratios;
+constexpr double kTarget = 1.0;
+
+// Runs the panel that make() creates once per iteration over a parent
+// window and reports the time of opening it, or of step when given.
+template <class Make>
+void panelBenchmark(benchmark::State& state, const std::string& name, Make make,
+                    std::function<void(TDialog&)> step = {}) {
+    const long count = state.range(0);
+    const double baseline = loadBaseline(count);
+    TDialog parent(nullptr, "LogoPanel");
+    parent.Create();
+    TTimingObserver observer;
+    observer.step = step;
+    setModalObserver(&observer);
+    std::vector<double> times;
+    for (auto _ : state) {
+        selectAll();
+        observer.start = Clock::now();
+        ExecDialog(make(&parent));
+        double t = step ? observer.stepSeconds : observer.openSeconds;
+        state.SetIterationTime(t);
+        times.push_back(t);
+    }
+    setModalObserver(nullptr);
+    double m = median(times);
+    state.counters["readDatabase_ms"] = baseline * 1e3;
+    state.counters["ratio"] = m / baseline;
+    state.counters["records"] = static_cast<double>(count);
+    ratios[name + "/" + std::to_string(count)] = {m, baseline};
+}
+
+void BM_openNamePanel(benchmark::State& state) {
+    panelBenchmark(state, "open name panel",
+                   [](TWindow* parent) { return new TNamePanelDlg(parent, "NamePanel"); });
+}
+
+void BM_openCityPanel(benchmark::State& state) {
+    panelBenchmark(state, "open city panel",
+                   [](TWindow* parent) { return new TCityPanelDlg(parent, "CityPanel"); });
+}
+
+void BM_selectAllNames(benchmark::State& state) {
+    panelBenchmark(
+        state, "Select All on the name panel",
+        [](TWindow* parent) { return new TNamePanelDlg(parent, "NamePanel"); },
+        [](TDialog& panel) { panel.notify(104, BN_CLICKED); });
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    for (long count : {100000L, 1000000L})
+        b->Arg(count);
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+}
+
+BENCHMARK(BM_openNamePanel)->Apply(sizes);
+BENCHMARK(BM_openCityPanel)->Apply(sizes);
+BENCHMARK(BM_selectAllNames)->Apply(sizes);
+
+int printRatios() {
+    int over = 0;
+    std::printf("\n%-40s %10s %16s %8s  %s\n", "benchmark", "ms", "readDatabase ms", "ratio",
+                "target");
+    for (const auto& [name, r] : ratios) {
+        double ratio = r.seconds / r.baseline;
+        bool met = ratio <= kTarget;
+        over += !met;
+        std::printf("%-40s %10.2f %16.2f %8.3f  %.1f %s\n", name.c_str(), r.seconds * 1e3,
+                    r.baseline * 1e3, ratio, kTarget, met ? "met" : "MISSED");
+    }
+    return over;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    int over = printRatios();
+    freeAllRecords();
+    return over ? 3 : 0;
+}
