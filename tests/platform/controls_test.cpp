@@ -64,12 +64,12 @@ TEST(TListBoxTest, KeepsItemsSortedWithoutRegardToCase) {
     run([](TControlsPanel& c, TPanelView& p) {
         TListBox& l = c.left;
         EXPECT_EQ(l.AddString("clubs"), 0);
-        EXPECT_EQ(l.AddString("Agents"), 0);
+        EXPECT_EQ(l.AddString("Bars"), 0);
         EXPECT_EQ(l.AddString("Clubs"), 2); // after its equal
         EXPECT_EQ(l.AddString("\xC9"
                               "toile"),
                   3);
-        EXPECT_EQ(p.items(111), (TStrings{"Agents", "clubs", "Clubs",
+        EXPECT_EQ(p.items(111), (TStrings{"Bars", "clubs", "Clubs",
                                           "\xC9"
                                           "toile"}));
         EXPECT_EQ(l.GetCount(), 4);

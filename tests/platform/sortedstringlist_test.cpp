@@ -24,8 +24,8 @@ TStrings mixedTexts(unsigned seed, int count) {
     static const TStrings stems = {"clubs",
                                    "Clubs",
                                    "CLUBS",
-                                   "agents",
-                                   "Agents",
+                                   "bars",
+                                   "Bars",
                                    "b",
                                    "\xC9"
                                    "cole",
@@ -81,13 +81,13 @@ TEST(TSortedStringListTest, ComparesWithoutRegardToCase) {
 TEST(TSortedStringListTest, AnAddedItemGoesAfterItsEquals) {
     TSortedStringList list;
     EXPECT_EQ(list.insert("clubs"), 0);
-    EXPECT_EQ(list.insert("Agents"), 0);
+    EXPECT_EQ(list.insert("Bars"), 0);
     EXPECT_EQ(list.insert("CLUBS"), 2);
     EXPECT_EQ(list.insert("Clubs"), 3);
-    EXPECT_EQ(list.insert("agents"), 1);
-    EXPECT_EQ(list.items(), (TStrings{"Agents", "agents", "clubs", "CLUBS", "Clubs"}));
+    EXPECT_EQ(list.insert("bars"), 1);
+    EXPECT_EQ(list.items(), (TStrings{"Bars", "bars", "clubs", "CLUBS", "Clubs"}));
     list.erase(2);
-    EXPECT_EQ(list.items(), (TStrings{"Agents", "agents", "CLUBS", "Clubs"}));
+    EXPECT_EQ(list.items(), (TStrings{"Bars", "bars", "CLUBS", "Clubs"}));
 }
 
 TEST(TSortedStringListTest, BulkFillGivesTheOrderOfAddingOneByOne) {
