@@ -210,7 +210,7 @@ if [ -z "$options" ]; then
     fail "Edit, Options... opened no options panel"
 else
     tree=$(waitShown "$pid" ": Tourbook" 5)
-    grep -qE "(radio button|check box): Tourbook \[checked\]" <<<"$tree" ||
+    grep -qF "radio button: Tourbook [checked]" <<<"$tree" ||
         fail "the options panel does not show the own scheme in force: $tree"
     shot "$options" options-panel
     keys "$options" Escape
@@ -271,7 +271,10 @@ mkdir -p "$work/bare/bin"
 cp "$tourbook" "$work/bare/bin/tourbook"
 startProgram "$work/bare/bin/tourbook" "$work/out2.txt"
 box=$(waitWindow "$pid" 'System Error' 30)
-if [ -z "$box" ]; then
+if [ -z "$box" ] && [ -n "${TOURBOOK_INSTALLED_CONTROLS:-}" ] && [ -e "$TOURBOOK_INSTALLED_CONTROLS" ]; then
+    # The program falls back on the library of an installation on this machine.
+    note "skipped: the installed $TOURBOOK_INSTALLED_CONTROLS stands in for the missing library"
+elif [ -z "$box" ]; then
     fail "no \"System Error\" message without the custom-control library"
 else
     tree=$(waitShown "$pid" "Unable to load Borland Controls" 5) ||
