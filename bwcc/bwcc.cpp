@@ -39,6 +39,10 @@ void styleDialog(QWidget* client) {
     palette.setColor(QPalette::Shadow, QColor(0x40, 0x40, 0x40));
     palette.setColor(QPalette::WindowText, Qt::black);
     palette.setColor(QPalette::ButtonText, Qt::black);
+    // Disabled controls show grey text, as a user expects of a list that
+    // waits for its box to be ticked.
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(QPalette::Disabled, role, bwcc::shadow());
     window->setPalette(palette);
     window->setAutoFillBackground(true);
     client->setAutoFillBackground(true);
