@@ -7,5 +7,6 @@ if(XVFB_RUN AND XDOTOOL AND XCLIP AND TARGET tourbook AND TARGET tourbook-export
   add_test(NAME e2e.wizard_keyboard
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/wizard_keyboard.sh $<TARGET_FILE:tourbook>
             $<TARGET_FILE:tourbook-export> ${PROJECT_SOURCE_DIR}/data)
-  set_tests_properties(e2e.wizard_keyboard PROPERTIES TIMEOUT 200 LABELS e2e)
+  # Alone: two virtual X servers started at once may pick the same display.
+  set_tests_properties(e2e.wizard_keyboard PROPERTIES TIMEOUT 200 LABELS e2e RUN_SERIAL TRUE)
 endif()

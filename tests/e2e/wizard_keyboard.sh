@@ -16,7 +16,9 @@ set -uo pipefail
 
 if [ -z "${TOURBOOK_WIZARD_E2E_INSIDE:-}" ]; then
     export TOURBOOK_WIZARD_E2E_INSIDE=1
-    exec timeout 170 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
+    # A display number of its own, away from 99, where other virtual servers start.
+    exec timeout 170 xvfb-run -a -n $((200 + $$ % 700)) -s "-screen 0 1280x1024x24 -nolisten tcp" \
+        "$0" "$@"
 fi
 
 tourbook=$(readlink -f "$1")
