@@ -2,7 +2,11 @@
 // moving all.
 #include "wizardtest.h"
 
+#include "platform/qt/dialogunits.h"
 #include "search/searchparameters.h"
+
+#include <QPoint>
+#include <QWidget>
 
 // Every list picker offers only values of the records still selected, each
 // once (names once per record), sorted without regard to case. "Select All"
@@ -169,4 +173,36 @@ TEST_F(TWizardTest, EveryPanelHasAWindowTitle) {
     for (const std::string& title : *titles)
         EXPECT_FALSE(title.empty());
     EXPECT_EQ(titles->at(1), "Set Music Type(s)");
+}
+
+// Each panel opens 18 dialog units right of and below its opener's client
+// origin, the region panel 6 below, so the panels cascade.
+TEST_F(TWizardTest, PanelsCascade) {
+    open();
+    auto offsets = std::make_shared<std::vector<std::pair<std::string, QPoint>>>();
+    auto next = [offsets](TPanelView& p) {
+        const TDialogUnits& units = p.dialog().dialogUnits();
+        const QPoint origin = p.dialog().Parent()->clientWidget()->mapToGlobal(QPoint(0, 0));
+        const QPoint at = p.window()->pos() - origin;
+        offsets->emplace_back(p.name(),
+                              QPoint(at.x() - units.toPixelsX(18),
+                                     at.y() - units.toPixelsY(p.name() == "RegionPanel" ? 6 : 18)));
+        if (p.name() == "MusicTypesPanel")
+            p.click(201);
+        else if (p.name() == "SelectByPanel")
+            p.tick(kRegionBox);
+        else if (p.name() == "IncludePanel")
+            p.tick(kIncludeNameBox);
+        else
+            p.click(104);
+        p.click(1);
+    };
+    for (const char* panel :
+         {"TypesPanel", "MusicTypesPanel", "SelectByPanel", "RegionPanel", "IncludePanel"})
+        driver.onPanel(panel, next);
+    driver.answerMessage(IDOK);
+    EXPECT_TRUE(newSearch());
+    ASSERT_EQ(offsets->size(), 5u);
+    for (const auto& [panel, off] : *offsets)
+        EXPECT_EQ(off, QPoint(0, 0)) << panel;
 }
