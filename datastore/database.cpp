@@ -479,14 +479,10 @@ int writeDatabase() {
     ::fchmod(fd, mode);
 
     bool ok = true;
-    constexpr size_t kFlushAt = size_t(1) << 20;
-    std::unique_ptr<char[]> buffer(new char[kFlushAt + kMaxLineLength + 2]);
-    char* out = buffer.get();
-    auto flush = [&]() {
-        size_t size = static_cast<size_t>(out - buffer.get());
+    auto writeAll = [&](const char* data, size_t size) {
         size_t done = 0;
         while (ok && done < size) {
-            ssize_t n = ::write(fd, buffer.get() + done, size - done);
+            ssize_t n = ::write(fd, data + done, size - done);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -494,18 +490,47 @@ int writeDatabase() {
             else
                 done += static_cast<size_t>(n);
         }
-        out = buffer.get();
     };
-    for (const rec* r = recordList; r && ok; r = r->next) {
-        out = buildLine<true>(r, out);
-        if (r->next) {
-            *out++ = '\r';
-            *out++ = '\n';
+    // The lines are built in segments of records, several segments side by
+    // side on as many threads, and written in order.
+    constexpr size_t kSegment = 8192;
+    constexpr size_t kSegmentBytes = kSegment * (kMaxLineLength + 2);
+    const unsigned threads = loaderThreads();
+    std::vector<std::unique_ptr<char[]>> buffers(threads);
+    std::vector<size_t> sizes(threads);
+    std::vector<const rec*> starts;
+    auto buildSegment = [&](unsigned k) {
+        char* out = buffers[k].get();
+        const rec* r = starts[k];
+        for (size_t i = 0; i < kSegment && r; ++i, r = r->next) {
+            out = buildLine<true>(r, out);
+            if (r->next) {
+                *out++ = '\r';
+                *out++ = '\n';
+            }
         }
-        if (static_cast<size_t>(out - buffer.get()) >= kFlushAt)
-            flush();
+        sizes[k] = static_cast<size_t>(out - buffers[k].get());
+    };
+    const rec* next = recordList;
+    while (next && ok) {
+        starts.clear();
+        while (next && starts.size() < threads) {
+            starts.push_back(next);
+            for (size_t i = 0; i < kSegment && next; ++i)
+                next = next->next;
+        }
+        for (size_t k = 0; k < starts.size(); ++k)
+            if (!buffers[k])
+                buffers[k].reset(new char[kSegmentBytes]);
+        std::vector<std::thread> workers;
+        for (unsigned k = 1; k < starts.size(); ++k)
+            workers.emplace_back(buildSegment, k);
+        buildSegment(0);
+        for (auto& w : workers)
+            w.join();
+        for (size_t k = 0; k < starts.size(); ++k)
+            writeAll(buffers[k].get(), sizes[k]);
     }
-    flush();
     if (ok && ::fsync(fd) != 0)
         ok = false;
     if (::close(fd) != 0)

@@ -400,7 +400,7 @@ std::string describeAll() {
     return s;
 }
 
-TEST(ReadDatabase, ParallelLoadingGivesTheSameList) {
+TEST(ReadDatabase, ParallelLoadingAndSavingGiveTheSameList) {
     TDataDir dir;
     dir.load();
     // Several megabytes of lines of every shape, so that the file is split
@@ -436,9 +436,15 @@ TEST(ReadDatabase, ParallelLoadingGivesTheSameList) {
     setLoaderThreads(5, 300 << 10);
     readDatabase();
     const std::string five = describeAll();
+    // Saved in segments on several threads, the list reads back the same.
+    ASSERT_EQ(writeDatabase(), 1);
+    setLoaderThreads(1);
+    readDatabase();
+    const std::string rewritten = describeAll();
     setLoaderThreads(0);
     EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), 60000 - 60000 / 7 - (60000 % 7 > 2) + 1);
     EXPECT_TRUE(one == five) << "parallel loading changed the list";
+    EXPECT_TRUE(one == rewritten) << "saving in segments changed the list";
     EXPECT_NE(one.find("|Last|"), std::string::npos);
 }
 
