@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <fcntl.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -403,8 +405,22 @@ void readDatabase() {
     if (::fstat(fd, &info) == 0 && info.st_size >= 0 &&
         static_cast<size_t>(info.st_size) + 1 < kBlock)
         kBlock = static_cast<size_t>(info.st_size) + 1;
-    std::unique_ptr<char[]> storage(new char[kBlock + kMaxLineLength + 2]);
-    char* const bufferStart = storage.get();
+    // One buffer, reused for every block, on huge pages where the system
+    // offers them: a few page faults instead of one per 4 KB.
+    const size_t bufferBytes = kBlock + kMaxLineLength + 2;
+    void* mapped = ::mmap(nullptr, bufferBytes, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+        ::close(fd);
+        selectAll();
+        return;
+    }
+#ifdef MADV_HUGEPAGE
+    ::madvise(mapped, bufferBytes, MADV_HUGEPAGE);
+#endif
+    std::unique_ptr<void, std::function<void(void*)>> storage(
+        mapped, [bufferBytes](void* p) { ::munmap(p, bufferBytes); });
+    char* const bufferStart = static_cast<char*>(mapped);
     size_t carried = 0;    // bytes of an unfinished line at the buffer's start
     bool skipping = false; // inside the dropped rest of an over-long line
     bool ended = false;    // the end-of-file byte was met
