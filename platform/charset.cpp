@@ -11,18 +11,6 @@ const char16_t kHigh[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 } // namespace
 
 char32_t windowsToUnicode(unsigned char c) {
@@ -44,15 +32,27 @@ unsigned char unicodeToWindows(char32_t cp) {
 }
 
 std::string windowsToUtf8(const char* text, size_t length) {
-    std::string out;
-    out.reserve(length + length / 8);
+    // Every character takes at most three bytes; the text is written in
+    // place and the string cut to what was written.
+    std::string out(length * 3, '\0');
+    char* p = out.data();
     for (size_t i = 0; i < length; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80)
-            out += static_cast<char>(c);
-        else
-            appendUtf8(out, windowsToUnicode(c));
+        if (c < 0x80) {
+            *p++ = static_cast<char>(c);
+            continue;
+        }
+        char32_t cp = windowsToUnicode(c);
+        if (cp < 0x800) {
+            *p++ = static_cast<char>(0xC0 | (cp >> 6));
+            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            *p++ = static_cast<char>(0xE0 | (cp >> 12));
+            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+        }
     }
+    out.resize(static_cast<size_t>(p - out.data()));
     return out;
 }
 
