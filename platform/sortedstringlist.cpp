@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -35,6 +36,61 @@ struct TLess {
         return TSortedStringList::less(a, b);
     }
 };
+
+// Moves the stable merge of [a, aEnd) and [b, bEnd) to out; items of the
+// first range go before equal items of the second. The leading items of the
+// first range that precede everything of the second, and the trailing items
+// of the second that follow everything of the first, move without being
+// compared one by one.
+template <class It, class Out, class Less>
+Out mergeRuns(It a, It aEnd, It b, It bEnd, Out out, Less less) {
+    const It aHead = std::upper_bound(a, aEnd, *b, less);
+    out = std::move(a, aHead, out);
+    const It bTail = std::lower_bound(b, bEnd, *std::prev(aEnd), less);
+    out = std::merge(std::make_move_iterator(aHead), std::make_move_iterator(aEnd),
+                     std::make_move_iterator(b), std::make_move_iterator(bTail), out, less);
+    return std::move(bTail, bEnd, out);
+}
+
+// A stable sort that profits from order already there: it finds the
+// non-descending runs and merges neighbouring runs pairwise, so a sorted
+// range costs one pass and a range of r runs O(n log r).
+template <class T, class Less> void sortRuns(T* first, T* last, Less less) {
+    const size_t n = static_cast<size_t>(last - first);
+    std::vector<size_t> bounds{0};
+    for (size_t i = 1; i < n; ++i) {
+        if (less(first[i], first[i - 1])) {
+            bounds.push_back(i);
+        }
+    }
+    bounds.push_back(n);
+    if (bounds.size() <= 2) {
+        return;
+    }
+    std::vector<T> buffer(n);
+    T* from = first;
+    T* to = buffer.data();
+    std::vector<size_t> merged;
+    while (bounds.size() > 2) {
+        merged.assign(1, 0);
+        size_t r = 0;
+        for (; r + 2 < bounds.size(); r += 2) {
+            mergeRuns(from + bounds[r], from + bounds[r + 1], from + bounds[r + 1],
+                      from + bounds[r + 2], to + bounds[r], less);
+            merged.push_back(bounds[r + 2]);
+        }
+        if (r + 1 < bounds.size()) {
+            // An odd run left over moves on as it is.
+            std::move(from + bounds[r], from + bounds[r + 1], to + bounds[r]);
+            merged.push_back(bounds[r + 1]);
+        }
+        bounds.swap(merged);
+        std::swap(from, to);
+    }
+    if (from != first) {
+        std::move(from, from + n, first);
+    }
+}
 
 } // namespace
 
@@ -69,7 +125,7 @@ int TSortedStringList::mergeTail(size_t firstNew, int tracked, bool tailSorted) 
     // stable merge puts old items before equal new ones: both as inserting
     // each item after its equals would.
     if (!tailSorted) {
-        std::stable_sort(mid, items_.end(), TLess{});
+        sortRuns(items_.data() + firstNew, items_.data() + items_.size(), TLess{});
     }
     int result = -1;
     if (tracked >= 0) {

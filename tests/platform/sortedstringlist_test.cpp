@@ -139,3 +139,62 @@ TEST(TSortedStringListTest, MoveAllGivesTheOrderOfMovingTheFirstItemAgainAndAgai
     EXPECT_EQ(a.moveAllTo(a, 1), 1);
     EXPECT_EQ(a.size(), 2);
 }
+
+TEST(TSortedStringListTest, BulkFillOfPartlyOrderedTextsGivesTheOrderOfAddingOneByOne) {
+    // The bulk sort works on the runs already in order: every shape of run
+    // must give the order of adding one by one, equal items in arrival order.
+    TStrings sorted, reversed, fewDescents;
+    for (int i = 0; i < 300; ++i) {
+        sorted.push_back("n" + std::to_string(1000 + i));
+    }
+    reversed.assign(sorted.rbegin(), sorted.rend());
+    fewDescents = sorted;
+    for (int i = 40; i < 300; i += 70) {
+        fewDescents.insert(fewDescents.begin() + i, "m" + std::to_string(i));
+    }
+    TStrings equals;
+    for (int i = 0; i < 60; ++i) {
+        const char* spellings[] = {"Club", "club", "CLUB", "Bar", "bar"};
+        equals.push_back(spellings[i % 5] + std::string(i % 7 == 0 ? "" : " "));
+    }
+    TStrings runsOfEquals; // non-descending runs that restart at equal items
+    for (int run = 0; run < 5; ++run) {
+        for (const char* t : {"a", "B", "b", "C"}) {
+            runsOfEquals.push_back(t + std::to_string(run % 2));
+        }
+    }
+    const struct Case {
+        const char* name;
+        TStrings texts;
+    } cases[] = {
+        {"empty", {}},
+        {"one item", {"x"}},
+        {"sorted", sorted},
+        {"reversed", reversed},
+        {"few descents", fewDescents},
+        {"equal without regard to case", equals},
+        {"runs of equal items", runsOfEquals},
+        {"two runs, the second all before the first", {"c", "d", "a", "b"}},
+        {"odd number of runs", {"e", "a", "d", "b", "c"}},
+        {"mixed", mixedTexts(7, 400)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSortedStringList bulk;
+        bulk.insertAll(TStrings(c.texts));
+        EXPECT_EQ(bulk.items(), oneByOne(c.texts).items());
+
+        // Into a list that has items, following one of them.
+        const TStrings before = {"b", "Club", "n1100", "zz"};
+        TSortedStringList into = oneByOne(before);
+        TSortedStringList single = oneByOne(before);
+        int tracked = 2;
+        for (const std::string& t : c.texts) {
+            if (single.insert(t) <= tracked) {
+                ++tracked;
+            }
+        }
+        EXPECT_EQ(into.insertAll(TStrings(c.texts), 2), tracked);
+        EXPECT_EQ(into.items(), single.items());
+    }
+}
