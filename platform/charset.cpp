@@ -31,28 +31,39 @@ unsigned char unicodeToWindows(char32_t cp) {
     return '?';
 }
 
-std::string windowsToUtf8(const char* text, size_t length) {
-    // Every character takes at most three bytes; the text is written in
-    // place and the string cut to what was written.
-    std::string out(length * 3, '\0');
-    char* p = out.data();
+size_t utf8Length(const char* text, size_t length) {
+    size_t n = length;
+    for (size_t i = 0; i < length; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80)
+            n += windowsToUnicode(c) < 0x800 ? 1 : 2;
+    }
+    return n;
+}
+
+char* encodeUtf8(const char* text, size_t length, char* out) {
     for (size_t i = 0; i < length; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 0x80) {
-            *p++ = static_cast<char>(c);
+            *out++ = static_cast<char>(c);
             continue;
         }
         char32_t cp = windowsToUnicode(c);
         if (cp < 0x800) {
-            *p++ = static_cast<char>(0xC0 | (cp >> 6));
-            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+            *out++ = static_cast<char>(0xC0 | (cp >> 6));
+            *out++ = static_cast<char>(0x80 | (cp & 0x3F));
         } else {
-            *p++ = static_cast<char>(0xE0 | (cp >> 12));
-            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+            *out++ = static_cast<char>(0xE0 | (cp >> 12));
+            *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
-    out.resize(static_cast<size_t>(p - out.data()));
+    return out;
+}
+
+std::string windowsToUtf8(const char* text, size_t length) {
+    std::string out(utf8Length(text, length), '\0');
+    encodeUtf8(text, length, out.data());
     return out;
 }
 

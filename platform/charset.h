@@ -12,6 +12,10 @@ char32_t windowsToUnicode(unsigned char c);
 unsigned char unicodeToWindows(char32_t cp);
 
 std::string windowsToUtf8(const char* text, size_t length);
+// The UTF-8 length of a text, and its UTF-8 form written at out (room for
+// utf8Length bytes, at most three per character); returns the end.
+size_t utf8Length(const char* text, size_t length);
+char* encodeUtf8(const char* text, size_t length, char* out);
 std::string windowsToUtf8(const char* text);
 // Invalid UTF-8 sequences become '?'.
 std::string utf8ToWindows(const std::string& utf8);

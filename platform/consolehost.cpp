@@ -15,8 +15,15 @@ int TConsoleHost::messageBox(const char* text, const char*, TMessageStyle style)
 }
 
 void TConsoleHost::setClipboardText(const char* text, size_t length) {
-    std::string utf8 = windowsToUtf8(text, length);
-    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    // Converted a piece at a time, so that a large export needs no second
+    // copy of itself.
+    constexpr size_t kPiece = 1 << 16;
+    static char utf8[kPiece * 3];
+    for (size_t done = 0; done < length; done += kPiece) {
+        size_t n = length - done < kPiece ? length - done : kPiece;
+        char* end = encodeUtf8(text + done, n, utf8);
+        std::fwrite(utf8, 1, static_cast<size_t>(end - utf8), stdout);
+    }
     std::fflush(stdout);
 }
 
