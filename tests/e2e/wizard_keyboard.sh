@@ -39,60 +39,21 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# shellcheck source=xhelpers.sh
+source "$(dirname "$0")/xhelpers.sh"
+
 failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-note() { echo "-- $*"; }
 
-# The visible window of the program whose title is exactly TITLE, waiting up to SECONDS.
-waitWindow() { # title [seconds]
-    timeout "${2:-15}" xdotool search --all --sync --onlyvisible --pid "$pid" --name "^$1\$" \
-        2>/dev/null | head -n 1
-}
 
-# A window titled TITLE other than the one given (message boxes share the main window's title).
-waitOtherWindow() { # title other [seconds]
-    local i w
-    for ((i = 0; i < ${3:-15} * 10; i++)); do
-        w=$(xdotool search --all --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null |
-            grep -vx "$2" | head -n 1)
-        [ -n "$w" ] && echo "$w" && return 0
-        sleep 0.1
-    done
-}
 
-waitGone() { # window [seconds]
-    local i
-    for ((i = 0; i < ${2:-10} * 10; i++)); do
-        xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' || return 0
-        sleep 0.1
-    done
-    return 1
-}
 
-# Gives the window the keyboard (no window manager runs) and sends it keys.
-keys() { # window key...
-    local w=$1
-    shift
-    xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w" 2>/dev/null
-    sleep 0.3
-    xdotool key --clearmodifiers --delay 150 "$@"
-}
 
-shot() { # window name
-    [ -n "$shots" ] || return 0
-    sleep 0.5
-    import -window "$1" "$shots/$2.png" 2>/dev/null || xwd -id "$1" -out "$shots/$2.xwd" ||
-        fail "no screenshot of $2"
-}
 
 # Waits for a panel (TITLE is a regular expression) and prints its window; fails when it does
 # not come, and the caller then ends the test, since every later step needs the panel.
 panel() { # title shot-name
     local w
-    w=$(waitWindow "$1" 30)
+    w=$(waitWindow "$pid" "$1" 30)
     if [ -z "$w" ]; then
         echo "FAIL: the panel \"$1\" did not appear" >&2
         return 1
@@ -107,7 +68,7 @@ mkdir -p "$run"
 cp "$datadir"/*.tbk "$run"/
 (cd "$run" && exec "$tourbook") >"$work/out.txt" 2>&1 &
 pid=$!
-main=$(waitWindow Tourbook 30)
+main=$(waitWindow "$pid" Tourbook 30)
 if [ -z "$main" ]; then
     fail "the main window did not appear"
     cat "$work/out.txt" >&2
@@ -153,7 +114,7 @@ w=$(panel "Search: What to Include" include-panel) || exit 1
 keys "$w" space Tab Down Down Tab space
 shot "$w" include-panel-ticked
 keys "$w" Return
-box=$(waitOtherWindow Tourbook "$main" 60)
+box=$(waitOtherWindow "$pid" Tourbook "$main" 60)
 if [ -z "$box" ]; then
     fail "no message after GO!"
     exit 1
