@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -31,9 +32,30 @@ constexpr std::array<unsigned char, 256> makeFoldTable() {
 
 constexpr std::array<unsigned char, 256> fold = makeFoldTable();
 
-struct TLess {
-    bool operator()(const std::string& a, const std::string& b) const {
-        return TSortedStringList::less(a, b);
+// Characters are stored in chunks of this size; a longer text gets a chunk
+// of its own.
+constexpr size_t kChunkSize = 256 * 1024;
+
+uint64_t foldedKey(std::string_view text) {
+    uint64_t key = 0;
+    const size_t n = std::min<size_t>(text.size(), 8);
+    for (size_t i = 0; i < n; ++i) {
+        key = key << 8 | fold[static_cast<unsigned char>(text[i])];
+    }
+    return key << (8 * (8 - n));
+}
+
+// The order of compare(). Keys that differ decide as the texts would: they
+// differ first where the texts' small forms differ or where the shorter
+// text ends. Equal keys leave the first eight characters (or all of the
+// shorter text) equal, so the rest is compared from there.
+struct TItemLess {
+    bool operator()(const TStringItem& a, const TStringItem& b) const {
+        if (a.key != b.key) {
+            return a.key < b.key;
+        }
+        const size_t skip = std::min<size_t>({a.size, b.size, 8});
+        return TSortedStringList::compare(a.view().substr(skip), b.view().substr(skip)) < 0;
     }
 };
 
@@ -67,9 +89,9 @@ template <class T, class Less> void sortRuns(T* first, T* last, Less less) {
     if (bounds.size() <= 2) {
         return;
     }
-    std::vector<T> buffer(n);
+    const std::unique_ptr<T[]> buffer(new T[n]);
     T* from = first;
-    T* to = buffer.data();
+    T* to = buffer.get();
     std::vector<size_t> merged;
     while (bounds.size() > 2) {
         merged.assign(1, 0);
@@ -109,14 +131,149 @@ int TSortedStringList::compare(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : 1;
 }
 
-int TSortedStringList::insert(std::string text) {
-    auto at = std::upper_bound(items_.begin(), items_.end(), text, TLess{});
-    at = items_.insert(at, std::move(text));
+// The arena.
+
+TStringArena::TStringArena(TStringArena&& other) noexcept
+    : chunks_(std::move(other.chunks_)), free_(std::exchange(other.free_, nullptr)),
+      left_(std::exchange(other.left_, 0)) {
+    other.chunks_.clear();
+}
+
+TStringArena& TStringArena::operator=(TStringArena&& other) noexcept {
+    if (this != &other) {
+        chunks_ = std::move(other.chunks_);
+        other.chunks_.clear();
+        free_ = std::exchange(other.free_, nullptr);
+        left_ = std::exchange(other.left_, 0);
+    }
+    return *this;
+}
+
+TStringItem TStringArena::store(std::string_view text) {
+    const size_t need = text.size() + 1;
+    char* at;
+    if (need <= left_) {
+        at = free_;
+        free_ += need;
+        left_ -= need;
+    } else if (need > kChunkSize / 4) {
+        // A long text takes a chunk of its own and leaves the current one
+        // to the short texts that follow.
+        chunks_.emplace_back(new char[need]);
+        at = chunks_.back().get();
+    } else {
+        chunks_.emplace_back(new char[kChunkSize]);
+        at = chunks_.back().get();
+        free_ = at + need;
+        left_ = kChunkSize - need;
+    }
+    if (!text.empty()) {
+        std::memcpy(at, text.data(), text.size());
+    }
+    at[text.size()] = '\0';
+    return {foldedKey(text), at, text.size()};
+}
+
+void TStringArena::take(TStringArena& other) {
+    if (&other == this) {
+        return;
+    }
+    if (chunks_.empty()) {
+        *this = std::move(other);
+        return;
+    }
+    chunks_.reserve(chunks_.size() + other.chunks_.size());
+    for (auto& chunk : other.chunks_) {
+        chunks_.push_back(std::move(chunk));
+    }
+    other.clear();
+}
+
+void TStringArena::clear() {
+    chunks_.clear();
+    free_ = nullptr;
+    left_ = 0;
+}
+
+// The block of texts.
+
+TStringBlock::TStringBlock(std::initializer_list<std::string_view> texts) {
+    reserve(texts.size());
+    for (std::string_view t : texts) {
+        add(t);
+    }
+}
+
+TStringBlock::TStringBlock(const std::vector<std::string>& texts) {
+    reserve(texts.size());
+    for (const std::string& t : texts) {
+        add(t);
+    }
+}
+
+std::vector<std::string> TStringBlock::strings() const {
+    std::vector<std::string> out;
+    out.reserve(items_.size());
+    for (const TStringItem& item : items_) {
+        out.emplace_back(item.view());
+    }
+    return out;
+}
+
+// The list.
+
+TSortedStringList::TSortedStringList(const TSortedStringList& other) {
+    *this = other;
+}
+
+TSortedStringList& TSortedStringList::operator=(const TSortedStringList& other) {
+    if (this != &other) {
+        TStringArena arena;
+        std::vector<TStringItem> items;
+        items.reserve(other.items_.size());
+        for (const TStringItem& item : other.items_) {
+            items.push_back(arena.store(item.view()));
+        }
+        arena_ = std::move(arena);
+        items_ = std::move(items);
+    }
+    return *this;
+}
+
+std::vector<std::string> TSortedStringList::strings() const {
+    std::vector<std::string> out;
+    out.reserve(items_.size());
+    for (const TStringItem& item : items_) {
+        out.emplace_back(item.view());
+    }
+    return out;
+}
+
+int TSortedStringList::insertionIndex(std::string_view text) const {
+    const TStringItem probe{foldedKey(text), text.data(), text.size()};
+    return static_cast<int>(std::upper_bound(items_.begin(), items_.end(), probe, TItemLess{}) -
+                            items_.begin());
+}
+
+int TSortedStringList::insert(std::string_view text) {
+    const TStringItem item = arena_.store(text);
+    auto at = std::upper_bound(items_.begin(), items_.end(), item, TItemLess{});
+    at = items_.insert(at, item);
     return static_cast<int>(at - items_.begin());
 }
 
 void TSortedStringList::erase(int index) {
     items_.erase(items_.begin() + index);
+    // The characters of removed items stay in the arena until the list is
+    // empty again.
+    if (items_.empty()) {
+        arena_.clear();
+    }
+}
+
+void TSortedStringList::clear() {
+    items_.clear();
+    arena_.clear();
 }
 
 int TSortedStringList::mergeTail(size_t firstNew, int tracked, bool tailSorted) {
@@ -125,28 +282,30 @@ int TSortedStringList::mergeTail(size_t firstNew, int tracked, bool tailSorted) 
     // stable merge puts old items before equal new ones: both as inserting
     // each item after its equals would.
     if (!tailSorted) {
-        sortRuns(items_.data() + firstNew, items_.data() + items_.size(), TLess{});
+        sortRuns(items_.data() + firstNew, items_.data() + items_.size(), TItemLess{});
     }
     int result = -1;
     if (tracked >= 0) {
         // Only new items strictly less than the tracked one go before it.
         const auto before =
-            std::lower_bound(mid, items_.end(), items_[static_cast<size_t>(tracked)], TLess{});
+            std::lower_bound(mid, items_.end(), items_[static_cast<size_t>(tracked)], TItemLess{});
         result = tracked + static_cast<int>(before - mid);
     }
-    std::inplace_merge(items_.begin(), mid, items_.end(), TLess{});
+    if (firstNew > 0 && mid != items_.end()) {
+        std::inplace_merge(items_.begin(), mid, items_.end(), TItemLess{});
+    }
     return result;
 }
 
-int TSortedStringList::insertAll(std::vector<std::string>&& texts, int tracked) {
+int TSortedStringList::insertAll(TStringBlock&& texts, int tracked) {
     const size_t firstNew = items_.size();
+    arena_.take(texts.arena_);
     if (items_.empty()) {
-        items_ = std::move(texts);
+        items_.swap(texts.items_);
     } else {
-        items_.reserve(items_.size() + texts.size());
-        std::move(texts.begin(), texts.end(), std::back_inserter(items_));
+        items_.insert(items_.end(), texts.items_.begin(), texts.items_.end());
     }
-    texts.clear();
+    texts.items_.clear();
     return mergeTail(firstNew, tracked, false);
 }
 
@@ -155,11 +314,11 @@ int TSortedStringList::moveAllTo(TSortedStringList& other, int trackedInOther) {
         return trackedInOther;
     }
     const size_t firstNew = other.items_.size();
+    other.arena_.take(arena_);
     if (other.items_.empty()) {
         other.items_.swap(items_);
     } else {
-        other.items_.reserve(other.items_.size() + items_.size());
-        std::move(items_.begin(), items_.end(), std::back_inserter(other.items_));
+        other.items_.insert(other.items_.end(), items_.begin(), items_.end());
     }
     items_.clear();
     // The moved items come sorted: one merge.

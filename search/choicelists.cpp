@@ -17,16 +17,16 @@ int32_t countSelected() {
 }
 } // namespace
 
-std::vector<std::string> businessTypeChoices() {
-    std::vector<std::string> items;
+TStringBlock businessTypeChoices() {
+    TStringBlock items;
     for (int i = 0; i < numBusinessTypes && i < kMaxBusinessTypes; ++i)
-        items.emplace_back(businessTypesPlural[i]);
+        items.add(businessTypesPlural[i]);
     return items;
 }
 
-std::vector<std::string> regionChoices() {
+TStringBlock regionChoices() {
     bool seen[kMaxRegions] = {};
-    std::vector<std::string> items;
+    TStringBlock items;
     for (const rec* r = selectedRecordList; r; r = r->nextSelected) {
         if (r->state < 0 || r->state >= kNumStates)
             continue;
@@ -34,41 +34,41 @@ std::vector<std::string> regionChoices() {
         if (region < 0 || region >= numRegions || region >= kMaxRegions || seen[region])
             continue;
         seen[region] = true;
-        items.emplace_back(regions[region]);
+        items.add(regions[region]);
     }
     return items;
 }
 
-std::vector<std::string> stateChoices() {
+TStringBlock stateChoices() {
     bool seen[kNumStates] = {};
-    std::vector<std::string> items;
+    TStringBlock items;
     for (const rec* r = selectedRecordList; r; r = r->nextSelected) {
         if (r->state < 0 || r->state >= kNumStates || seen[r->state])
             continue;
         seen[r->state] = true;
-        items.emplace_back(states[r->state]);
+        items.add(states[r->state]);
     }
     return items;
 }
 
-std::vector<std::string> cityChoices() {
+TStringBlock cityChoices() {
     // The views point into the records, which outlive this call.
     std::unordered_set<std::string_view> seen;
     seen.reserve(static_cast<size_t>(countSelected()));
-    std::vector<std::string> items;
+    TStringBlock items;
     for (const rec* r = selectedRecordList; r; r = r->nextSelected) {
         std::string_view city(r->city, strnlen(r->city, sizeof r->city));
         if (seen.insert(city).second)
-            items.emplace_back(city);
+            items.add(city);
     }
     return items;
 }
 
-std::vector<std::string> nameChoices() {
-    std::vector<std::string> items;
+TStringBlock nameChoices() {
+    TStringBlock items;
     items.reserve(static_cast<size_t>(countSelected()));
     for (const rec* r = selectedRecordList; r; r = r->nextSelected)
-        items.emplace_back(r->name, strnlen(r->name, sizeof r->name));
+        items.add(std::string_view(r->name, strnlen(r->name, sizeof r->name)));
     return items;
 }
 

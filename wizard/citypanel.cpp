@@ -26,8 +26,9 @@ void TCityPanelDlg::Ok(TMessage& msg) {
     freeNameList(searchParameters.cityList);
     searchParameters.cityList = nullptr;
     n* tail = nullptr;
-    for (const std::string& item : choice())
-        tail = appendNode(&searchParameters.cityList, tail, item.c_str());
+    const TSortedStringList& items = chosen();
+    for (int i = 0; i < items.size(); ++i)
+        tail = appendNode(&searchParameters.cityList, tail, items.text(i));
     // A choice that keeps nothing leaves the selection as it was and the
     // panel open, without a message.
     if (filterByCity(searchParameters.cityList) == 0)

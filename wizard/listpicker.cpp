@@ -31,8 +31,8 @@ void TListPickerDlg::DeselectAll(TMessage& msg) {
         selected.MoveAllTo(available);
 }
 
-const std::vector<std::string>& TListPickerDlg::choice() const {
-    return selected.items().items();
+std::vector<std::string> TListPickerDlg::choice() const {
+    return selected.items().strings();
 }
 
 bool TListPickerDlg::checkChoice(const char* errorMessage) {

@@ -25,7 +25,9 @@ class TListPickerDlg : public TDialog {
     static void moveItem(TMessage& msg, TListBox& from, TListBox& to);
 
     // The user's choice: the selected list's items, in their sorted order.
-    const std::vector<std::string>& choice() const;
+    const TSortedStringList& chosen() const { return selected.items(); }
+    // The same as copies, for the panels whose lists are short.
+    std::vector<std::string> choice() const;
     // True when something is chosen; otherwise the alert sound and the
     // panel's error message, and false.
     bool checkChoice(const char* errorMessage);

@@ -26,8 +26,9 @@ void TNamePanelDlg::Ok(TMessage& msg) {
     freeNameList(searchParameters.nameList);
     searchParameters.nameList = nullptr;
     n* tail = nullptr;
-    for (const std::string& item : choice())
-        tail = appendNode(&searchParameters.nameList, tail, item.c_str());
+    const TSortedStringList& items = chosen();
+    for (int i = 0; i < items.size(); ++i)
+        tail = appendNode(&searchParameters.nameList, tail, items.text(i));
     // A choice that keeps nothing leaves the selection as it was and the
     // panel open, without a message.
     if (filterByName(searchParameters.nameList) == 0)

@@ -9,7 +9,6 @@
 
 #include <QMouseEvent>
 
-#include <algorithm>
 #include <cstring>
 
 // The model.
@@ -23,20 +22,16 @@ QVariant TListBoxModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        return toQt(list.at(index.row()));
+        return toQt(list.text(index.row()));
     }
     return {};
 }
 
-int TListBoxModel::add(std::string text) {
+int TListBoxModel::add(std::string_view text) {
     // The row is found first: the view must hear of it before it exists.
-    const auto& items = list.items();
-    const auto at = std::upper_bound(
-        items.begin(), items.end(), text,
-        [](const std::string& a, const std::string& b) { return TSortedStringList::less(a, b); });
-    const int row = static_cast<int>(at - items.begin());
+    const int row = list.insertionIndex(text);
     beginInsertRows(QModelIndex(), row, row);
-    list.insert(std::move(text));
+    list.insert(text);
     endInsertRows();
     return row;
 }
@@ -191,8 +186,8 @@ int TListBox::GetString(char* buffer, int index) const {
     if (index < 0 || index >= GetCount()) {
         return -1;
     }
-    const std::string& item = model_->list.at(index);
-    std::memcpy(buffer, item.c_str(), item.size() + 1);
+    const std::string_view item = model_->list.at(index);
+    std::memcpy(buffer, model_->list.text(index), item.size() + 1);
     return static_cast<int>(item.size());
 }
 
@@ -207,7 +202,7 @@ void TListBox::ClearList() {
     model_->clear();
 }
 
-void TListBox::AddStrings(std::vector<std::string>&& texts) {
+void TListBox::AddStrings(TStringBlock&& texts) {
     if (texts.empty()) {
         return;
     }

@@ -11,8 +11,6 @@
 #include "platform/sortedstringlist.h"
 
 #include <memory>
-#include <string>
-#include <vector>
 
 class TListBoxModel;
 
@@ -42,7 +40,7 @@ class TListBox : public TControl {
 
     // Adds every text as AddString would, one after the other, with one
     // sort. The selected item stays selected.
-    void AddStrings(std::vector<std::string>&& texts);
+    void AddStrings(TStringBlock&& texts);
     // Moves every item to other, giving the same lists as moving the first
     // item again and again; this list is left empty. The selection of other
     // stays on its item.

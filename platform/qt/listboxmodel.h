@@ -1,5 +1,5 @@
-// Inside the layer: the model of a sorted list box over its plain vector of
-// items, converting an item to Unicode only when the view shows it.
+// Inside the layer: the model of a sorted list box over its list of items,
+// converting an item to Unicode only when the view shows it.
 #pragma once
 
 #include "platform/sortedstringlist.h"
@@ -7,6 +7,7 @@
 #include <QAbstractListModel>
 
 #include <functional>
+#include <string_view>
 
 class TListBoxModel : public QAbstractListModel {
   public:
@@ -15,7 +16,7 @@ class TListBoxModel : public QAbstractListModel {
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    int add(std::string text);
+    int add(std::string_view text);
     void remove(int row);
     void clear();
     // Runs change, which may rearrange every item, as one reset of the model.

@@ -55,7 +55,7 @@ std::string text(const TListBox& list, int index) {
 }
 
 TStrings items(const TListBox& list) {
-    return list.items().items();
+    return list.items().strings();
 }
 
 } // namespace
@@ -135,7 +135,7 @@ TEST(TListBoxTest, BulkFillAndMoveAllGiveTheListsOfOneByOne) {
         for (const std::string& s : added) {
             c.left.AddString(s.c_str());
         }
-        c.right.AddStrings(TStrings(added));
+        c.right.AddStrings(TStringBlock(added));
         EXPECT_EQ(items(c.right), items(c.left));
         EXPECT_EQ(c.right.GetSelIndex(), c.left.GetSelIndex());
         EXPECT_EQ(text(c.right, c.right.GetSelIndex()), selected);
@@ -160,7 +160,7 @@ TEST(TListBoxTest, BulkFillAndMoveAllGiveTheListsOfOneByOne) {
         }
         c.left.MoveAllTo(c.right);
         EXPECT_EQ(c.left.GetCount(), 0);
-        EXPECT_EQ(items(c.right), slowTarget.items());
+        EXPECT_EQ(items(c.right), slowTarget.strings());
         EXPECT_EQ(text(c.right, c.right.GetSelIndex()), selected);
     });
 }

@@ -85,9 +85,9 @@ TEST(TSortedStringListTest, AnAddedItemGoesAfterItsEquals) {
     EXPECT_EQ(list.insert("CLUBS"), 2);
     EXPECT_EQ(list.insert("Clubs"), 3);
     EXPECT_EQ(list.insert("bars"), 1);
-    EXPECT_EQ(list.items(), (TStrings{"Bars", "bars", "clubs", "CLUBS", "Clubs"}));
+    EXPECT_EQ(list.strings(), (TStrings{"Bars", "bars", "clubs", "CLUBS", "Clubs"}));
     list.erase(2);
-    EXPECT_EQ(list.items(), (TStrings{"Bars", "bars", "CLUBS", "Clubs"}));
+    EXPECT_EQ(list.strings(), (TStrings{"Bars", "bars", "CLUBS", "Clubs"}));
 }
 
 TEST(TSortedStringListTest, BulkFillGivesTheOrderOfAddingOneByOne) {
@@ -98,22 +98,21 @@ TEST(TSortedStringListTest, BulkFillGivesTheOrderOfAddingOneByOne) {
         TSortedStringList bulk = oneByOne(before);
         TSortedStringList single = oneByOne(before);
         const int tracked = 17;
-        const std::string trackedText = bulk.at(tracked);
+        const std::string trackedText(bulk.at(tracked));
         int singleTracked = tracked;
         for (const std::string& t : added) {
             if (single.insert(t) <= singleTracked) {
                 ++singleTracked;
             }
         }
-        TStrings copy = added;
-        const int newTracked = bulk.insertAll(std::move(copy), tracked);
-        EXPECT_EQ(bulk.items(), single.items());
+        const int newTracked = bulk.insertAll(TStringBlock(added), tracked);
+        EXPECT_EQ(bulk.strings(), single.strings());
         EXPECT_EQ(newTracked, singleTracked);
         EXPECT_EQ(bulk.at(newTracked), trackedText);
     }
     TSortedStringList empty;
-    EXPECT_EQ(empty.insertAll(mixedTexts(9, 50)), -1);
-    EXPECT_EQ(empty.items(), oneByOne(mixedTexts(9, 50)).items());
+    EXPECT_EQ(empty.insertAll(TStringBlock(mixedTexts(9, 50))), -1);
+    EXPECT_EQ(empty.strings(), oneByOne(mixedTexts(9, 50)).strings());
 }
 
 TEST(TSortedStringListTest, MoveAllGivesTheOrderOfMovingTheFirstItemAgainAndAgain) {
@@ -132,7 +131,7 @@ TEST(TSortedStringListTest, MoveAllGivesTheOrderOfMovingTheFirstItemAgainAndAgai
         }
         const int tracked = source.moveAllTo(target, 30);
         EXPECT_TRUE(source.empty());
-        EXPECT_EQ(target.items(), slowTarget.items());
+        EXPECT_EQ(target.strings(), slowTarget.strings());
         EXPECT_EQ(tracked, slowTracked);
     }
     TSortedStringList a = oneByOne({"x", "y"});
@@ -181,8 +180,8 @@ TEST(TSortedStringListTest, BulkFillOfPartlyOrderedTextsGivesTheOrderOfAddingOne
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TSortedStringList bulk;
-        bulk.insertAll(TStrings(c.texts));
-        EXPECT_EQ(bulk.items(), oneByOne(c.texts).items());
+        bulk.insertAll(TStringBlock(c.texts));
+        EXPECT_EQ(bulk.strings(), oneByOne(c.texts).strings());
 
         // Into a list that has items, following one of them.
         const TStrings before = {"b", "Club", "n1100", "zz"};
@@ -194,7 +193,7 @@ TEST(TSortedStringListTest, BulkFillOfPartlyOrderedTextsGivesTheOrderOfAddingOne
                 ++tracked;
             }
         }
-        EXPECT_EQ(into.insertAll(TStrings(c.texts), 2), tracked);
-        EXPECT_EQ(into.items(), single.items());
+        EXPECT_EQ(into.insertAll(TStringBlock(c.texts), 2), tracked);
+        EXPECT_EQ(into.strings(), single.strings());
     }
 }

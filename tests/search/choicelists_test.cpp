@@ -19,7 +19,8 @@ std::string line(int type, const std::string& name, const std::string& city, int
            "*12345*555*555*0100****Desk*1*";
 }
 
-std::vector<std::string> sorted(std::vector<std::string> v) {
+std::vector<std::string> sorted(const TStringBlock& block) {
+    std::vector<std::string> v = block.strings();
     std::sort(v.begin(), v.end());
     return v;
 }
@@ -94,7 +95,7 @@ TEST(ChoiceLists, EmptySelectionOffersNothing) {
 TEST(ChoiceLists, BusinessTypesArePluralNames) {
     TDataDir dir;
     dir.load();
-    Strings types = businessTypeChoices();
+    Strings types = businessTypeChoices().strings();
     ASSERT_EQ(types.size(), 5u);
     for (size_t i = 0; i < types.size(); ++i)
         EXPECT_EQ(types[i], businessTypesPlural[i]);
