@@ -59,24 +59,48 @@ struct TItemLess {
     }
 };
 
-// Moves the stable merge of [a, aEnd) and [b, bEnd) to out; items of the
-// first range go before equal items of the second. The leading items of the
-// first range that precede everything of the second, and the trailing items
-// of the second that follow everything of the first, move without being
-// compared one by one.
-template <class It, class Out, class Less>
-Out mergeRuns(It a, It aEnd, It b, It bEnd, Out out, Less less) {
-    const It aHead = std::upper_bound(a, aEnd, *b, less);
-    out = std::move(a, aHead, out);
-    const It bTail = std::lower_bound(b, bEnd, *std::prev(aEnd), less);
-    out = std::merge(std::make_move_iterator(aHead), std::make_move_iterator(aEnd),
-                     std::make_move_iterator(b), std::make_move_iterator(bTail), out, less);
-    return std::move(bTail, bEnd, out);
+// Merges the neighbouring sorted ranges [first, middle) and [middle, last)
+// in place and stably: items of the first range go before equal items of
+// the second. The leading items of the first range that precede everything
+// of the second, and the trailing items of the second that follow
+// everything of the first, are already where they belong and stay there;
+// only the overlap moves, through buffer, which must hold the smaller part
+// of it (half of last - first always does).
+template <class T, class Less> void mergeInPlace(T* first, T* middle, T* last, T* buffer, Less less) {
+    if (first == middle || middle == last || !less(*middle, *(middle - 1))) {
+        return;
+    }
+    T* const a = std::upper_bound(first, middle, *middle, less);
+    T* const bEnd = std::lower_bound(middle, last, *(middle - 1), less);
+    if (middle - a <= bEnd - middle) {
+        // The first part goes to the buffer and merges forwards; the output
+        // never overtakes the second part's next item.
+        T* const bufEnd = std::move(a, middle, buffer);
+        T* x = buffer;
+        T* y = middle;
+        T* out = a;
+        while (x != bufEnd && y != bEnd) {
+            *out++ = less(*y, *x) ? std::move(*y++) : std::move(*x++);
+        }
+        std::move(x, bufEnd, out);
+    } else {
+        // The second part goes to the buffer and merges backwards.
+        T* const bufEnd = std::move(middle, bEnd, buffer);
+        T* x = middle;
+        T* y = bufEnd;
+        T* out = bEnd;
+        while (x != a && y != buffer) {
+            *--out = less(*(y - 1), *(x - 1)) ? std::move(*--x) : std::move(*--y);
+        }
+        std::move_backward(buffer, y, out);
+    }
 }
 
 // A stable sort that profits from order already there: it finds the
 // non-descending runs and merges neighbouring runs pairwise, so a sorted
-// range costs one pass and a range of r runs O(n log r).
+// range costs one pass and a range of r runs O(n log r). Names that arrive
+// in almost the right order overlap their neighbours only a little, and
+// only the overlaps move.
 template <class T, class Less> void sortRuns(T* first, T* last, Less less) {
     const size_t n = static_cast<size_t>(last - first);
     std::vector<size_t> bounds{0};
@@ -89,28 +113,20 @@ template <class T, class Less> void sortRuns(T* first, T* last, Less less) {
     if (bounds.size() <= 2) {
         return;
     }
-    const std::unique_ptr<T[]> buffer(new T[n]);
-    T* from = first;
-    T* to = buffer.get();
+    const std::unique_ptr<T[]> buffer(new T[n / 2 + 1]);
     std::vector<size_t> merged;
     while (bounds.size() > 2) {
         merged.assign(1, 0);
         size_t r = 0;
         for (; r + 2 < bounds.size(); r += 2) {
-            mergeRuns(from + bounds[r], from + bounds[r + 1], from + bounds[r + 1],
-                      from + bounds[r + 2], to + bounds[r], less);
+            mergeInPlace(first + bounds[r], first + bounds[r + 1], first + bounds[r + 2],
+                         buffer.get(), less);
             merged.push_back(bounds[r + 2]);
         }
         if (r + 1 < bounds.size()) {
-            // An odd run left over moves on as it is.
-            std::move(from + bounds[r], from + bounds[r + 1], to + bounds[r]);
-            merged.push_back(bounds[r + 1]);
+            merged.push_back(bounds[r + 1]); // an odd run left over
         }
         bounds.swap(merged);
-        std::swap(from, to);
-    }
-    if (from != first) {
-        std::move(from, from + n, first);
     }
 }
 
@@ -292,7 +308,9 @@ int TSortedStringList::mergeTail(size_t firstNew, int tracked, bool tailSorted) 
         result = tracked + static_cast<int>(before - mid);
     }
     if (firstNew > 0 && mid != items_.end()) {
-        std::inplace_merge(items_.begin(), mid, items_.end(), TItemLess{});
+        const std::unique_ptr<TStringItem[]> buffer(new TStringItem[items_.size() / 2 + 1]);
+        mergeInPlace(items_.data(), items_.data() + firstNew, items_.data() + items_.size(),
+                     buffer.get(), TItemLess{});
     }
     return result;
 }

@@ -4,15 +4,32 @@
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <unordered_set>
 
 namespace {
+// A loaded database's records lie side by side in the pool in the order of
+// the chain, so the walks below ask for the memory of a record a little
+// ahead of the one they read: the chain itself cannot tell the processor
+// where it goes next. The hint is harmless where the guess is wrong.
+constexpr uintptr_t kAhead = 24 * sizeof(rec);
+
+inline void prefetchAhead(const rec* r) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(r) + kAhead;
+    __builtin_prefetch(reinterpret_cast<const void*>(at));
+    __builtin_prefetch(reinterpret_cast<const void*>(at + sizeof(rec::name) - 1));
+    __builtin_prefetch(reinterpret_cast<const void*>(at + offsetof(rec, nextSelected)));
+}
+
 int32_t countSelected() {
     int32_t count = 0;
-    for (const rec* r = selectedRecordList; r; r = r->nextSelected)
+    for (const rec* r = selectedRecordList; r; r = r->nextSelected) {
+        prefetchAhead(r);
         ++count;
+    }
     return count;
 }
 } // namespace
@@ -57,6 +74,7 @@ TStringBlock cityChoices() {
     seen.reserve(static_cast<size_t>(countSelected()));
     TStringBlock items;
     for (const rec* r = selectedRecordList; r; r = r->nextSelected) {
+        prefetchAhead(r);
         std::string_view city(r->city, strnlen(r->city, sizeof r->city));
         if (seen.insert(city).second)
             items.add(city);
@@ -67,8 +85,10 @@ TStringBlock cityChoices() {
 TStringBlock nameChoices() {
     TStringBlock items;
     items.reserve(static_cast<size_t>(countSelected()));
-    for (const rec* r = selectedRecordList; r; r = r->nextSelected)
+    for (const rec* r = selectedRecordList; r; r = r->nextSelected) {
+        prefetchAhead(r);
         items.add(std::string_view(r->name, strnlen(r->name, sizeof r->name)));
+    }
     return items;
 }
 
