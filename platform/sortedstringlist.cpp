@@ -66,7 +66,8 @@ struct TItemLess {
 // everything of the first, are already where they belong and stay there;
 // only the overlap moves, through buffer, which must hold the smaller part
 // of it (half of last - first always does).
-template <class T, class Less> void mergeInPlace(T* first, T* middle, T* last, T* buffer, Less less) {
+template <class T, class Less>
+void mergeInPlace(T* first, T* middle, T* last, T* buffer, Less less) {
     if (first == middle || middle == last || !less(*middle, *(middle - 1))) {
         return;
     }

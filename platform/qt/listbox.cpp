@@ -17,6 +17,13 @@ int TListBoxModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : list.size();
 }
 
+QModelIndex TListBoxModel::index(int row, int column, const QModelIndex& parent) const {
+    if (row < 0 || row >= list.size() || column != 0 || parent.isValid()) {
+        return {};
+    }
+    return createIndex(row, column);
+}
+
 QVariant TListBoxModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= list.size()) {
         return {};

@@ -14,6 +14,10 @@ class TListBoxModel : public QAbstractListModel {
     TSortedStringList list;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // The view lays out every row through index(): answered without the
+    // virtual calls of the general check.
+    QModelIndex index(int row, int column = 0,
+                      const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
     int add(std::string_view text);
