@@ -83,8 +83,8 @@ TStringBlock cityChoices() {
 }
 
 TStringBlock nameChoices() {
+    // Growing the block costs less than a walk to count the records first.
     TStringBlock items;
-    items.reserve(static_cast<size_t>(countSelected()));
     for (const rec* r = selectedRecordList; r; r = r->nextSelected) {
         prefetchAhead(r);
         items.add(std::string_view(r->name, strnlen(r->name, sizeof r->name)));

@@ -67,8 +67,12 @@ TListView::TListView(TDialog* dialog, int id, QWidget* parent)
     : QListView(parent), dialog_(dialog), id_(id) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Equal heights let the view lay out a million rows at once.
+    // Equal heights let the view lay out a million rows at once; the rows
+    // beyond the first few thousand are laid out while events are
+    // processed, so a panel with a long list opens without waiting for them.
     setUniformItemSizes(true);
+    setLayoutMode(QListView::Batched);
+    setBatchSize(4096);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
