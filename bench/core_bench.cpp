@@ -13,6 +13,7 @@
 #include "search/clipboardexport.h"
 #include "search/savedsearch.h"
 #include "search/searchparameters.h"
+#include "bench/benchdata.h"
 #include "tools/gendata.h"
 
 #include <benchmark/benchmark.h>
@@ -34,7 +35,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::databaseDirectory;
+using bench::median;
+using bench::seconds;
 
 const long kSizes[] = {100000, 1000000};
 
@@ -61,50 +65,6 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
-// A scratch directory in memory where the system offers one, so that the
-// flush to disk of a save costs the same for the database and its
-// baseline, and what is measured is the work of the program.
-std::string scratchRoot() {
-    static std::string root = [] {
-        std::string base =
-            access("/dev/shm", W_OK) == 0 ? "/dev/shm" : fs::temp_directory_path().string();
-        std::string tmpl = base + "/tourbook-bench-XXXXXX";
-        if (!mkdtemp(tmpl.data())) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(root, ec);
-        });
-        return tmpl;
-    }();
-    return root;
-}
-
-// The directory of a generated database of count records (made once).
-std::string databaseDirectory(long count) {
-    std::string dir = scratchRoot() + "/" + std::to_string(count);
-    if (fs::exists(dir + "/data.tbk"))
-        return dir;
-    fs::create_directories(dir);
-    for (const char* name :
-         {"types.tbk", "regions.tbk", "states.tbk", "naca_rgs.tbk", "naca_sts.tbk"})
-        fs::copy_file(std::string(TOURBOOK_DATA_DIR) + "/" + name, dir + "/" + name);
-    setDataDirectory(dir);
-    readBusinessTypes();
-    regionsToUse = 0;
-    readRegions();
-    readStates();
-    gendata::generateDatabase(gendata::kDefaultSeed, count);
-    if (writeDatabase() != 1) {
-        std::fprintf(stderr, "cannot write %s/data.tbk\n", dir.c_str());
-        std::exit(1);
-    }
-    freeAllRecords();
-    return dir;
-}
-
 long loadedCount = -1;
 
 // Makes the database of count records the one in memory, every record
@@ -116,15 +76,6 @@ void useDatabase(long count) {
         loadedCount = count;
     }
     selectAll();
-}
-
-double seconds(Clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // Reads the file's bytes in large blocks and counts its lines.

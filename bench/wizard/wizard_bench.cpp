@@ -12,6 +12,7 @@
 #include "platform/qt/dialog.h"
 #include "platform/qt/message.h"
 #include "platform/qt/modalobserver.h"
+#include "bench/benchdata.h"
 #include "tools/gendata.h"
 #include "wizard/citypanel.h"
 #include "wizard/namepanel.h"
@@ -34,57 +35,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-std::string scratchRoot() {
-    static std::string root = [] {
-        std::string base =
-            access("/dev/shm", W_OK) == 0 ? "/dev/shm" : fs::temp_directory_path().string();
-        std::string tmpl = base + "/tourbook-wizard-bench-XXXXXX";
-        if (!mkdtemp(tmpl.data())) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(root, ec);
-        });
-        return tmpl;
-    }();
-    return root;
-}
-
-// The data directory of a generated database of count records, made once
-// and loaded; the reference tables stay loaded.
-std::string databaseDirectory(long count) {
-    std::string dir = scratchRoot() + "/" + std::to_string(count);
-    if (!fs::exists(dir + "/data.tbk")) {
-        fs::create_directories(dir);
-        for (const char* name : {"types.tbk", "regions.tbk", "states.tbk"})
-            fs::copy_file(std::string(TOURBOOK_DATA_DIR) + "/" + name, dir + "/" + name);
-        setDataDirectory(dir);
-        readBusinessTypes();
-        regionsToUse = 0;
-        readRegions();
-        readStates();
-        gendata::generateDatabase(gendata::kDefaultSeed, count);
-        if (writeDatabase() != 1) {
-            std::fprintf(stderr, "cannot write %s/data.tbk\n", dir.c_str());
-            std::exit(1);
-        }
-    }
-    setDataDirectory(dir);
-    return dir;
-}
+using bench::Clock;
+using bench::databaseDirectory;
+using bench::median;
+using bench::seconds;
 
 // readDatabase of the same records, median of five loads; it leaves them
 // loaded with every record selected.

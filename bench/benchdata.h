@@ -1,0 +1,80 @@
+// What the benchmarks share: a scratch directory, generated databases made
+// once per size, and the small statistics of the timings.
+#pragma once
+
+#include "datastore/database.h"
+#include "datastore/datafiles.h"
+#include "datastore/record.h"
+#include "datastore/referencetables.h"
+#include "tools/gendata.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+inline double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// A scratch directory in memory where the system offers one, so that the
+// flush to disk of a save costs the same for the database and its
+// baseline, and what is measured is the work of the program.
+inline std::string scratchRoot() {
+    namespace fs = std::filesystem;
+    static std::string root = [] {
+        std::string base =
+            access("/dev/shm", W_OK) == 0 ? "/dev/shm" : fs::temp_directory_path().string();
+        std::string tmpl = base + "/tourbook-bench-XXXXXX";
+        if (!mkdtemp(tmpl.data())) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(root, ec);
+        });
+        return tmpl;
+    }();
+    return root;
+}
+
+// The data directory of a generated database of count records with the
+// shipped reference tables, made once; it becomes the data directory and
+// its reference tables stay loaded. The records are not left in memory.
+inline std::string databaseDirectory(long count) {
+    namespace fs = std::filesystem;
+    std::string dir = scratchRoot() + "/" + std::to_string(count);
+    if (!fs::exists(dir + "/data.tbk")) {
+        fs::create_directories(dir);
+        for (const char* name :
+             {"types.tbk", "regions.tbk", "states.tbk", "naca_rgs.tbk", "naca_sts.tbk"})
+            fs::copy_file(std::string(TOURBOOK_DATA_DIR) + "/" + name, dir + "/" + name);
+        setDataDirectory(dir);
+        readBusinessTypes();
+        regionsToUse = 0;
+        readRegions();
+        readStates();
+        gendata::generateDatabase(gendata::kDefaultSeed, count);
+        if (writeDatabase() != 1) {
+            std::fprintf(stderr, "cannot write %s/data.tbk\n", dir.c_str());
+            std::exit(1);
+        }
+        freeAllRecords();
+    }
+    setDataDirectory(dir);
+    return dir;
+}
+
+} // namespace bench
