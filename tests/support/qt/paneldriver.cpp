@@ -480,16 +480,23 @@ void TPanelView::doubleClick(int listId, const std::string& text) {
                   text + "\"");
 }
 
-void TPanelView::doubleClick(int listId, int index) {
+QListView* TPanelView::rowOf(int listId, int index, QPoint& centre) {
     QListView* view = listOf(control(listId, true));
     if (!view || !view->model() || index < 0 || index >= view->model()->rowCount()) {
         driver_->fail("list " + std::to_string(listId) + " of panel \"" + name() +
                       "\" has no item " + std::to_string(index));
-        return;
+        return nullptr;
     }
     const QModelIndex at = view->model()->index(index, 0);
     view->scrollTo(at);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+    centre = view->visualRect(at).center();
+    return view;
+}
+
+void TPanelView::doubleClick(int listId, int index) {
+    QPoint centre;
+    if (QListView* view = rowOf(listId, index, centre))
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
 }
 
 void TPanelView::doubleClickEmpty(int listId) {
@@ -506,15 +513,9 @@ void TPanelView::doubleClickEmpty(int listId) {
 }
 
 void TPanelView::select(int listId, int index) {
-    QListView* view = listOf(control(listId, true));
-    if (!view || !view->model() || index < 0 || index >= view->model()->rowCount()) {
-        driver_->fail("list " + std::to_string(listId) + " of panel \"" + name() +
-                      "\" has no item " + std::to_string(index));
-        return;
-    }
-    const QModelIndex at = view->model()->index(index, 0);
-    view->scrollTo(at);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+    QPoint centre;
+    if (QListView* view = rowOf(listId, index, centre))
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
 }
 
 void TPanelView::focus(int id) {

@@ -64,6 +64,9 @@
 // test the Exit command with a death test.
 #pragma once
 
+class QListView;
+class QPoint;
+
 #include "platform/host.h"
 #include "platform/qt/modalobserver.h"
 #include "platform/qt/qthost.h"
@@ -153,6 +156,9 @@ class TPanelView {
 
   private:
     QWidget* control(int id, bool mustAct) const;
+    // Scrolls list listId to the item at index and gives the view and the
+    // item's centre; none (and a failure) when the list has no such item.
+    QListView* rowOf(int listId, int index, QPoint& centre);
     void activate() const;
     TPanelDriver* driver_;
     TDialog* dialog_;
