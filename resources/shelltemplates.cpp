@@ -16,7 +16,7 @@ TOURBOOK_TEMPLATES(shell) {
         .style = kOverlappedWindow,
         .controls =
             {
-                {201, TControlKind::BitmapButton, "", 0, 0, 136, 73, kTabStop},
+                {201, TControlKind::BitmapButton, "Tourbook", 0, 0, 136, 73, kTabStop},
             },
     });
 
@@ -34,7 +34,7 @@ TOURBOOK_TEMPLATES(shell) {
         .controls =
             {
                 {102, TControlKind::ShadeFrame, "", 4, 4, 117, 36, 0},
-                {202, TControlKind::BitmapButton, "", 8, 8, 109, 28, 0},
+                {202, TControlKind::BitmapButton, "Tourbook banner", 8, 8, 109, 28, 0},
                 {101, TControlKind::ShadeFrame, "", 4, 44, 117, 46, 0},
                 {kNoId, TControlKind::CentredText, "The music industry's most powerful database!",
                  10, 50, 105, 20, 0},

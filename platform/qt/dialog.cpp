@@ -306,6 +306,11 @@ QWidget* buildControl(TDialog* dialog, const TControlTemplate& c, QWidget* clien
         if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             QObject::connect(button, &QAbstractButton::clicked, client, clicked);
         }
+        // The picture carries no text, so accessibility tools read the
+        // template's text as its name.
+        if (c.text && *c.text) {
+            w->setAccessibleName(toQt(c.text));
+        }
         break;
     }
     return w;
