@@ -31,14 +31,18 @@ void unscrambleInto(const char* line, size_t length, char* buffer) {
     buffer[length] = '\0';
 }
 
+// The length of a raw line of the file (without its line feed) that is
+// read: without a carriage return at its end, and at most kMaxLineLength.
+size_t usedLength(const char* line, size_t length) {
+    if (length > 0 && line[length - 1] == '\r')
+        --length;
+    return length > static_cast<size_t>(kMaxLineLength) ? kMaxLineLength : length;
+}
+
 // One raw line of the file (without its line feed) into an unscrambled
 // buffer of kMaxLineLength + 1 characters.
 void decodeLine(const char* line, size_t length, char* buffer) {
-    if (length > 0 && line[length - 1] == '\r')
-        --length;
-    if (length > static_cast<size_t>(kMaxLineLength))
-        length = kMaxLineLength;
-    unscrambleInto(line, length, buffer);
+    unscrambleInto(line, usedLength(line, length), buffer);
 }
 
 // The fields of a line are parsed either from plain text or straight from
@@ -254,8 +258,6 @@ bool readEncryptedString(FILE* in, char* buffer) {
         if (len < sizeof raw)
             raw[len++] = static_cast<char>(c);
     }
-    if (len > 0 && raw[len - 1] == '\r' && len <= static_cast<size_t>(kMaxLineLength))
-        --len;
     decodeLine(raw, len, buffer);
     return any;
 }
@@ -302,10 +304,7 @@ struct TChain {
 // the chain. slot is the record to fill, or none to take one from the pool.
 // Returns whether the slot was used.
 bool parseRawLine(const char* start, size_t length, rec* slot, TChain& chain) {
-    if (length > 0 && start[length - 1] == '\r')
-        --length;
-    if (length > static_cast<size_t>(kMaxLineLength))
-        length = kMaxLineLength;
+    length = usedLength(start, length);
     // Empty lines are skipped; so is a line whose first character
     // unscrambles to a zero byte, which ends it at once.
     if (length == 0 || static_cast<unsigned char>(start[0]) == scrambleOffset)
