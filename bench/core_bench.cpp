@@ -9,7 +9,7 @@
 #include "datastore/datafiles.h"
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
-#include "platform/host.h"
+#include "base/host.h"
 #include "search/clipboardexport.h"
 #include "search/savedsearch.h"
 #include "search/searchparameters.h"

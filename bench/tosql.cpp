@@ -5,7 +5,7 @@
 #include "datastore/datafiles.h"
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
-#include "platform/charset.h"
+#include "base/charset.h"
 
 #include <cstdio>
 #include <string>

@@ -1,5 +1,5 @@
 // The entry point table of the custom-control library and the dialog look.
-#include "bwcc/bwccapi.h"
+#include "platform/qt/customcontrolapi.h"
 #include "bwcc/bwccwidgets.h"
 
 #include <QPalette>

@@ -1,7 +1,7 @@
 #include "datastore/referencetables.h"
 
 #include "datastore/datafiles.h"
-#include "platform/host.h"
+#include "base/host.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // inside its field.
 #pragma once
 
-#include "platform/host.h"
+#include "base/host.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Templates of the main window, the about box and the options panel, and the
 // main window's menu.
-#include "resources/dialogtemplate.h"
+#include "platform/qt/dialogtemplate.h"
 
 TOURBOOK_TEMPLATES(shell) {
     reg.addDialog({

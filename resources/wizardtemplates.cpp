@@ -1,6 +1,6 @@
 // Templates of the search wizard's panels: the five list pickers, the music
 // types panel, the select-by panel and the include panel.
-#include "resources/dialogtemplate.h"
+#include "platform/qt/dialogtemplate.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // one sort and without copying the texts again.
 #pragma once
 
-#include "platform/sortedstringlist.h"
+#include "base/sortedstringlist.h"
 
 // The plural names of every business type, index 0 up.
 TStringBlock businessTypeChoices();

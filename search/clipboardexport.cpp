@@ -2,7 +2,7 @@
 
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
-#include "platform/host.h"
+#include "base/host.h"
 #include "search/searchparameters.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "datastore/database.h"
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
-#include "platform/host.h"
+#include "base/host.h"
 #include "search/clipboardexport.h"
 #include "search/searchparameters.h"
 

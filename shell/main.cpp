@@ -1,8 +1,9 @@
 // The entry of the windowed program. The command line is not interpreted.
 #include "datastore/datafiles.h"
-#include "platform/host.h"
+#include "base/host.h"
 #include "platform/qt/customcontrols.h"
 #include "platform/qt/qthost.h"
+#include "resources/registration.h"
 #include "shell/tourbookapp.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     // Lets the desktop match the windows with the desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("tourbook"));
     TQtHost qtHost;
+    registerProgramTemplates();
 
     const bool customControls = loadCustomControls();
     if (!customControls)

@@ -3,19 +3,14 @@
 
 #include "datastore/database.h"
 #include "datastore/referencetables.h"
-#include "platform/charset.h"
-#include "platform/host.h"
+#include "base/charset.h"
+#include "base/host.h"
 #include "platform/qt/help.h"
 #include "search/savedsearch.h"
 #include "search/searchparameters.h"
 #include "shell/options.h"
 
-#ifdef TOURBOOK_HAVE_WIZARD
 #include "wizard/typespanel.h"
-#endif
-#ifdef TOURBOOK_HAVE_EDITOR
-#include "editor/editpanel.h"
-#endif
 
 #include <QWidget>
 
@@ -106,9 +101,7 @@ void TMainWindow::setupOFN() {
 }
 
 void TMainWindow::NEWSEARCH(TMessage&) {
-#ifdef TOURBOOK_HAVE_WIZARD
     ExecDialog(new TTypesPanelDlg(this, kTypesPanelResource));
-#endif
 }
 
 void TMainWindow::OPENSAVEDSEARCH(TMessage&) {
@@ -142,11 +135,8 @@ void TMainWindow::QUIT(TMessage&) {
     exitProgram(0);
 }
 
-void TMainWindow::ADDITEMTODATABASE(TMessage&) {
-#ifdef TOURBOOK_HAVE_EDITOR
-    ExecDialog(new TEditPanelDlg(this, kEditPanelResource));
-#endif
-}
+// The database editor opens here once it is part of the program.
+void TMainWindow::ADDITEMTODATABASE(TMessage&) {}
 
 void TMainWindow::OpenOptionsPanel(TMessage&) {
     ExecDialog(new TOptionsPanelDlg(this, kOptionsResource));

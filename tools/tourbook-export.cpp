@@ -3,7 +3,7 @@
 #include "datastore/database.h"
 #include "datastore/datafiles.h"
 #include "datastore/referencetables.h"
-#include "platform/consolehost.h"
+#include "base/consolehost.h"
 #include "search/savedsearch.h"
 #include "search/searchparameters.h"
 

@@ -1,7 +1,7 @@
 // The include panel.
 #include "wizard/includepanel.h"
 
-#include "platform/host.h"
+#include "base/host.h"
 #include "search/choicelists.h"
 #include "search/clipboardexport.h"
 #include "search/searchparameters.h"

@@ -1,7 +1,7 @@
 // The list-picker form shared by five panels of the search wizard.
 #include "wizard/listpicker.h"
 
-#include "platform/host.h"
+#include "base/host.h"
 #include "search/searchparameters.h"
 #include "wizard/wizardmessages.h"
 

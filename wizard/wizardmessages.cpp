@@ -1,7 +1,7 @@
 // Error messages of the search wizard's panels.
 #include "wizard/wizardmessages.h"
 
-#include "platform/host.h"
+#include "base/host.h"
 
 void showPanelError(const char* text) {
     alertSound(TSound::Asterisk);

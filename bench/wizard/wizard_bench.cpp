@@ -19,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "resources/registration.h"
+
 #include <QApplication>
 
 #include <algorithm>
@@ -160,6 +162,7 @@ int printRatios() {
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
+    registerProgramTemplates();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -2,7 +2,7 @@
 #include "platform/qt/combobox.h"
 
 #include "platform/qt/qttext.h"
-#include "platform/sortedstringlist.h"
+#include "base/sortedstringlist.h"
 
 #include <QComboBox>
 #include <QLineEdit>

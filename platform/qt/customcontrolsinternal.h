@@ -2,7 +2,7 @@
 // library.
 #pragma once
 
-#include "bwcc/bwccapi.h"
+#include "platform/qt/customcontrolapi.h"
 
 // The table, or null while the library is not loaded.
 const TCustomControlTable* customControlTable();

@@ -7,8 +7,8 @@
 #include "platform/qt/dialogwidgets.h"
 #include "platform/qt/modalrun.h"
 #include "platform/qt/qttext.h"
-#include "resources/dialogtemplate.h"
-#include "resources/resourceimages.h"
+#include "platform/qt/dialogtemplate.h"
+#include "platform/qt/resourceimages.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -27,7 +27,7 @@
 // main window it ends the application's run.
 #pragma once
 
-#include "platform/host.h"
+#include "base/host.h"
 #include "platform/qt/dialogunits.h"
 #include "platform/qt/message.h"
 #include "platform/qt/window.h"

@@ -3,7 +3,7 @@
 
 #include "platform/qt/modalrun.h"
 #include "platform/qt/qttext.h"
-#include "resources/resourceimages.h"
+#include "platform/qt/resourceimages.h"
 
 #include <QCoreApplication>
 #include <QDir>

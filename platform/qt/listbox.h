@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/qt/control.h"
-#include "platform/sortedstringlist.h"
+#include "base/sortedstringlist.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // converting an item to Unicode only when the view shows it.
 #pragma once
 
-#include "platform/sortedstringlist.h"
+#include "base/sortedstringlist.h"
 
 #include <QAbstractListModel>
 

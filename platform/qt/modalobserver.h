@@ -9,7 +9,7 @@
 // window is shown.
 #pragma once
 
-#include "platform/host.h"
+#include "base/host.h"
 
 #include <string>
 

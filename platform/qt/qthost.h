@@ -3,7 +3,7 @@
 // program, over Qt. Installs itself as the host in force for its lifetime.
 #pragma once
 
-#include "platform/host.h"
+#include "base/host.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // Conversions between the Windows character set and Qt's strings.
 #include "platform/qt/qttext.h"
 
-#include "platform/charset.h"
+#include "base/charset.h"
 
 #include <cstdio>
 #include <cstdlib>

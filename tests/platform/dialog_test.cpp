@@ -5,7 +5,7 @@
 #include "platform/qt/application.h"
 #include "platform/qt/combobox.h"
 #include "platform/qt/listbox.h"
-#include "resources/dialogtemplate.h"
+#include "platform/qt/dialogtemplate.h"
 #include "support/qt/paneldriver.h"
 
 #include <QApplication>

@@ -1,4 +1,5 @@
 // The layer's tests run on real widgets without a display.
+#include "resources/registration.h"
 #include "testtemplates.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     // Death tests start the program anew rather than fork a process that
     // runs Qt.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    registerProgramTemplates();
     addTestTemplates();
     return RUN_ALL_TESTS();
 }

@@ -1,7 +1,7 @@
 // The layer's test templates and the recording panel.
 #include "testtemplates.h"
 
-#include "resources/dialogtemplate.h"
+#include "platform/qt/dialogtemplate.h"
 
 void addTestTemplates() {
     TTemplateRegistry& reg = templateRegistry();

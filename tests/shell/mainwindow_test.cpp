@@ -146,27 +146,17 @@ TEST_F(TShellTest, TheMenuHasItsCommandsInOrder) {
     EXPECT_EQ(seen, expected);
 }
 
-TEST_F(TShellTest, NewSearchOpensTheBusinessTypesPanelWhenTheWizardIsBuilt) {
-#ifdef TOURBOOK_HAVE_WIZARD
+TEST_F(TShellTest, NewSearchOpensTheBusinessTypesPanel) {
     driver.onPanel("TypesPanel", [](TPanelView& p) { p.click(122); });
     EXPECT_TRUE(driver.runScript([&] { command(CM_NEWSEARCH); }));
     ASSERT_EQ(driver.panels().size(), 1u);
     EXPECT_EQ(driver.panels()[0].result, 2);
-#else
-    EXPECT_TRUE(driver.runScript([&] { command(CM_NEWSEARCH); }));
-    EXPECT_TRUE(driver.panels().empty());
-#endif
 }
 
-TEST_F(TShellTest, AddChangeOpensTheEditorWhenItIsBuilt) {
-#ifdef TOURBOOK_HAVE_EDITOR
-    driver.onPanel("EditPanel", [](TPanelView& p) { p.closeWindow(); });
-    EXPECT_TRUE(driver.runScript([&] { command(CM_ADDITEMTODATABASE); }));
-    ASSERT_EQ(driver.panels().size(), 1u);
-#else
+// The editor is not part of the program yet: the command opens nothing.
+TEST_F(TShellTest, AddChangeOpensNoPanelYet) {
     EXPECT_TRUE(driver.runScript([&] { command(CM_ADDITEMTODATABASE); }));
     EXPECT_TRUE(driver.panels().empty());
-#endif
 }
 
 TEST_F(TShellTest, OpenSavedSearchRunsTheSearchAndReportsTheCount) {

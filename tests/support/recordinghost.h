@@ -1,7 +1,7 @@
 // A host that records what the core asked of the system, for tests.
 #pragma once
 
-#include "platform/host.h"
+#include "base/host.h"
 
 #include <deque>
 #include <string>

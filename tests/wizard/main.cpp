@@ -1,4 +1,6 @@
 // The search wizard's tests run on real widgets without a display.
+#include "resources/registration.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -9,5 +11,6 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    registerProgramTemplates();
     return RUN_ALL_TESTS();
 }

@@ -1,10 +1,6 @@
 #include "wizardtest.h"
 
-#ifdef TOURBOOK_HAVE_SHELL
 #include "shell/mainwindow.h"
-#endif
-#include "search/searchparameters.h"
-#include "wizard/typespanel.h"
 
 #include <unistd.h>
 
@@ -34,15 +30,8 @@ void TWizardTest::open(const TStrings& records) {
     data = std::make_unique<TDataDir>();
     data->writeDatabase(records);
     ASSERT_EQ(chdir(data->path().c_str()), 0);
-#ifdef TOURBOOK_HAVE_SHELL
     main = std::make_unique<TMainWindow>(nullptr, "LogoPanel");
     main->Create();
-#else
-    data->load();
-    initializeSearchParameters();
-    main = std::make_unique<TDialog>(nullptr, "LogoPanel");
-    main->Create();
-#endif
     main->Show();
 }
 
@@ -55,11 +44,7 @@ void TWizardTest::TearDown() {
 }
 
 bool TWizardTest::newSearch() {
-#ifdef TOURBOOK_HAVE_SHELL
     return driver.runScript([&] { driver.view(*main).menu(101); });
-#else
-    return run(new TTypesPanelDlg(main.get(), "TypesPanel"));
-#endif
 }
 
 bool TWizardTest::run(TDialog* panel) {

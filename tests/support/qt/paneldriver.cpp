@@ -2,7 +2,7 @@
 // out through the real widgets.
 #include "support/qt/paneldriver.h"
 
-#include "platform/charset.h"
+#include "base/charset.h"
 #include "platform/qt/dialog.h"
 
 #include <QAbstractButton>

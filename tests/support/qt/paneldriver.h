@@ -67,7 +67,7 @@
 class QListView;
 class QPoint;
 
-#include "platform/host.h"
+#include "base/host.h"
 #include "platform/qt/modalobserver.h"
 #include "platform/qt/qthost.h"
 

@@ -52,7 +52,7 @@ struct TControlTemplate {
 
 // Dialog style flags. They live in a namespace of their own because
 // kCaption, their name in the template files, is also the caption text of
-// platform/host.h; a file that sees both uses kTitleBar.
+// base/host.h; a file that sees both uses kTitleBar.
 namespace tbdialogstyle {
 enum : unsigned {
     kCaption = 0x0001,      // caption bar
@@ -114,7 +114,7 @@ class TTemplateRegistry {
     std::deque<TMenuTemplate> menus_;
 };
 
-// The registry of the program's templates, filled on first use.
+// The registry of the templates added so far.
 const TTemplateRegistry& templates();
 // The same registry, to add templates made at run time.
 TTemplateRegistry& templateRegistry();

@@ -1,5 +1,5 @@
 // The order of sorted list boxes and its bulk operations.
-#include "platform/sortedstringlist.h"
+#include "base/sortedstringlist.h"
 
 #include <gtest/gtest.h>
 

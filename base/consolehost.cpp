@@ -1,6 +1,6 @@
-#include "platform/consolehost.h"
+#include "base/consolehost.h"
 
-#include "platform/charset.h"
+#include "base/charset.h"
 
 #include <cstdio>
 #include <cstdlib>

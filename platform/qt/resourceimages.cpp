@@ -1,5 +1,5 @@
 // Bitmaps and icons from the program's Qt resources.
-#include "resources/resourceimages.h"
+#include "platform/qt/resourceimages.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 // the clipboard text goes to standard output in UTF-8.
 #pragma once
 
-#include "platform/host.h"
+#include "base/host.h"
 
 class TConsoleHost : public THost {
   public:

@@ -1,5 +1,5 @@
 // Case-blind ordering and the bulk operations of the sorted list box items.
-#include "platform/sortedstringlist.h"
+#include "base/sortedstringlist.h"
 
 #include <algorithm>
 #include <array>

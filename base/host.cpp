@@ -1,6 +1,6 @@
-#include "platform/host.h"
+#include "base/host.h"
 
-#include "platform/consolehost.h"
+#include "base/consolehost.h"
 
 #include <cstdlib>
 

@@ -1,13 +1,12 @@
-// The registry of dialog templates and menus, filled once from every
-// resources/*templates.cpp file through the table the build generates.
-#include "resources/dialogtemplate.h"
+// The registry of dialog templates and menus. The layer knows no template
+// of its own: the program's templates are added at start-up by whoever
+// links them (the program, its tests, the benchmarks).
+#include "platform/qt/dialogtemplate.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
-
-void registerAllTemplates(TTemplateRegistry& reg); // generated: templatetable.cpp
 
 namespace {
 
@@ -60,11 +59,7 @@ const TTemplateRegistry& templates() {
 }
 
 TTemplateRegistry& templateRegistry() {
-    static TTemplateRegistry registry = [] {
-        TTemplateRegistry reg;
-        registerAllTemplates(reg);
-        return reg;
-    }();
+    static TTemplateRegistry registry;
     return registry;
 }
 
