@@ -62,10 +62,10 @@ inline std::string databaseDirectory(long count) {
              {"types.tbk", "regions.tbk", "states.tbk", "naca_rgs.tbk", "naca_sts.tbk"})
             fs::copy_file(std::string(TOURBOOK_DATA_DIR) + "/" + name, dir + "/" + name);
         setDataDirectory(dir);
-        readBusinessTypes();
-        regionsToUse = 0;
-        readRegions();
-        readStates();
+        if (!loadReferenceTables()) {
+            std::fprintf(stderr, "cannot read the reference tables of %s\n", dir.c_str());
+            std::exit(1);
+        }
         gendata::generateDatabase(gendata::kDefaultSeed, count);
         if (writeDatabase() != 1) {
             std::fprintf(stderr, "cannot write %s/data.tbk\n", dir.c_str());

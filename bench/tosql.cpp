@@ -32,10 +32,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     setDataDirectory(argv[1]);
-    readBusinessTypes();
-    regionsToUse = 0;
-    readRegions();
-    readStates();
+    TFailure failure;
+    if (!loadReferenceTables(&failure)) {
+        std::fprintf(stderr, "tourbook-tosql: %s\n", failure.describe().c_str());
+        return 1;
+    }
     readDatabase();
 
     std::string out =

@@ -566,10 +566,11 @@ int writeDatabase() {
     return 1;
 }
 
-void switchRegionScheme(int16_t scheme) {
+int switchRegionScheme(int16_t scheme, TFailure* failure) {
     regionsToUse = scheme;
-    readRegions();
-    readStates();
+    if (!readRegions(failure) || !readStates(failure))
+        return 0;
     for (rec* r = recordList; r; r = r->next)
         r->region = regionOfState(r->state);
+    return 1;
 }

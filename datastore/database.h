@@ -2,6 +2,7 @@
 // ended by '*'. Reading, writing and switching the region scheme.
 #pragma once
 
+#include "base/failure.h"
 #include "datastore/record.h"
 
 #include <cstddef>
@@ -47,9 +48,11 @@ void writeRecord(FILE* out, const rec* r);
 // 0 on failure.
 int writeDatabase();
 
-// Makes the scheme (0 or 1) the one in force and re-derives every
-// record's region.
-void switchRegionScheme(int16_t scheme);
+// Makes the scheme (0 or 1) the one in force, reads its region and state
+// tables and re-derives every record's region. Returns 0 with the reader's
+// failure when a table of the scheme cannot be read (the program ends
+// then); the scheme in force is the new one either way.
+int switchRegionScheme(int16_t scheme, TFailure* failure = nullptr);
 
 // The region of a state in the scheme in force, -1 for no state.
 int16_t regionOfState(int16_t state);

@@ -1,11 +1,13 @@
 #include "datastore/referencetables.h"
 
 #include "datastore/datafiles.h"
-#include "base/host.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
 char businessTypes[kMaxBusinessTypes][50];
 char businessTypesPlural[kMaxBusinessTypes][54];
@@ -38,17 +40,14 @@ void readLine(FILE* f, char* buffer, int max) {
     buffer[len] = '\0';
 }
 
-// Ends the program: a reference file is missing.
-[[noreturn]] void missingFile(const char* message) {
-    alertSound(TSound::Asterisk);
-    messageBox(message, TMessageStyle::ExclamationOk);
-    exitProgram(1);
-}
-
-FILE* openTable(const char* name, const char* message) {
-    FILE* f = std::fopen(dataFilePath(name).c_str(), "rb");
-    if (!f)
-        missingFile(message);
+FILE* openTable(const char* name, const char* message, TFailure* failure) {
+    const std::string path = dataFilePath(name);
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        TFailure why = systemFailure("open", path, errno);
+        why.message = message;
+        fail(failure, std::move(why));
+    }
     return f;
 }
 
@@ -92,8 +91,10 @@ const char* statesFileName(int scheme) {
     return scheme == 1 ? "naca_sts.tbk" : "states.tbk";
 }
 
-void readBusinessTypes() {
-    FILE* f = openTable("types.tbk", "Could not find business types file.\nAborting.");
+int readBusinessTypes(TFailure* failure) {
+    FILE* f = openTable("types.tbk", "Could not find business types file.\nAborting.", failure);
+    if (!f)
+        return 0;
     numBusinessTypes = 0;
     while (!std::feof(f) && numBusinessTypes < kMaxBusinessTypes) {
         char* entry = businessTypes[numBusinessTypes];
@@ -104,11 +105,14 @@ void readBusinessTypes() {
         }
     }
     std::fclose(f);
+    return 1;
 }
 
-void readRegions() {
+int readRegions(TFailure* failure) {
     FILE* f = openTable(regionsFileName(regionsToUse),
-                        "Could not find geographic regions file.\nAborting.");
+                        "Could not find geographic regions file.\nAborting.", failure);
+    if (!f)
+        return 0;
     numRegions = 0;
     while (!std::feof(f) && numRegions < kMaxRegions) {
         readLine(f, regions[numRegions], 19);
@@ -116,10 +120,14 @@ void readRegions() {
             ++numRegions;
     }
     std::fclose(f);
+    return 1;
 }
 
-void readStates() {
-    FILE* f = openTable(statesFileName(regionsToUse), "Could not find states file.\nAborting.");
+int readStates(TFailure* failure) {
+    FILE* f = openTable(statesFileName(regionsToUse), "Could not find states file.\nAborting.",
+                        failure);
+    if (!f)
+        return 0;
     char line[256];
     for (int i = 0; !std::feof(f) && i < kNumStates; ++i) {
         readLine(f, states[i], 19);
@@ -143,6 +151,14 @@ void readStates() {
         }
     }
     std::fclose(f);
+    return 1;
+}
+
+int loadReferenceTables(TFailure* failure) {
+    if (!readBusinessTypes(failure))
+        return 0;
+    regionsToUse = 0;
+    return readRegions(failure) && readStates(failure) ? 1 : 0;
 }
 
 void pluralize(const char* singular, char* plural) {

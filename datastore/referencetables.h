@@ -3,6 +3,8 @@
 // lookups from a name back to its number.
 #pragma once
 
+#include "base/failure.h"
+
 #include <cstdint>
 
 inline constexpr int kMaxBusinessTypes = 20;
@@ -20,11 +22,17 @@ extern char abbr[kNumStates][3];
 // Region scheme in force: 0 the product's own, 1 NACA's.
 extern int16_t regionsToUse;
 
-// Each reader ends the program with its message when its file cannot be
-// opened.
-void readBusinessTypes();
-void readRegions();
-void readStates();
+// Each reader returns 1, or 0 when its file cannot be opened or read; the
+// failure then holds the message for the user ("Could not find business
+// types file.\nAborting." and the like), the file and the system's reason.
+// The program ends with that message; the readers never end it themselves.
+int readBusinessTypes(TFailure* failure = nullptr);
+int readRegions(TFailure* failure = nullptr);
+int readStates(TFailure* failure = nullptr);
+
+// The start-up order: the business types, scheme 0, its regions and states.
+// Stops at the first failure.
+int loadReferenceTables(TFailure* failure = nullptr);
 
 // Writes the plural of a singular name into a buffer of 54 characters.
 void pluralize(const char* singular, char* plural);

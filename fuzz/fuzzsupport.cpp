@@ -61,8 +61,9 @@ void installShippedTables() {
         writeFile(dir + "/" + name, bytes.str());
     }
     setDataDirectory(dir);
-    readBusinessTypes();
-    regionsToUse = 0;
-    readRegions();
-    readStates();
+    TFailure failure;
+    if (!loadReferenceTables(&failure)) {
+        std::fprintf(stderr, "%s\n", failure.describe().c_str());
+        std::abort();
+    }
 }

@@ -7,6 +7,7 @@
 #include "search/clipboardexport.h"
 #include "search/searchparameters.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -163,7 +164,7 @@ int readSearchParameters(const char* data, unsigned long length) {
     return static_cast<int>(scheme);
 }
 
-int saveSearchParameters(const char* path) {
+int saveSearchParameters(const char* path, TFailure* failure) {
     const TSearchParameters& sp = searchParameters;
     std::string out;
     out += std::to_string(regionsToUse) + "\r\n";
@@ -186,31 +187,35 @@ int saveSearchParameters(const char* path) {
 
     FILE* f = std::fopen(path, "wb");
     if (!f)
-        return 0;
+        return fail(failure, systemFailure("open", path, errno));
     bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
     if (std::fclose(f) != 0)
         ok = false;
-    return ok ? 1 : 0;
+    if (!ok)
+        return fail(failure, systemFailure("write", path, errno));
+    return 1;
 }
 
-int32_t loadSearchParameters(const char* path) {
+int32_t loadSearchParameters(const char* path, TFailure* failure) {
     std::string data;
-    if (!readWholeFile(path, data))
+    if (!readWholeFile(path, data)) {
+        fail(failure, systemFailure("read", path, errno));
         return -1;
+    }
     initializeSearchParameters();
     selectAll();
     const int16_t scheme = regionsToUse;
     int fileScheme = readSearchParameters(data.data(), data.size());
     bool switched = fileScheme >= 0 && fileScheme != scheme;
-    if (switched)
-        switchRegionScheme(static_cast<int16_t>(fileScheme));
+    if (switched && !switchRegionScheme(static_cast<int16_t>(fileScheme), failure))
+        return kSearchTablesFailed;
     applySearchParameters(searchParameters.searchFlags);
     int32_t count = copySelectedDataToClipboard();
     char message[64];
     std::snprintf(message, sizeof message, "Copied %d records to clipboard",
                   static_cast<int>(count));
     messageBox(message, TMessageStyle::Ok);
-    if (switched)
-        switchRegionScheme(scheme);
+    if (switched && !switchRegionScheme(scheme, failure))
+        return kSearchTablesFailed;
     return count;
 }

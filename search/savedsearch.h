@@ -1,17 +1,22 @@
 // Saved search files (extension "tbs").
 #pragma once
 
+#include "base/failure.h"
+
 #include <cstdint>
 
 // Writes the current search parameters and the scheme in force to path.
-// Returns 1 on success, 0 when the file cannot be written.
-int saveSearchParameters(const char* path);
+// Returns 1 on success, 0 with the failure when the file cannot be written.
+int saveSearchParameters(const char* path, TFailure* failure = nullptr);
 
 // Replaces the search parameters by those of the file, applies them,
 // exports the result to the clipboard and reports the count. Returns the
-// number of records copied, or -1 when the file cannot be opened (nothing
-// else is done then).
-int32_t loadSearchParameters(const char* path);
+// number of records copied; -1 with the failure when the file cannot be
+// read (nothing else is done then); kSearchTablesFailed with the table
+// reader's failure when the tables of the file's scheme cannot be read,
+// after which the program ends with that failure's message.
+int32_t loadSearchParameters(const char* path, TFailure* failure = nullptr);
+inline constexpr int32_t kSearchTablesFailed = -2;
 
 // Reads the file into searchParameters (steps of loading before the search
 // runs). Returns the scheme named by the file, or -1 when line 1 holds no

@@ -8,6 +8,7 @@
 #include "platform/qt/help.h"
 #include "search/savedsearch.h"
 #include "search/searchparameters.h"
+#include "shell/fatalerror.h"
 #include "shell/options.h"
 
 #include "wizard/typespanel.h"
@@ -69,11 +70,10 @@ void TMainWindow::SetupWindow() {
     picture->setFocusPolicy(Qt::NoFocus);
     picture->clearFocus();
     AttachMenu(kMainMenuResource);
-    // A missing reference file ends the program inside these readers.
-    readBusinessTypes();
-    regionsToUse = 0;
-    readRegions();
-    readStates();
+    // A missing reference file ends the program.
+    TFailure failure;
+    if (!loadReferenceTables(&failure))
+        endProgramWith(failure);
     {
         TWaitCursor wait;
         readDatabase();
@@ -109,7 +109,11 @@ void TMainWindow::OPENSAVEDSEARCH(TMessage&) {
     ofn.title = "Open Saved Search";
     if (!GetOpenFileName(ofn))
         return;
-    if (loadSearchParameters(pathFromDialog(szPath).c_str()) < 0) {
+    TFailure failure;
+    const int32_t copied = loadSearchParameters(pathFromDialog(szPath).c_str(), &failure);
+    if (copied == kSearchTablesFailed)
+        endProgramWith(failure);
+    if (copied < 0) {
         alertSound(TSound::Asterisk);
         messageBox("Could not open the saved search file.", TMessageStyle::ExclamationOk);
     }

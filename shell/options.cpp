@@ -1,6 +1,8 @@
 // The options panel.
 #include "shell/options.h"
 
+#include "shell/fatalerror.h"
+
 #include "datastore/database.h"
 #include "datastore/referencetables.h"
 #include "shell/tourbkid.h"
@@ -25,11 +27,13 @@ void TOptionsPanelDlg::Ok(TMessage& msg) {
     if (msg.code != BN_CLICKED)
         return;
     // The tables are read again only when the scheme really changes.
+    // A scheme whose tables cannot be read ends the program.
+    TFailure failure;
     if (tourbookRegions.GetCheck() == BF_CHECKED) {
-        if (regionsToUse == 1)
-            switchRegionScheme(0);
-    } else if (regionsToUse == 0) {
-        switchRegionScheme(1);
+        if (regionsToUse == 1 && !switchRegionScheme(0, &failure))
+            endProgramWith(failure);
+    } else if (regionsToUse == 0 && !switchRegionScheme(1, &failure)) {
+        endProgramWith(failure);
     }
     CloseWindow(IDOK);
 }

@@ -112,12 +112,12 @@ int main(int argc, char** argv) {
     if (tables.empty())
         tables = hasTables(out) ? out : shippedDataDirectory();
 
-    // The readers end the program with their message when a file is missing.
     setDataDirectory(tables);
-    readBusinessTypes();
-    regionsToUse = 0;
-    readRegions();
-    readStates();
+    TFailure failure;
+    if (!loadReferenceTables(&failure)) {
+        std::fprintf(stderr, "gendata: %s\n", failure.describe().c_str());
+        return 1;
+    }
 
     gendata::generateDatabase(seed, static_cast<long>(count));
 

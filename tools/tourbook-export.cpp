@@ -4,6 +4,7 @@
 #include "datastore/datafiles.h"
 #include "datastore/referencetables.h"
 #include "base/consolehost.h"
+#include "base/host.h"
 #include "search/savedsearch.h"
 #include "search/searchparameters.h"
 
@@ -78,13 +79,19 @@ int main(int argc, char** argv) {
     }
     setDataDirectory(dir);
 
-    readBusinessTypes();
-    regionsToUse = 0;
-    readRegions();
-    readStates();
+    TFailure failure;
+    if (!loadReferenceTables(&failure)) {
+        messageBox(failure.text().c_str(), TMessageStyle::ExclamationOk);
+        return 1;
+    }
     readDatabase();
     initializeSearchParameters();
-    if (loadSearchParameters(searchFile) < 0) {
+    const int32_t copied = loadSearchParameters(searchFile, &failure);
+    if (copied == kSearchTablesFailed) {
+        messageBox(failure.text().c_str(), TMessageStyle::ExclamationOk);
+        return 1;
+    }
+    if (copied < 0) {
         std::fprintf(stderr, "tourbook-export: cannot read search file %s\n", searchFile);
         return 2;
     }

@@ -5,6 +5,8 @@
 #include "datastore/referencetables.h"
 #include "search/searchparameters.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -96,10 +98,9 @@ void TDataDir::writeDatabase(const std::vector<std::string>& lines) const {
 }
 
 void TDataDir::load() const {
-    readBusinessTypes();
-    regionsToUse = 0;
-    readRegions();
-    readStates();
+    TFailure failure;
+    if (!loadReferenceTables(&failure))
+        ADD_FAILURE() << failure.describe();
     readDatabase();
 }
 

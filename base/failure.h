@@ -1,0 +1,37 @@
+// What failed and why. Functions that can fail on the system (open, read,
+// write, flush, rename, parse) fill a TFailure for their caller, which
+// decides what to show and whether to end the program; nothing beneath the
+// program ends it.
+#pragma once
+
+#include <string>
+
+struct TFailure {
+    // What the user is told, ready for a message box (Windows character
+    // set); describe() when it is empty.
+    std::string message;
+    // The step that failed, in words that fit "could not ...": "open the
+    // temporary file", "write", "commit", "read".
+    std::string step;
+    // The file concerned.
+    std::string path;
+    // The system's error number, 0 when the failure is not the system's.
+    int error = 0;
+    // What was wrong when it is not the system's error ("the file is
+    // read-only"); empty to use the system's error text.
+    std::string detail;
+
+    // The system's error text, or detail.
+    std::string reason() const;
+    // "Could not <step> <path>: <reason>".
+    std::string describe() const;
+    // message, or describe() when there is none.
+    std::string text() const;
+};
+
+// A failure of step on path with the system's error number.
+TFailure systemFailure(std::string step, std::string path, int error);
+
+// Stores failure where the caller asked for it (out may be null) and
+// returns 0, the result of a failed operation.
+int fail(TFailure* out, TFailure failure);
