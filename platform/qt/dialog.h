@@ -63,6 +63,21 @@ class TDialog : public TWindow {
     }
     void bindHandler(int id, std::function<void(TMessage&)> handler);
 
+    // Binds a handler that runs on clicks only (BN_CLICKED, also the code
+    // of menu commands); every other notification under the id is ignored.
+    template <class D> void onClick(int id, void (D::*handler)()) {
+        bindHandler(id, [this, handler](TMessage& msg) {
+            if (msg.code == BN_CLICKED)
+                (static_cast<D*>(this)->*handler)();
+        });
+    }
+    template <class D> void onClick(int id, void (D::*handler)(TMessage&)) {
+        bindHandler(id, [this, handler](TMessage& msg) {
+            if (msg.code == BN_CLICKED)
+                (static_cast<D*>(this)->*handler)(msg);
+        });
+    }
+
     // Sends a notification to the handler bound to id, as the control or
     // the menu command does; nothing happens when no handler is bound
     // (except the default of commands 1 and 2, above).
