@@ -385,12 +385,13 @@ void setLoaderThreads(unsigned threads, size_t blockBytes) {
     loaderBlockBytes = blockBytes ? blockBytes : size_t(16) << 20;
 }
 
-void readDatabase() {
+int readDatabase(TFailure* failure) {
+    (void)failure;
     freeAllRecords();
     int fd = ::open(dataFilePath(kDatabaseFileName).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         selectAll();
-        return;
+        return 1;
     }
     const unsigned threads = loaderThreads();
     TChain all;
@@ -412,7 +413,7 @@ void readDatabase() {
     if (mapped == MAP_FAILED) {
         ::close(fd);
         selectAll();
-        return;
+        return fail(failure, systemFailure("read", dataFilePath(kDatabaseFileName), errno));
     }
 #ifdef MADV_HUGEPAGE
     ::madvise(mapped, bufferBytes, MADV_HUGEPAGE);
@@ -473,9 +474,11 @@ void readDatabase() {
     // Every record is selected, as selectAll would leave it.
     recordList = all.head;
     selectedRecordList = recordList;
+    return 1;
 }
 
-int writeDatabase() {
+int writeDatabase(TFailure* failure) {
+    (void)failure;
     const std::string path = dataFilePath(kDatabaseFileName);
     std::string tmp = path + ".XXXXXX";
     int fd = ::mkstemp(tmp.data());

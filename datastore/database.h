@@ -20,8 +20,11 @@ inline constexpr unsigned char scrambleOffset = 0xFB;
 inline constexpr int kMaxLineLength = 498;
 
 // Loads "data.tbk" into recordList (replacing what it held) and selects
-// every record. A missing file gives an empty database.
-void readDatabase();
+// every record. A missing file gives an empty database and 1. Returns 0
+// with the failure (the file and the system's reason) when the file exists
+// but cannot be read or its records do not fit in memory; the database is
+// then empty, and the program must not save over the file.
+int readDatabase(TFailure* failure = nullptr);
 
 // How many threads parse a large database file (0, the default: one per
 // processor, at most 8) and how large the blocks are in which it is read (0:
@@ -44,9 +47,10 @@ void writeRecord(FILE* out, const rec* r);
 
 // Replaces "data.tbk" with the records of recordList. The file is written
 // to a temporary file beside it, flushed to disk and renamed over the old
-// one; on any failure the old file stays as it was. Returns 1 on success,
-// 0 on failure.
-int writeDatabase();
+// one; on any failure the old file stays as it was and the records stay in
+// memory. Returns 1 on success, 0 with the failure (the step, the file and
+// the system's reason) otherwise.
+int writeDatabase(TFailure* failure = nullptr);
 
 // Makes the scheme (0 or 1) the one in force, reads its region and state
 // tables and re-derives every record's region. Returns 0 with the reader's
