@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tourbook needs to build, run and test.
-# Usage: scripts/deps.sh [build|run|test|bench]
+# Usage: scripts/deps.sh [build|run|test|lint|bench]
 set -euo pipefail
 what=${1:-test}
 pkgs=(cmake g++ make pkg-config qt6-base-dev libgl-dev)
 case "$what" in
   run) pkgs+=(xvfb) ;;
-  test) pkgs+=(libgtest-dev libgmock-dev clang libclang-rt-14-dev xvfb xdotool xclip x11-utils imagemagick dbus at-spi2-core python3-pyatspi) ;;
+  test) pkgs+=(libgtest-dev libgmock-dev clang libclang-rt-14-dev xvfb xdotool xclip x11-utils imagemagick dbus at-spi2-core python3-pyatspi desktop-file-utils
+        clang-format clang-tidy libbenchmark-dev) ;;
+  lint) pkgs+=(libgtest-dev libgmock-dev clang clang-format clang-tidy libbenchmark-dev) ;;
   bench) pkgs+=(libbenchmark-dev hyperfine sqlite3 time) ;;
 esac
 missing=()

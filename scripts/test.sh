@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite: the tests with warnings
 # as errors, the same tests under the address and undefined-behaviour
-# sanitizers, and a short run of every fuzz target.
+# sanitizers, a short run of every fuzz target, and the lint stage
+# (clang-format and clang-tidy, scripts/lint.sh).
 # Environment: FUZZ_SECONDS (default 60) per fuzz target; SKIP_FUZZ=1,
-# SKIP_SANITIZE=1 to leave a stage out while working.
+# SKIP_SANITIZE=1, SKIP_LINT=1 to leave a stage out while working.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -30,5 +31,10 @@ fi
 if [ "${SKIP_FUZZ:-0}" != 1 ] && [ -x fuzz/run.sh ]; then
   echo "== fuzz targets"
   FUZZ_SECONDS=${FUZZ_SECONDS:-60} fuzz/run.sh
+fi
+# Last, so that a style finding never hides the result of a test.
+if [ "${SKIP_LINT:-0}" != 1 ]; then
+  echo "== lint"
+  scripts/lint.sh
 fi
 echo "== all tests passed"
