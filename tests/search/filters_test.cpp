@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -94,6 +99,65 @@ TEST_F(FilterTest, OnlyTheLastPassingBecomesTheHead) {
     selectAll();
     int16_t all[20] = {1, 1, 1, 1, 1};
     EXPECT_EQ(filterByType(all), 5) << "every record passes: the chain stays whole";
+    freeNameList(names);
+}
+
+// The table filters read only inside their table: the entries around it
+// are set, so a read before or after it would let a record pass.
+TEST_F(FilterTest, IndexesOutsideTheTablePassNoTableFilter) {
+    struct Case {
+        const char* name;
+        int16_t index;
+    };
+    const Case cases[] = {{"none", -1},        {"below the table", -2}, {"just past it", 20},
+                          {"far past it", 25}, {"largest", INT16_MAX},  {"smallest", INT16_MIN}};
+    int16_t guarded[22];
+    std::fill(std::begin(guarded), std::end(guarded), int16_t{1});
+    const int16_t* table = guarded + 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec* gamma = recordList->next->next;
+        gamma->businessType = c.index;
+        selectAll();
+        EXPECT_EQ(filterByType(table), 4);
+        EXPECT_EQ(selected(), (std::vector<std::string>{"Alpha/Springfield", "Beta/SPRINGFIELD",
+                                                        "Delta/Springfield ", "Alpha/Dover"}));
+    }
+}
+
+TEST_F(FilterTest, ARecordWithoutARegionPassesNoRegionFilter) {
+    rec* gamma = recordList->next->next;
+    ASSERT_EQ(gamma->region, -1) << "a record without a state has no region";
+    int16_t guarded[22] = {};
+    int16_t* regions = guarded + 1;
+    guarded[0] = 1; // the entry a read at -1 would find
+    regions[1] = regions[2] = regions[19] = 1;
+    EXPECT_EQ(filterByRegion(regions), 4);
+    EXPECT_EQ(selected(), (std::vector<std::string>{"Alpha/Springfield", "Beta/SPRINGFIELD",
+                                                    "Delta/Springfield ", "Alpha/Dover"}));
+}
+
+// Every link of every record, chained or not, as a filter found it.
+TEST_F(FilterTest, AFilterEveryRecordPassesWritesNoLinkDifferently) {
+    int16_t types[20] = {};
+    types[0] = types[1] = types[4] = 1;
+    ASSERT_EQ(filterByType(types), 4);
+    auto links = [] {
+        std::vector<std::pair<const rec*, const rec*>> v{{nullptr, selectedRecordList}};
+        for (const rec* r = recordList; r; r = r->next)
+            v.emplace_back(r, r->nextSelected);
+        return v;
+    };
+    const auto before = links();
+    EXPECT_EQ(filterByMusicType(0x1FFFF), 4);
+    EXPECT_EQ(links(), before);
+    int16_t states[51] = {};
+    states[1] = states[2] = states[5] = states[50] = 1;
+    EXPECT_EQ(filterByState(states), 4);
+    EXPECT_EQ(links(), before);
+    n* names = list({"Delta", "Beta", "Alpha"});
+    EXPECT_EQ(filterByName(names), 4);
+    EXPECT_EQ(links(), before);
     freeNameList(names);
 }
 
