@@ -1,13 +1,16 @@
 #include "datastore/database.h"
 
+#include "base/textreader.h"
 #include "datastore/datafiles.h"
 #include "datastore/referencetables.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <fcntl.h>
 #include <string>
 #include <sys/mman.h>
@@ -34,15 +37,7 @@ void unscrambleInto(const char* line, size_t length, char* buffer) {
 // The length of a raw line of the file (without its line feed) that is
 // read: without a carriage return at its end, and at most kMaxLineLength.
 size_t usedLength(const char* line, size_t length) {
-    if (length > 0 && line[length - 1] == '\r')
-        --length;
-    return length > static_cast<size_t>(kMaxLineLength) ? kMaxLineLength : length;
-}
-
-// One raw line of the file (without its line feed) into an unscrambled
-// buffer of kMaxLineLength + 1 characters.
-void decodeLine(const char* line, size_t length, char* buffer) {
-    unscrambleInto(line, usedLength(line, length), buffer);
+    return keptLineLength(line, length, kMaxLineLength);
 }
 
 // The fields of a line are parsed either from plain text or straight from
@@ -67,8 +62,9 @@ template <class Code> class TFieldReader {
   public:
     TFieldReader(const char* p, const char* end) : p_(p), end_(end) {}
 
-    // Copies the next field, cut to the width of its buffer.
-    void text(char* field, size_t width) {
+    // Copies the next field, cut to the width of its buffer; returns the
+    // length copied.
+    size_t text(char* field, size_t width) {
         size_t n = 0;
         const size_t max = width - 1;
         while (p_ < end_) {
@@ -87,6 +83,7 @@ template <class Code> class TFieldReader {
         field[n] = '\0';
         if (p_ < end_)
             ++p_; // the separator
+        return n;
     }
 
     // The next field as a decimal number: leading blanks skipped, stops at
@@ -94,21 +91,10 @@ template <class Code> class TFieldReader {
     // text, and values outside [low, high], give fallback.
     long long number(long long low, long long high, long long fallback) {
         char buffer[24];
-        text(buffer, sizeof buffer);
-        const char* q = buffer;
-        while (*q == ' ' || *q == '\t')
-            ++q;
-        bool negative = *q == '-';
-        if (*q == '-' || *q == '+')
-            ++q;
-        if (*q < '0' || *q > '9')
+        const size_t length = text(buffer, sizeof buffer);
+        long long v;
+        if (!parseDecimal(buffer, buffer + length, LLONG_MIN, LLONG_MAX, v))
             return fallback;
-        long long v = 0;
-        for (; *q >= '0' && *q <= '9'; ++q)
-            if (v < 100000000000LL)
-                v = v * 10 + (*q - '0');
-        if (negative)
-            v = -v;
         return (v < low || v > high) ? fallback : v;
     }
 
@@ -120,7 +106,10 @@ template <class Code> class TFieldReader {
 // Parses the fields of a line into r; every field is written.
 template <class Code> void parseFields(const char* p, const char* lineEnd, rec* r) {
     TFieldReader<Code> in(p, lineEnd);
-    r->businessType = static_cast<int16_t>(in.number(-1, kMaxBusinessTypes - 1, -1));
+    // A type outside the table is kept as it was read, so that saving
+    // gives it back; the filters and lists pass over it. Only a number no
+    // int16 can hold means none.
+    r->businessType = static_cast<int16_t>(in.number(INT16_MIN, INT16_MAX, -1));
     in.text(r->name, sizeof r->name);
     in.text(r->address1, sizeof r->address1);
     in.text(r->address2, sizeof r->address2);
@@ -241,24 +230,12 @@ rec* readRecord(const char* line) {
     return r;
 }
 
-bool readEncryptedString(FILE* in, char* buffer) {
-    char raw[kMaxLineLength + 2];
-    size_t len = 0;
-    int c;
-    bool any = false;
-    while ((c = std::getc(in)) != EOF) {
-        any = true;
-        if (c == '\n')
-            break;
-        if (c == kEndOfFileByte) {
-            std::fseek(in, 0, SEEK_END);
-            std::getc(in);
-            break;
-        }
-        if (len < sizeof raw)
-            raw[len++] = static_cast<char>(c);
-    }
-    decodeLine(raw, len, buffer);
+bool readEncryptedString(TTextReader& in, char* buffer) {
+    in.setEndByte(kEndOfFileByte);
+    char raw[kMaxLineLength + 1];
+    size_t length = 0;
+    const bool any = in.readLine(raw, kMaxLineLength, &length);
+    unscrambleInto(raw, length, buffer);
     return any;
 }
 
@@ -300,14 +277,20 @@ struct TChain {
     }
 };
 
-// Parses one raw line (without its line feed) into a record appended to
-// the chain. slot is the record to fill, or none to take one from the pool.
+// Whether a raw line of used length makes a record. Empty lines are
+// skipped; so is a line whose first character unscrambles to a zero byte,
+// which ends it at once.
+bool makesRecord(const char* start, size_t length) {
+    return length > 0 && static_cast<unsigned char>(start[0]) != scrambleOffset;
+}
+
+// Parses one raw line (without its line feed; the whole line, or at least
+// kMaxLineLength + 2 bytes of a longer one) into a record appended to the
+// chain. slot is the record to fill, or none to take one from the pool.
 // Returns whether the slot was used.
 bool parseRawLine(const char* start, size_t length, rec* slot, TChain& chain) {
     length = usedLength(start, length);
-    // Empty lines are skipped; so is a line whose first character
-    // unscrambles to a zero byte, which ends it at once.
-    if (length == 0 || static_cast<unsigned char>(start[0]) == scrambleOffset)
+    if (!makesRecord(start, length))
         return false;
     rec* r = slot ? slot : allocateRecord();
     r->next = nullptr;
@@ -317,21 +300,29 @@ bool parseRawLine(const char* start, size_t length, rec* slot, TChain& chain) {
     return true;
 }
 
-// Parses whole lines, each ended by a line feed, from [begin, end).
+const char* lineEnd(const char* p, const char* end) {
+    return static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+}
+
+// Parses whole lines, each ended by a line feed, from [begin, end). Room is
+// taken for the records that the lines make, not for every line feed, so
+// that a file of empty lines asks for no memory. Throws std::bad_alloc when
+// the records do not fit.
 TChain parseLines(const char* begin, const char* end) {
-    size_t lines = 0;
-    for (const char* p = begin;
-         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p)
-        ++lines;
+    size_t records = 0;
+    for (const char* p = begin; p < end;) {
+        const char* nl = lineEnd(p, end);
+        records += makesRecord(p, usedLength(p, static_cast<size_t>(nl - p)));
+        p = nl + 1;
+    }
     TChain chain;
-    if (lines == 0)
+    if (records == 0)
         return chain;
-    rec* slots = allocateRecordArray(lines);
+    rec* slots = allocateRecordArray(records);
     size_t used = 0;
     const char* p = begin;
     while (p < end) {
-        const char* nl =
-            static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        const char* nl = lineEnd(p, end);
         if (parseRawLine(p, static_cast<size_t>(nl - p), slots + used, chain))
             ++used;
         p = nl + 1;
@@ -355,12 +346,36 @@ TChain parseRegion(const char* begin, const char* end, unsigned threads) {
     }
     cuts.push_back(end);
     std::vector<TChain> parts(threads);
+    // A part whose records do not fit, or whose thread cannot be started
+    // (it is then parsed here), is marked; the failure is raised once every
+    // thread has ended.
+    std::vector<char> outOfMemory(threads, 0);
+    std::vector<char> parseHere(threads, 0);
+    auto parsePart = [&](unsigned k) {
+        try {
+            parts[k] = parseLines(cuts[k], cuts[k + 1]);
+        } catch (const std::bad_alloc&) {
+            outOfMemory[k] = 1;
+        }
+    };
     std::vector<std::thread> workers;
+    workers.reserve(threads);
+    for (unsigned k = 1; k < threads; ++k) {
+        try {
+            workers.emplace_back(parsePart, k);
+        } catch (...) {
+            parseHere[k] = 1;
+        }
+    }
+    parsePart(0);
     for (unsigned k = 1; k < threads; ++k)
-        workers.emplace_back([&, k] { parts[k] = parseLines(cuts[k], cuts[k + 1]); });
-    parts[0] = parseLines(cuts[0], cuts[1]);
+        if (parseHere[k])
+            parsePart(k);
     for (auto& w : workers)
         w.join();
+    for (char failed : outOfMemory)
+        if (failed)
+            throw std::bad_alloc();
     TChain chain;
     for (const TChain& part : parts)
         chain.append(part);
@@ -385,14 +400,12 @@ void setLoaderThreads(unsigned threads, size_t blockBytes) {
     loaderBlockBytes = blockBytes ? blockBytes : size_t(16) << 20;
 }
 
-int readDatabase(TFailure* failure) {
-    (void)failure;
-    freeAllRecords();
-    int fd = ::open(dataFilePath(kDatabaseFileName).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        selectAll();
-        return 1;
-    }
+namespace {
+
+// Reads the open database file into recordList and selects every record.
+// Returns 0, or the system's error number of a failed read (ENOMEM when the
+// buffer cannot be had). Throws std::bad_alloc when the records do not fit.
+int loadRecords(int fd) {
     const unsigned threads = loaderThreads();
     TChain all;
 
@@ -410,11 +423,8 @@ int readDatabase(TFailure* failure) {
     const size_t bufferBytes = kBlock + kMaxLineLength + 2;
     void* mapped = ::mmap(nullptr, bufferBytes, PROT_READ | PROT_WRITE,
                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) {
-        ::close(fd);
-        selectAll();
-        return fail(failure, systemFailure("read", dataFilePath(kDatabaseFileName), errno));
-    }
+    if (mapped == MAP_FAILED)
+        return errno;
 #ifdef MADV_HUGEPAGE
     ::madvise(mapped, bufferBytes, MADV_HUGEPAGE);
 #endif
@@ -428,7 +438,9 @@ int readDatabase(TFailure* failure) {
         ssize_t got = ::read(fd, bufferStart + carried, kBlock);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
+        if (got < 0)
+            return errno;
+        if (got == 0)
             break;
         char* begin = bufferStart;
         char* end = begin + carried + static_cast<size_t>(got);
@@ -457,8 +469,11 @@ int readDatabase(TFailure* failure) {
         }
         size_t rest = static_cast<size_t>(end - p);
         if (!skipping && rest > static_cast<size_t>(kMaxLineLength) + 1) {
-            // Keep the start of an over-long line, drop the rest of it.
-            parseRawLine(p, kMaxLineLength, nullptr, all);
+            // Keep the start of an over-long line, drop the rest of it. The
+            // line goes on past the block, so it is read as any line longer
+            // than the limit: a carriage return among its first characters
+            // is one of them, not its end.
+            parseRawLine(p, rest, nullptr, all);
             skipping = true;
         }
         if (skipping)
@@ -470,10 +485,45 @@ int readDatabase(TFailure* failure) {
     }
     if (carried > 0 && !skipping)
         parseRawLine(bufferStart, carried, nullptr, all);
-    ::close(fd);
     // Every record is selected, as selectAll would leave it.
     recordList = all.head;
     selectedRecordList = recordList;
+    return 0;
+}
+
+int databaseFailure(TFailure* failure, const char* step, const std::string& path, int error) {
+    TFailure why = systemFailure(step, path, error);
+    if (error == ENOMEM)
+        why.detail = "its records do not fit in memory";
+    why.message = "Could not read database file " + path + ": " + why.reason() + ".\nAborting.";
+    return fail(failure, std::move(why));
+}
+
+} // namespace
+
+int readDatabase(TFailure* failure) {
+    freeAllRecords();
+    const std::string path = dataFilePath(kDatabaseFileName);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        // No database yet: the database is empty, and the first save
+        // creates the file.
+        if (errno == ENOENT)
+            return 1;
+        return databaseFailure(failure, "open", path, errno);
+    }
+    int error;
+    try {
+        error = loadRecords(fd);
+    } catch (const std::bad_alloc&) {
+        error = ENOMEM;
+    }
+    ::close(fd);
+    if (error != 0) {
+        // Nothing half-read stays: the caller must not save over the file.
+        freeAllRecords();
+        return databaseFailure(failure, "read", path, error);
+    }
     return 1;
 }
 

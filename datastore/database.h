@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/failure.h"
+#include "base/textreader.h"
 #include "datastore/record.h"
 
 #include <cstddef>
@@ -21,9 +22,10 @@ inline constexpr int kMaxLineLength = 498;
 
 // Loads "data.tbk" into recordList (replacing what it held) and selects
 // every record. A missing file gives an empty database and 1. Returns 0
-// with the failure (the file and the system's reason) when the file exists
-// but cannot be read or its records do not fit in memory; the database is
-// then empty, and the program must not save over the file.
+// with the failure (step "open" or "read", the file, the system's reason,
+// and a message for the user ending "Aborting.") when the file exists but
+// cannot be read or its records do not fit in memory; the database is then
+// empty, and the program must not save over the file.
 int readDatabase(TFailure* failure = nullptr);
 
 // How many threads parse a large database file (0, the default: one per
@@ -34,10 +36,12 @@ void setLoaderThreads(unsigned threads, size_t blockBytes = 0);
 // Parses one unscrambled line into a new record whose next is none.
 rec* readRecord(const char* line);
 
-// Reads one line (at most 498 characters; the rest of a longer line is
-// dropped) into a buffer of 499 and unscrambles it in place. Returns false
-// at the end of the file when nothing was read.
-bool readEncryptedString(FILE* in, char* buffer);
+// Reads one line of the database file (at most 498 characters; the rest of
+// a longer line is dropped) into a buffer of 499 and unscrambles it; a
+// character that unscrambles to a zero byte ends the text. The end-of-file
+// byte 1Ah ends the file. Returns false at the end of the file when nothing
+// was read; in.failed() tells a read error.
+bool readEncryptedString(TTextReader& in, char* buffer);
 
 // Scrambles text in place and writes it, without a line break.
 void writeEncryptedString(FILE* out, char* text);

@@ -1,12 +1,15 @@
 #include "datastore/referencetables.h"
 
+#include "base/textreader.h"
 #include "datastore/datafiles.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+#include <climits>
 #include <cstring>
+#include <fcntl.h>
+#include <memory>
 #include <string>
+#include <unistd.h>
 #include <utility>
 
 char businessTypes[kMaxBusinessTypes][50];
@@ -21,59 +24,56 @@ int16_t regionsToUse = 0;
 
 namespace {
 
-// Reads one line into buffer (at most max characters; the rest of a longer
-// line is dropped, never read as the next line). The line feed is consumed
-// and a carriage return before it is removed. As with the C library, the
-// end of the file counts as reached only once a read has met it.
-void readLine(FILE* f, char* buffer, int max) {
-    int len = 0;
-    bool cut = false;
-    int c;
-    while ((c = std::fgetc(f)) != EOF && c != '\n') {
-        if (len < max)
-            buffer[len++] = static_cast<char>(c);
+// An open reference file, read through the bounded reader; the failures
+// carry the historical message for a file that cannot be opened and one in
+// the same words for a file that cannot be read.
+class TTableFile {
+  public:
+    TTableFile(const char* name, const char* what) : path_(dataFilePath(name)), what_(what) {
+        fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ >= 0)
+            in_ = std::make_unique<TTextReader>(fd_);
         else
-            cut = true;
+            openError_ = errno;
     }
-    if (!cut && len > 0 && buffer[len - 1] == '\r')
-        --len;
-    buffer[len] = '\0';
-}
+    ~TTableFile() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    TTableFile(const TTableFile&) = delete;
+    TTableFile& operator=(const TTableFile&) = delete;
 
-FILE* openTable(const char* name, const char* message, TFailure* failure) {
-    const std::string path = dataFilePath(name);
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        TFailure why = systemFailure("open", path, errno);
-        why.message = message;
+    // Whether the file was opened; the failure otherwise.
+    bool opened(TFailure* failure) const {
+        if (fd_ >= 0)
+            return true;
+        TFailure why = systemFailure("open", path_, openError_);
+        why.message = std::string("Could not find ") + what_ + " file.\nAborting.";
         fail(failure, std::move(why));
-    }
-    return f;
-}
-
-// Reads the first decimal number of text; false when it holds none.
-bool parseNumber(const char*& p, long& value) {
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    const char* start = p;
-    bool negative = false;
-    if (*p == '-' || *p == '+') {
-        negative = *p == '-';
-        ++p;
-    }
-    if (*p < '0' || *p > '9') {
-        p = start;
         return false;
     }
-    long v = 0;
-    while (*p >= '0' && *p <= '9') {
-        if (v < 100000000L)
-            v = v * 10 + (*p - '0');
-        ++p;
+
+    TTextReader& in() { return *in_; }
+    // Whether the reading can go on: not at the end and no read error.
+    bool more() const { return !in_->atEnd(); }
+
+    // 1, or 0 with the failure of a read error.
+    int result(TFailure* failure) const {
+        if (!in_->failed())
+            return 1;
+        TFailure why = systemFailure("read", path_, in_->error());
+        why.message = std::string("Could not read ") + what_ + " file " + path_ + ": " +
+                      why.reason() + ".\nAborting.";
+        return fail(failure, std::move(why));
     }
-    value = negative ? -v : v;
-    return true;
-}
+
+  private:
+    std::string path_;
+    const char* what_;
+    int fd_ = -1;
+    int openError_ = 0;
+    std::unique_ptr<TTextReader> in_;
+};
 
 int16_t findEntry(const char* text, const char* table, size_t stride, int count) {
     for (int i = 0; i < count; ++i)
@@ -92,66 +92,54 @@ const char* statesFileName(int scheme) {
 }
 
 int readBusinessTypes(TFailure* failure) {
-    FILE* f = openTable("types.tbk", "Could not find business types file.\nAborting.", failure);
-    if (!f)
+    TTableFile file("types.tbk", "business types");
+    if (!file.opened(failure))
         return 0;
     numBusinessTypes = 0;
-    while (!std::feof(f) && numBusinessTypes < kMaxBusinessTypes) {
+    while (file.more() && numBusinessTypes < kMaxBusinessTypes) {
         char* entry = businessTypes[numBusinessTypes];
-        readLine(f, entry, 49);
+        file.in().readLine(entry, sizeof businessTypes[0] - 1);
         if (entry[0] != '\0') {
             pluralize(entry, businessTypesPlural[numBusinessTypes]);
             ++numBusinessTypes;
         }
     }
-    std::fclose(f);
-    return 1;
+    return file.result(failure);
 }
 
 int readRegions(TFailure* failure) {
-    FILE* f = openTable(regionsFileName(regionsToUse),
-                        "Could not find geographic regions file.\nAborting.", failure);
-    if (!f)
+    TTableFile file(regionsFileName(regionsToUse), "geographic regions");
+    if (!file.opened(failure))
         return 0;
     numRegions = 0;
-    while (!std::feof(f) && numRegions < kMaxRegions) {
-        readLine(f, regions[numRegions], 19);
+    while (file.more() && numRegions < kMaxRegions) {
+        file.in().readLine(regions[numRegions], sizeof regions[0] - 1);
         if (regions[numRegions][0] != '\0')
             ++numRegions;
     }
-    std::fclose(f);
-    return 1;
+    return file.result(failure);
 }
 
 int readStates(TFailure* failure) {
-    FILE* f = openTable(statesFileName(regionsToUse), "Could not find states file.\nAborting.",
-                        failure);
-    if (!f)
+    TTableFile file(statesFileName(regionsToUse), "states");
+    if (!file.opened(failure))
         return 0;
     char line[256];
-    for (int i = 0; !std::feof(f) && i < kNumStates; ++i) {
-        readLine(f, states[i], 19);
-        readLine(f, line, 255);
-        const char* p = line;
-        long region;
-        if (!parseNumber(p, region))
+    for (int i = 0; file.more() && i < kNumStates; ++i) {
+        file.in().readLine(states[i], sizeof states[0] - 1);
+        file.in().readLine(line, sizeof line - 1);
+        // The region number and the abbreviation after it; a line without
+        // a number keeps the slot's earlier entries.
+        TTextReader entry(line, std::strlen(line));
+        long long region;
+        if (!entry.readNumber(region, LLONG_MIN, LLONG_MAX))
             continue;
         // A region number outside the table means no region.
         statesToRegions[i] = (region >= 0 && region < kMaxRegions) ? static_cast<int16_t>(region)
                                                                    : static_cast<int16_t>(-1);
-        while (*p == ' ' || *p == '\t')
-            ++p;
-        if (*p != '\0') {
-            int k = 0;
-            while (k < 2 && p[k] != '\0' && p[k] != ' ' && p[k] != '\t') {
-                abbr[i][k] = p[k];
-                ++k;
-            }
-            abbr[i][k] = '\0';
-        }
+        entry.readWord(abbr[i], sizeof abbr[0] - 1);
     }
-    std::fclose(f);
-    return 1;
+    return file.result(failure);
 }
 
 int loadReferenceTables(TFailure* failure) {

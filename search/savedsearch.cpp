@@ -1,120 +1,39 @@
 #include "search/savedsearch.h"
 
+#include "base/host.h"
+#include "base/textreader.h"
 #include "datastore/database.h"
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
-#include "base/host.h"
 #include "search/clipboardexport.h"
 #include "search/searchparameters.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
-// A cursor over the file's bytes that reads the way formatted input of the
-// C library does: a number that cannot be read consumes nothing but the
-// white space before it, so the value it was meant for keeps what it held.
-class TSearchReader {
-  public:
-    TSearchReader(const char* data, size_t length) : p_(data), end_(data + length) {}
+// A number of the file into an int16 entry, saturated to its range. A
+// number that cannot be read consumes nothing but the white space before
+// it, so the entry keeps what it held, as formatted input of the C library
+// leaves it.
+void readInt16(TTextReader& in, int16_t& value) {
+    long long v;
+    if (in.readNumber(v, INT16_MIN, INT16_MAX))
+        value = static_cast<int16_t>(v);
+}
 
-    bool atEnd() const { return p_ >= end_; }
-
-    bool readNumber(long long& value) {
-        skipWhite();
-        const char* q = p_;
-        bool negative = false;
-        if (q < end_ && (*q == '-' || *q == '+')) {
-            negative = *q == '-';
-            ++q;
-        }
-        if (q >= end_ || *q < '0' || *q > '9')
-            return false;
-        long long v = 0;
-        while (q < end_ && *q >= '0' && *q <= '9') {
-            if (v < 10000000000LL)
-                v = v * 10 + (*q - '0');
-            ++q;
-        }
-        p_ = q;
-        value = negative ? -v : v;
-        return true;
-    }
-
-    bool readInt16(int16_t& value) {
-        long long v;
-        if (!readNumber(v))
-            return false;
-        value = static_cast<int16_t>(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
-        return true;
-    }
-
-    // The next character that is not a blank, tab or line end.
-    bool readCode(char& code) {
-        skipWhite();
-        if (atEnd())
-            return false;
-        code = *p_++;
-        return true;
-    }
-
-    void skipLine() {
-        while (p_ < end_ && *p_++ != '\n') {
-        }
-    }
-
-    // One line without its line end, cut to max characters. False at the
-    // end of the file.
-    bool readLine(std::string& line, size_t max) {
-        if (atEnd())
-            return false;
-        const char* start = p_;
-        while (p_ < end_ && *p_ != '\n')
-            ++p_;
-        const char* stop = p_;
-        if (p_ < end_)
-            ++p_;
-        if (stop > start && stop[-1] == '\r')
-            --stop;
-        size_t len = static_cast<size_t>(stop - start);
-        line.assign(start, len > max ? max : len);
-        return true;
-    }
-
-    // Lines up to an empty line (consumed) or the end of the file, appended
-    // to a list.
-    void readList(n** head) {
-        n* tail = nullptr;
-        std::string line;
-        while (readLine(line, 49) && !line.empty())
-            tail = appendNode(head, tail, line.c_str());
-    }
-
-  private:
-    void skipWhite() {
-        while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\r' || *p_ == '\n' ||
-                             *p_ == '\v' || *p_ == '\f'))
-            ++p_;
-    }
-
-    const char* p_;
-    const char* end_;
-};
-
-bool readWholeFile(const char* path, std::string& data) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return false;
-    char block[65536];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, f)) > 0)
-        data.append(block, got);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+// Lines up to an empty line (consumed) or the end of the file, appended to
+// a list; each cut to the 49 characters of a node.
+void readList(TTextReader& in, n** head) {
+    n* tail = nullptr;
+    std::string line;
+    while (in.readLine(line, sizeof(n::value) - 1) && !line.empty())
+        tail = appendNode(head, tail, line.c_str());
 }
 
 void writeFlags(std::string& out, const int16_t* table, int count) {
@@ -136,31 +55,31 @@ void writeList(std::string& out, const n* list) {
 } // namespace
 
 int readSearchParameters(const char* data, unsigned long length) {
-    TSearchReader in(data, length);
+    TTextReader in(data, length);
     TSearchParameters& sp = searchParameters;
     long long scheme = -1;
-    if (!in.readNumber(scheme) || (scheme != 0 && scheme != 1))
+    if (!in.readNumber(scheme, LLONG_MIN, LLONG_MAX) || (scheme != 0 && scheme != 1))
         scheme = -1;
-    in.readInt16(sp.searchFlags);
-    in.readInt16(sp.includeFlags);
+    readInt16(in, sp.searchFlags);
+    readInt16(in, sp.includeFlags);
     for (char& code : sp.delimiters)
-        in.readCode(code);
+        in.readChar(code);
     for (int16_t& entry : sp.typeSelected)
-        in.readInt16(entry);
+        readInt16(in, entry);
     long long music;
-    if (in.readNumber(music) && music >= INT32_MIN && music <= UINT32_MAX)
+    if (in.readNumber(music, LLONG_MIN, LLONG_MAX) && music >= INT32_MIN && music <= UINT32_MAX)
         sp.musicTypes = static_cast<int32_t>(static_cast<uint32_t>(music));
     in.skipLine();
     if (sp.searchFlags & kStageName)
-        in.readList(&sp.nameList);
+        readList(in, &sp.nameList);
     if (sp.searchFlags & kStageCity)
-        in.readList(&sp.cityList);
+        readList(in, &sp.cityList);
     if (sp.searchFlags & kStageState)
         for (int16_t& entry : sp.stateSelected)
-            in.readInt16(entry);
+            readInt16(in, entry);
     if (sp.searchFlags & kStageRegion)
         for (int16_t& entry : sp.regionSelected)
-            in.readInt16(entry);
+            readInt16(in, entry);
     return static_cast<int>(scheme);
 }
 
@@ -174,16 +93,16 @@ int saveSearchParameters(const char* path, TFailure* failure) {
         out += code;
         out += "\r\n";
     }
-    writeFlags(out, sp.typeSelected, 20);
+    writeFlags(out, sp.typeSelected, kMaxBusinessTypes);
     out += std::to_string(sp.musicTypes) + "\r\n";
     if (sp.searchFlags & kStageName)
         writeList(out, sp.nameList);
     if (sp.searchFlags & kStageCity)
         writeList(out, sp.cityList);
     if (sp.searchFlags & kStageState)
-        writeFlags(out, sp.stateSelected, 51);
+        writeFlags(out, sp.stateSelected, kNumStates);
     if (sp.searchFlags & kStageRegion)
-        writeFlags(out, sp.regionSelected, 20);
+        writeFlags(out, sp.regionSelected, kMaxRegions);
 
     FILE* f = std::fopen(path, "wb");
     if (!f)
@@ -198,8 +117,11 @@ int saveSearchParameters(const char* path, TFailure* failure) {
 
 int32_t loadSearchParameters(const char* path, TFailure* failure) {
     std::string data;
-    if (!readWholeFile(path, data)) {
-        fail(failure, systemFailure("read", path, errno));
+    TFailure why;
+    if (!readWholeFile(path, kMaxSearchFileBytes, data, &why)) {
+        if (why.error == EFBIG)
+            why.detail = "the file is too large for a saved search";
+        fail(failure, std::move(why));
         return -1;
     }
     initializeSearchParameters();

@@ -64,7 +64,7 @@ template <size_t W> int32_t narrowByText(const n* list, char (rec::*field)[W]) {
 } // namespace
 
 int32_t filterByType(const int16_t* typeTable) {
-    return narrowByTable(typeTable, 20, &rec::businessType);
+    return narrowByTable(typeTable, kMaxBusinessTypes, &rec::businessType);
 }
 
 int32_t filterByMusicType(int32_t musicTypes) {
@@ -72,11 +72,11 @@ int32_t filterByMusicType(int32_t musicTypes) {
 }
 
 int32_t filterByRegion(const int16_t* regionTable) {
-    return narrowByTable(regionTable, 20, &rec::region);
+    return narrowByTable(regionTable, kMaxRegions, &rec::region);
 }
 
 int32_t filterByState(const int16_t* stateTable) {
-    return narrowByTable(stateTable, 51, &rec::state);
+    return narrowByTable(stateTable, kNumStates, &rec::state);
 }
 
 int32_t filterByCity(const n* list) {

@@ -3,6 +3,8 @@
 // 32-bit so that a database of more than 32,767 records counts right.
 #pragma once
 
+#include "datastore/referencetables.h"
+
 #include <cstdint>
 
 // One chosen city or business name.
@@ -26,9 +28,9 @@ struct TSearchParameters {
     int16_t includeFlags;
     char delimiters[4];
     int32_t musicTypes;
-    int16_t typeSelected[20];
-    int16_t regionSelected[20];
-    int16_t stateSelected[51];
+    int16_t typeSelected[kMaxBusinessTypes];
+    int16_t regionSelected[kMaxRegions];
+    int16_t stateSelected[kNumStates];
     n* cityList;
     n* nameList;
 };

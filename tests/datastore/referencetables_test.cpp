@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -123,7 +124,9 @@ struct MissingCase {
     const char* message;
 };
 
-TEST(ReferenceReaders, MissingFileEndsTheProgramWithItsMessage) {
+// The readers report a missing file with the message that the program
+// ends with; they show nothing and end nothing themselves.
+TEST(ReferenceReaders, MissingFileFailsWithItsMessage) {
     const MissingCase cases[] = {
         {"types.tbk", 0, "Could not find business types file.\nAborting."},
         {"regions.tbk", 0, "Could not find geographic regions file.\nAborting."},
@@ -135,22 +138,21 @@ TEST(ReferenceReaders, MissingFileEndsTheProgramWithItsMessage) {
         TDataDir dir;
         TRecordingHost host;
         dir.remove(c.file);
-        int status = -1;
-        try {
-            readBusinessTypes();
-            regionsToUse = static_cast<int16_t>(c.scheme);
-            readRegions();
-            readStates();
-        } catch (const TProgramExit& e) {
-            status = e.status;
-        }
-        EXPECT_EQ(status, 1) << c.file;
-        ASSERT_EQ(host.messages.size(), 1u) << c.file;
-        EXPECT_EQ(host.messages[0].text, c.message);
-        EXPECT_EQ(host.messages[0].caption, "Tourbook");
-        EXPECT_EQ(host.messages[0].style, TMessageStyle::ExclamationOk);
-        ASSERT_EQ(host.sounds.size(), 1u);
-        EXPECT_EQ(host.sounds[0], TSound::Asterisk);
+        TFailure failure;
+        int result = readBusinessTypes(&failure);
+        regionsToUse = static_cast<int16_t>(c.scheme);
+        if (result)
+            result = readRegions(&failure);
+        if (result)
+            result = readStates(&failure);
+        EXPECT_EQ(result, 0) << c.file;
+        EXPECT_EQ(failure.message, c.message) << c.file;
+        EXPECT_EQ(failure.text(), c.message) << c.file;
+        EXPECT_EQ(failure.step, "open") << c.file;
+        EXPECT_EQ(failure.path, dir.file(c.file));
+        EXPECT_EQ(failure.error, ENOENT) << c.file;
+        EXPECT_TRUE(host.messages.empty()) << c.file;
+        EXPECT_TRUE(host.sounds.empty()) << c.file;
     }
 }
 
