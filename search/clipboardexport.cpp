@@ -1,8 +1,8 @@
 #include "search/clipboardexport.h"
 
+#include "base/host.h"
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
-#include "base/host.h"
 #include "search/searchparameters.h"
 
 #include <cstdint>
@@ -39,46 +39,68 @@ const char* abbreviationOf(const rec* r) {
     return (r->state >= 0 && r->state < kNumStates) ? abbr[r->state] : "";
 }
 
+// Which delimiters the include flags call for: each group is followed by
+// one when a later group is written.
+struct TExportLayout {
+    int16_t flags;
+    const char* delimiters;
+    bool laterThanName;
+    bool laterThanAddress;
+    bool laterThanPhone;
+    bool laterThanFax;
+};
+
+TExportLayout currentLayout() {
+    const int16_t flags = searchParameters.includeFlags;
+    return {flags,
+            searchParameters.delimiters,
+            (flags & (kIncludeAddress | kIncludePhone | kIncludeFax | kIncludeContact)) != 0,
+            (flags & (kIncludePhone | kIncludeFax | kIncludeContact)) != 0,
+            (flags & (kIncludeFax | kIncludeContact)) != 0,
+            (flags & kIncludeContact) != 0};
+}
+
+// The bytes one record can take, its line end included; the state's
+// abbreviation counts as its longest, two characters.
+int64_t sizeOfRecord(const rec* r, const TExportLayout& layout) {
+    const char* d = layout.delimiters;
+    int64_t size = 2;
+    if (layout.flags & kIncludeName) {
+        size += static_cast<int64_t>(std::strlen(r->name));
+        if (layout.laterThanName)
+            size += delimiterBytes(d[0]);
+    }
+    if (layout.flags & kIncludeAddress) {
+        size += static_cast<int64_t>(std::strlen(r->address1) + std::strlen(r->address2) +
+                                     std::strlen(r->city) + std::strlen(r->zip));
+        size += 2 + 4 * delimiterBytes(d[1]);
+        if (layout.laterThanAddress)
+            size += delimiterBytes(d[1]);
+    }
+    if (layout.flags & kIncludePhone) {
+        if (hasPhone(r->phoneArea, r->phonePrefix))
+            size += 14;
+        if (layout.laterThanPhone)
+            size += delimiterBytes(d[2]);
+    }
+    if (layout.flags & kIncludeFax) {
+        if (hasPhone(r->faxArea, r->faxPrefix))
+            size += 14;
+        if (layout.laterThanFax)
+            size += delimiterBytes(d[3]);
+    }
+    if (layout.flags & kIncludeContact)
+        size += static_cast<int64_t>(std::strlen(r->contact));
+    return size;
+}
+
 // The size in 64 bits, so that an enormous selection is refused rather
 // than miscounted.
 int64_t sizeOfSelection() {
-    const int16_t flags = searchParameters.includeFlags;
-    const char* d = searchParameters.delimiters;
-    const bool laterThanName =
-        flags & (kIncludeAddress | kIncludePhone | kIncludeFax | kIncludeContact);
-    const bool laterThanAddress = flags & (kIncludePhone | kIncludeFax | kIncludeContact);
-    const bool laterThanPhone = flags & (kIncludeFax | kIncludeContact);
-    const bool laterThanFax = flags & kIncludeContact;
+    const TExportLayout layout = currentLayout();
     int64_t size = 0;
-    for (const rec* r = selectedRecordList; r; r = r->nextSelected) {
-        if (flags & kIncludeName) {
-            size += static_cast<int64_t>(std::strlen(r->name));
-            if (laterThanName)
-                size += delimiterBytes(d[0]);
-        }
-        if (flags & kIncludeAddress) {
-            size += static_cast<int64_t>(std::strlen(r->address1) + std::strlen(r->address2) +
-                                         std::strlen(r->city) + std::strlen(r->zip));
-            size += 2 + 4 * delimiterBytes(d[1]);
-            if (laterThanAddress)
-                size += delimiterBytes(d[1]);
-        }
-        if (flags & kIncludePhone) {
-            if (hasPhone(r->phoneArea, r->phonePrefix))
-                size += 14;
-            if (laterThanPhone)
-                size += delimiterBytes(d[2]);
-        }
-        if (flags & kIncludeFax) {
-            if (hasPhone(r->faxArea, r->faxPrefix))
-                size += 14;
-            if (laterThanFax)
-                size += delimiterBytes(d[3]);
-        }
-        if (flags & kIncludeContact)
-            size += static_cast<int64_t>(std::strlen(r->contact));
-        size += 2;
-    }
+    for (const rec* r = selectedRecordList; r; r = r->nextSelected)
+        size += sizeOfRecord(r, layout);
     return size + 1;
 }
 
