@@ -84,7 +84,10 @@ int main(int argc, char** argv) {
         messageBox(failure.text().c_str(), TMessageStyle::ExclamationOk);
         return 1;
     }
-    readDatabase();
+    if (!readDatabase(&failure)) {
+        std::fprintf(stderr, "tourbook-export: %s\n", failure.describe().c_str());
+        return 1;
+    }
     initializeSearchParameters();
     const int32_t copied = loadSearchParameters(searchFile, &failure);
     if (copied == kSearchTablesFailed) {
