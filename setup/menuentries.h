@@ -1,0 +1,30 @@
+// The script's program group as entries of the desktop's application menu,
+// written the way the freedesktop menu specification reads them: a menu
+// directory entry for the group, a desktop entry per program and a merge
+// file that puts the group and its programs into the application menu.
+#pragma once
+
+#include "base/failure.h"
+
+#include <string>
+#include <vector>
+
+class TInstallRecord;
+struct TProgramItem;
+
+// One argument as the Exec key of a desktop entry writes it: quoted when it
+// holds a reserved character, with the escapes the quoting and the string
+// value need, and "%" doubled.
+std::string desktopExecArgument(const std::string& argument);
+
+// The name of the group's files ("tourbook-setup-<group>"), made of
+// lower-case letters, digits and "-".
+std::string menuFileStem(const std::string& group);
+
+// Writes the group and its items under the user's data and config folders;
+// each item's Exec names destination/program with the item's arguments and
+// its Path is destination. Texts are in the Windows character set. Records
+// every file and folder it creates. 1 on success, 0 with the reason.
+int writeMenuEntries(const std::string& group, const std::vector<TProgramItem>& items,
+                     const std::string& destination, TInstallRecord& record,
+                     TFailure* failure = nullptr);
