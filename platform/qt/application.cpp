@@ -2,7 +2,7 @@
 #include "platform/qt/application.h"
 
 #include "platform/qt/dialog.h"
-#include "platform/qt/dialogwidgets.h"
+#include "platform/qt/dialogwindow.h"
 
 #include <QApplication>
 

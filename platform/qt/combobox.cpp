@@ -1,8 +1,8 @@
 // Combo boxes: the drop-down list and the sorted editable kind.
 #include "platform/qt/combobox.h"
 
-#include "platform/qt/qttext.h"
 #include "base/sortedstringlist.h"
+#include "platform/qt/qttext.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -38,6 +38,7 @@
 
 class QMenuBar;
 class TControl;
+struct TDialogState;
 struct TDialogTemplate;
 
 class TDialog : public TWindow {
@@ -127,8 +128,7 @@ class TDialog : public TWindow {
     void keyCommand(bool escape);
     void closeRequested();
 
-    struct TData;
-    std::unique_ptr<TData> d_;
+    std::unique_ptr<TDialogState> d_;
 };
 
 // Creates the dialog's window and controls, binds the control objects, calls

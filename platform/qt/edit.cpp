@@ -2,27 +2,12 @@
 #include "platform/qt/edit.h"
 
 #include "platform/qt/dialog.h"
-#include "platform/qt/dialogwidgets.h"
 #include "platform/qt/qttext.h"
+
+#include <QLineEdit>
 
 #include <algorithm>
 #include <limits>
-
-TLineEdit::TLineEdit(TDialog* dialog, int id, QWidget* parent)
-    : QLineEdit(parent), dialog_(dialog), id_(id) {
-    // The fields take any amount of text; values are cut when they are saved.
-    setMaxLength(std::numeric_limits<int>::max());
-}
-
-void TLineEdit::focusInEvent(QFocusEvent* event) {
-    QLineEdit::focusInEvent(event);
-    dialog_->notify(id_, EN_SETFOCUS);
-}
-
-void TLineEdit::focusOutEvent(QFocusEvent* event) {
-    QLineEdit::focusOutEvent(event);
-    dialog_->notify(id_, EN_KILLFOCUS);
-}
 
 namespace {
 QLineEdit* editOf(const TControl& c) {

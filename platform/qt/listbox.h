@@ -7,8 +7,8 @@
 // selection.
 #pragma once
 
-#include "platform/qt/control.h"
 #include "base/sortedstringlist.h"
+#include "platform/qt/control.h"
 
 #include <memory>
 

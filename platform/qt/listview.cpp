@@ -1,0 +1,61 @@
+// The view of a sorted list box and the notifications it sends.
+#include "platform/qt/listview.h"
+
+#include "platform/qt/dialog.h"
+
+#include <QMouseEvent>
+
+TListView::TListView(TDialog* dialog, int id, QWidget* parent)
+    : QListView(parent), dialog_(dialog), id_(id) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Equal heights let the view lay out a million rows at once; the rows
+    // beyond the first few thousand are laid out while events are
+    // processed, so a panel with a long list opens without waiting for them.
+    setUniformItemSizes(true);
+    setLayoutMode(QListView::Batched);
+    setBatchSize(4096);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+int TListView::selectedRow() const {
+    if (!selectionModel()) {
+        return -1;
+    }
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TListView::notifyIfChanged(int before) {
+    if (selectedRow() != before) {
+        dialog_->notify(id_, LBN_SELCHANGE);
+    }
+}
+
+void TListView::mousePressEvent(QMouseEvent* event) {
+    const int before = selectedRow();
+    // A click in the empty part keeps the selection, as list boxes do.
+    if (!indexAt(event->position().toPoint()).isValid()) {
+        setFocus(Qt::MouseFocusReason);
+        return;
+    }
+    QListView::mousePressEvent(event);
+    notifyIfChanged(before);
+}
+
+void TListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid()) {
+        const int before = selectedRow();
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        notifyIfChanged(before);
+    }
+    dialog_->notify(id_, LBN_DBLCLK);
+}
+
+void TListView::keyPressEvent(QKeyEvent* event) {
+    const int before = selectedRow();
+    QListView::keyPressEvent(event);
+    notifyIfChanged(before);
+}

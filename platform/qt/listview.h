@@ -1,0 +1,23 @@
+// Inside the layer: the view of a sorted list box. Double clicks and the
+// user's changes of the selection become notifications of its dialog.
+#pragma once
+
+#include <QListView>
+
+class TDialog;
+
+class TListView : public QListView {
+  public:
+    TListView(TDialog* dialog, int id, QWidget* parent);
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    int selectedRow() const;
+    void notifyIfChanged(int before);
+    TDialog* dialog_;
+    int id_;
+};
