@@ -57,6 +57,23 @@ TQtHost::~TQtHost() {
     }
 }
 
+QString TQtHost::findProgram(const QString& name) {
+    const QString path = QString::fromLocal8Bit(qgetenv("PATH"));
+    for (const QString& dir : path.split(QLatin1Char(':'))) {
+        // A relative entry (".", "bin", the empty entry) names a folder of
+        // the working directory, where any file may lie: only absolute
+        // entries are searched.
+        if (!QDir::isAbsolutePath(dir)) {
+            continue;
+        }
+        const QFileInfo program(QDir(dir).filePath(name));
+        if (program.isFile() && program.isExecutable()) {
+            return program.absoluteFilePath();
+        }
+    }
+    return {};
+}
+
 QStringList TQtHost::soundCommand(TSound sound) {
     const QStringList names = soundNames(sound);
     // canberra plays by event name from the desktop's own theme, but only
@@ -66,12 +83,11 @@ QStringList TQtHost::soundCommand(TSound sound) {
         if (file.isEmpty()) {
             continue;
         }
-        const QString canberra =
-            QStandardPaths::findExecutable(QStringLiteral("canberra-gtk-play"));
+        const QString canberra = findProgram(QStringLiteral("canberra-gtk-play"));
         if (!canberra.isEmpty()) {
             return {canberra, QStringLiteral("-i"), name};
         }
-        const QString paplay = QStandardPaths::findExecutable(QStringLiteral("paplay"));
+        const QString paplay = findProgram(QStringLiteral("paplay"));
         if (!paplay.isEmpty()) {
             return {paplay, file};
         }

@@ -28,5 +28,10 @@ class TQtHost : public THost {
     void restoreCursor(int previous) override;
 
     // The command that plays a sound, or an empty list for the system bell.
+    // The helper program is named by its absolute path.
     static QStringList soundCommand(TSound sound);
+    // The absolute path of the executable file of that name in the first
+    // absolute entry of PATH that holds one; empty when none does. Relative
+    // entries are skipped.
+    static QString findProgram(const QString& name);
 };

@@ -65,6 +65,76 @@ TEST(TQtHostTest, AlertSoundsComeFromTheSoundThemeOrTheBell) {
     }
 }
 
+namespace {
+
+// A program that does nothing, at path.
+void writeFakeProgram(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write("#!/bin/sh\nexit 0\n");
+    file.close();
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+}
+
+// An environment variable set for the life of the object.
+class TScopedVariable {
+  public:
+    TScopedVariable(const char* name, const QString& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        qputenv(name, value.toLocal8Bit());
+    }
+    ~TScopedVariable() {
+        if (had_) {
+            qputenv(name_, old_);
+        } else {
+            qunsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+} // namespace
+
+TEST(TQtHostTest, SoundHelpersAreFoundOnlyInAbsolutePathEntries) {
+    QTemporaryDir work;   // the working directory: helpers in "." and "relative"
+    QTemporaryDir system; // an absolute entry of PATH
+    QTemporaryDir data;   // a sound theme, so that a helper is wanted
+    ASSERT_TRUE(QDir(work.path()).mkdir(QStringLiteral("relative")));
+    for (const char* helper : {"canberra-gtk-play", "paplay"}) {
+        writeFakeProgram(work.filePath(QString::fromLatin1(helper)));
+        writeFakeProgram(work.filePath(QStringLiteral("relative/") + QLatin1String(helper)));
+    }
+    writeFakeProgram(system.filePath(QStringLiteral("paplay")));
+    ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("sounds/freedesktop/stereo")));
+    QFile theme(data.filePath(QStringLiteral("sounds/freedesktop/stereo/dialog-warning.oga")));
+    ASSERT_TRUE(theme.open(QIODevice::WriteOnly));
+    theme.close();
+
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(work.path().toStdString());
+    {
+        const TScopedVariable themes("XDG_DATA_HOME", data.path());
+        const TScopedVariable path("PATH", QStringLiteral(".:relative::") + system.path());
+        EXPECT_EQ(TQtHost::findProgram(QStringLiteral("canberra-gtk-play")), QString());
+        EXPECT_EQ(TQtHost::findProgram(QStringLiteral("paplay")),
+                  system.filePath(QStringLiteral("paplay")));
+        // The sound plays through the helper of the absolute entry, named by
+        // its absolute path, not through the ones in the working directory.
+        const QStringList command = TQtHost::soundCommand(TSound::Asterisk);
+        ASSERT_FALSE(command.isEmpty());
+        EXPECT_EQ(command.first(), system.filePath(QStringLiteral("paplay")));
+
+        const TScopedVariable onlyRelative("PATH", QStringLiteral(".:relative:"));
+        EXPECT_EQ(TQtHost::findProgram(QStringLiteral("paplay")), QString());
+        EXPECT_TRUE(TQtHost::soundCommand(TSound::Asterisk).isEmpty());
+    }
+    std::filesystem::current_path(cwd);
+}
+
 TEST(TMessageBoxTest, StylesIconsAndAnswers) {
     struct Case {
         TMessageStyle style;
