@@ -1,5 +1,6 @@
 #include "datastore/database.h"
 
+#include "base/atomicfile.h"
 #include "base/textreader.h"
 #include "datastore/datafiles.h"
 #include "datastore/referencetables.h"
@@ -137,15 +138,24 @@ rec* newRecord() {
     return r;
 }
 
-// How each character of a field is stored: characters that would break
-// the line's structure (control characters and the separator) as blanks.
-// The scrambled table gives the byte written to the file.
+// Whether a character of a field survives writing and reading back: the
+// separator would split the field, and a character that scrambles to a
+// zero byte, a line feed, a carriage return or the end-of-file byte would
+// end the text, the line or the file. Every other character, control
+// characters included, is stored as it is.
+constexpr bool storable(int c) {
+    const unsigned char s = static_cast<unsigned char>(c + scrambleOffset);
+    return c != '*' && s != '\0' && s != '\n' && s != '\r' && s != kEndOfFileByte;
+}
+
+// How each character of a field is stored: the characters that cannot be
+// stored as blanks. The scrambled table gives the byte written to the file.
 struct TStoredCharacters {
     unsigned char plain[256];
     unsigned char scrambled[256];
     constexpr TStoredCharacters() : plain(), scrambled() {
         for (int c = 0; c < 256; ++c) {
-            plain[c] = static_cast<unsigned char>((c < 0x20 || c == '*') ? ' ' : c);
+            plain[c] = static_cast<unsigned char>(storable(c) ? c : ' ');
             scrambled[c] = static_cast<unsigned char>(plain[c] + scrambleOffset);
         }
     }
@@ -155,7 +165,7 @@ constexpr TStoredCharacters kStored;
 
 // Builds a record's line as plain text or straight in its scrambled form.
 template <bool Scrambled> class TLineWriter {
-public:
+  public:
     explicit TLineWriter(char* out) : out_(out) {}
 
     void text(const char* t) {
@@ -168,8 +178,8 @@ public:
     void number(long value) {
         char digits[24];
         int n = 0;
-        unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value)
-                                            : static_cast<unsigned long>(value);
+        unsigned long magnitude =
+            value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
         do {
             digits[n++] = static_cast<char>('0' + magnitude % 10);
             magnitude /= 10;
@@ -183,7 +193,7 @@ public:
 
     char* end() const { return out_; }
 
-private:
+  private:
     void put(char c) { *out_++ = Scrambled ? static_cast<char>(c + scrambleOffset) : c; }
     void separator() { put('*'); }
 
@@ -528,37 +538,9 @@ int readDatabase(TFailure* failure) {
 }
 
 int writeDatabase(TFailure* failure) {
-    (void)failure;
-    const std::string path = dataFilePath(kDatabaseFileName);
-    std::string tmp = path + ".XXXXXX";
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
+    TAtomicFile file(dataFilePath(kDatabaseFileName));
+    if (!file.open(failure))
         return 0;
-    // The new file gets the permissions of the one it replaces.
-    struct stat old;
-    mode_t mode;
-    if (::stat(path.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(fd, mode);
-
-    bool ok = true;
-    auto writeAll = [&](const char* data, size_t size) {
-        size_t done = 0;
-        while (ok && done < size) {
-            ssize_t n = ::write(fd, data + done, size - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                ok = false;
-            else
-                done += static_cast<size_t>(n);
-        }
-    };
     // The lines are built in segments of records, several segments side by
     // side on as many threads, and written in order.
     constexpr size_t kSegment = 8192;
@@ -580,16 +562,19 @@ int writeDatabase(TFailure* failure) {
         sizes[k] = static_cast<size_t>(out - buffers[k].get());
     };
     const rec* next = recordList;
-    while (next && ok) {
+    while (next) {
         starts.clear();
         while (next && starts.size() < threads) {
             starts.push_back(next);
             for (size_t i = 0; i < kSegment && next; ++i)
                 next = next->next;
         }
-        for (size_t k = 0; k < starts.size(); ++k)
+        for (size_t k = 0; k < starts.size(); ++k) {
             if (!buffers[k])
-                buffers[k].reset(new char[kSegmentBytes]);
+                buffers[k].reset(new (std::nothrow) char[kSegmentBytes]);
+            if (!buffers[k])
+                return fail(failure, systemFailure("write", file.target(), ENOMEM));
+        }
         std::vector<std::thread> workers;
         for (unsigned k = 1; k < starts.size(); ++k)
             workers.emplace_back(buildSegment, k);
@@ -597,26 +582,10 @@ int writeDatabase(TFailure* failure) {
         for (auto& w : workers)
             w.join();
         for (size_t k = 0; k < starts.size(); ++k)
-            writeAll(buffers[k].get(), sizes[k]);
+            if (!file.write(buffers[k].get(), sizes[k], failure))
+                return 0;
     }
-    if (ok && ::fsync(fd) != 0)
-        ok = false;
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0)
-        ok = false;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return 0;
-    }
-    // Make the rename itself durable.
-    std::string dir = dataDirectory().empty() ? "." : dataDirectory();
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return 1;
+    return file.commit(failure);
 }
 
 int switchRegionScheme(int16_t scheme, TFailure* failure) {

@@ -1,5 +1,6 @@
 #include "search/savedsearch.h"
 
+#include "base/atomicfile.h"
 #include "base/host.h"
 #include "base/textreader.h"
 #include "datastore/database.h"
@@ -104,15 +105,9 @@ int saveSearchParameters(const char* path, TFailure* failure) {
     if (sp.searchFlags & kStageRegion)
         writeFlags(out, sp.regionSelected, kMaxRegions);
 
-    FILE* f = std::fopen(path, "wb");
-    if (!f)
-        return fail(failure, systemFailure("open", path, errno));
-    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    if (std::fclose(f) != 0)
-        ok = false;
-    if (!ok)
-        return fail(failure, systemFailure("write", path, errno));
-    return 1;
+    // Written beside the old search and renamed over it, so that a save that
+    // fails leaves the old search as it was.
+    return replaceFile(path, out, failure);
 }
 
 int32_t loadSearchParameters(const char* path, TFailure* failure) {
