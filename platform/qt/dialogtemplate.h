@@ -2,8 +2,9 @@
 // and found by name without regard to case ("LogoPanel" finds "LOGOPANEL").
 //
 // Each file resources/<stem>templates.cpp adds its templates in one function
-// written with TOURBOOK_TEMPLATES(<stem>); the build collects those files and
-// calls every such function once, before the first lookup (see README.md).
+// written with TOURBOOK_TEMPLATES(<stem>); the build collects those files,
+// and registerProgramTemplates() (resources/registration.h) calls every such
+// function once, before the first lookup.
 #pragma once
 
 #include <deque>
