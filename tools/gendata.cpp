@@ -67,48 +67,79 @@ bool parseNumber(const char* text, unsigned long long max, unsigned long long& v
     std::exit(2);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// The command line, with the defaults for what it leaves out.
+struct TOptions {
     unsigned long long seed = gendata::kDefaultSeed;
     unsigned long long count = gendata::kDefaultCount;
     std::string out = ".";
     std::string tables;
+};
+
+// Reads the command line; a wrong argument ends the program with the usage,
+// --help with the usage on standard output.
+TOptions parseArguments(int argc, char** argv) {
+    TOptions options;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
-            return 0;
+            std::exit(0);
         } else if (arg == "--seed") {
-            if (!parseNumber(value, UINT64_MAX, seed))
+            if (!parseNumber(value, UINT64_MAX, options.seed))
                 usageError("--seed needs a number");
             ++i;
         } else if (arg == "--count") {
-            if (!parseNumber(value, 100000000ULL, count))
+            if (!parseNumber(value, 100000000ULL, options.count))
                 usageError("--count needs a number from 0 to 100000000");
             ++i;
         } else if (arg == "-o") {
             if (!value)
                 usageError("-o needs a directory");
-            out = value;
+            options.out = value;
             ++i;
         } else if (arg == "--tables") {
             if (!value)
                 usageError("--tables needs a directory");
-            tables = value;
+            options.tables = value;
             ++i;
         } else {
             usageError(("unknown argument " + arg).c_str());
         }
     }
+    return options;
+}
 
+// Copies the reference files that the output directory lacks from the
+// tables' directory; false, with a message, when a copy fails.
+bool copyReferenceFiles(const std::string& tables, const std::string& out) {
+    std::error_code ec;
+    for (const char* name : kReferenceFiles) {
+        fs::path from = fs::path(tables) / name, to = fs::path(out) / name;
+        if (fs::exists(to, ec) || !fs::exists(from, ec))
+            continue;
+        fs::copy_file(from, to, ec);
+        if (ec) {
+            std::fprintf(stderr, "gendata: cannot copy %s: %s\n", from.c_str(),
+                         ec.message().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const TOptions options = parseArguments(argc, argv);
+    const std::string& out = options.out;
     std::error_code ec;
     fs::create_directories(out, ec);
     if (ec) {
         std::fprintf(stderr, "gendata: cannot create %s: %s\n", out.c_str(), ec.message().c_str());
         return 1;
     }
+    std::string tables = options.tables;
     if (tables.empty())
         tables = hasTables(out) ? out : shippedDataDirectory();
 
@@ -119,19 +150,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    gendata::generateDatabase(seed, static_cast<long>(count));
+    gendata::generateDatabase(options.seed, static_cast<long>(options.count));
 
-    for (const char* name : kReferenceFiles) {
-        fs::path from = fs::path(tables) / name, to = fs::path(out) / name;
-        if (!fs::exists(to, ec) && fs::exists(from, ec)) {
-            fs::copy_file(from, to, ec);
-            if (ec) {
-                std::fprintf(stderr, "gendata: cannot copy %s: %s\n", from.c_str(),
-                             ec.message().c_str());
-                return 1;
-            }
-        }
-    }
+    if (!copyReferenceFiles(tables, out))
+        return 1;
 
     setDataDirectory(out);
     if (writeDatabase() != 1) {
@@ -139,7 +161,7 @@ int main(int argc, char** argv) {
                      dataFilePath(kDatabaseFileName).c_str());
         return 1;
     }
-    std::fprintf(stderr, "Wrote %llu records to %s\n", count,
+    std::fprintf(stderr, "Wrote %llu records to %s\n", options.count,
                  dataFilePath(kDatabaseFileName).c_str());
     freeAllRecords();
     return 0;

@@ -370,17 +370,34 @@ inline const int kMusicWeights[kMusicTypeBits - 1] = {10, 14, 8, 7, 8, 9, 7, 7,
 // The order in which the editor keeps the records by name: letters without
 // regard to case after digits, digits after everything else, and bytes
 // from 0x80 up below all others (they compare as signed characters).
+namespace detail {
+
+// A byte of a name as the collation sees it: a signed character, lower-case
+// ASCII letters folded to capitals.
+inline int collationValue(char c) {
+    int value = static_cast<unsigned char>(c);
+    if (value >= 0x80)
+        value -= 0x100;
+    if (value >= 'a' && value <= 'z')
+        value -= 0x20;
+    return value;
+}
+
+// Letters after digits, digits after everything else.
+inline int collationKind(int value) {
+    if (value >= 'A' && value <= 'Z')
+        return 2;
+    return (value >= '0' && value <= '9') ? 1 : 0;
+}
+
+} // namespace detail
+
 inline int compareNames(const char* a, const char* b) {
-    auto kind = [](int c) { return (c >= 'A' && c <= 'Z') ? 2 : (c >= '0' && c <= '9') ? 1 : 0; };
     for (; *a && *b; ++a, ++b) {
-        int ca = static_cast<signed char>(*a), cb = static_cast<signed char>(*b);
-        if (ca >= 'a' && ca <= 'z')
-            ca -= 0x20;
-        if (cb >= 'a' && cb <= 'z')
-            cb -= 0x20;
+        int ca = detail::collationValue(*a), cb = detail::collationValue(*b);
         if (ca == cb)
             continue;
-        int ka = kind(ca), kb = kind(cb);
+        int ka = detail::collationKind(ca), kb = detail::collationKind(cb);
         if (ka != kb)
             return ka < kb ? -1 : 1;
         return ca < cb ? -1 : 1;
@@ -398,23 +415,26 @@ class TGenerator {
     explicit TGenerator(uint64_t seed) : random_(seed) {
         for (int t = 0; t < numBusinessTypes; ++t) {
             const TTypeInfo* info = &kOtherType;
-            for (const TTypeInfo& known : kTypes)
+            for (const TTypeInfo& known : kTypes) {
                 if (std::strcmp(known.name, businessTypes[t]) == 0)
                     info = &known;
+            }
             types_.push_back(info);
             typeWeights_.push_back(info->weight);
             std::vector<int> music(kMusicWeights, kMusicWeights + (kMusicTypeBits - 1));
-            for (int b = 0; b < kMusicTypeBits - 1; ++b)
+            for (int b = 0; b < kMusicTypeBits - 1; ++b) {
                 if (info->favourite & (1u << b))
                     music[static_cast<size_t>(b)] *= 5;
+            }
             musicWeights_.push_back(music);
         }
         musicWeights_.emplace_back(kMusicWeights, kMusicWeights + (kMusicTypeBits - 1));
         for (int s = 0; s < kNumStates; ++s) {
             const TStateInfo* info = nullptr;
-            for (const TStateInfo& known : kStates)
+            for (const TStateInfo& known : kStates) {
                 if (std::strcmp(known.abbr, abbr[s]) == 0)
                     info = &known;
+            }
             states_.push_back(info);
             stateWeights_.push_back(info ? info->weight : 1);
         }
@@ -511,18 +531,39 @@ class TGenerator {
         return set;
     }
 
-    void make(rec* r, long i, const std::vector<rec*>& earlier) {
-        initRecord(r);
-        // Business type: the first records take each type in turn.
-        if (numBusinessTypes > 0)
-            r->businessType = static_cast<int16_t>(
-                i < numBusinessTypes ? i : pickWeighted(random_, typeWeights_));
-        const TTypeInfo* type =
-            r->businessType >= 0 ? types_[static_cast<size_t>(r->businessType)] : &kOtherType;
-        const char* typeName = r->businessType >= 0 ? businessTypes[r->businessType] : "Company";
+    const TTypeInfo* typeOf(const rec* r) const {
+        return r->businessType >= 0 ? types_[static_cast<size_t>(r->businessType)] : &kOtherType;
+    }
 
-        // State and city; one record in a hundred has no state.
-        const char* areaCode = "555";
+    // A city and ZIP code in a state; returns the city's area code.
+    const char* makePlaceInState(rec* r, const TStateInfo* info) {
+        if (!info) {
+            COPY_FIELD(r->city, "Centerville");
+            char zip[8];
+            std::snprintf(zip, sizeof zip, "%05u", random_.below(100000));
+            COPY_FIELD(r->zip, zip);
+            return "555";
+        }
+        int cities = 0;
+        while (cities < 6 && info->cities[cities].name)
+            ++cities;
+        const TCity& city = info->cities[random_.below(static_cast<uint32_t>(cities))];
+        COPY_FIELD(r->city, city.name);
+        char zip[16];
+        if (random_.percent(10)) {
+            std::snprintf(zip, sizeof zip, "%s%02u-%04u", info->zip3, random_.below(100),
+                          random_.below(10000));
+        } else {
+            std::snprintf(zip, sizeof zip, "%s%02u", info->zip3, random_.below(100));
+        }
+        COPY_FIELD(r->zip, zip);
+        return city.area;
+    }
+
+    // State, city, ZIP code and region; one record in a hundred has no
+    // state. Returns the place's area code.
+    const char* makePlace(rec* r, long i) {
+        const char* areaCode = nullptr;
         bool abroad = (i == 52) || (i >= 64 && random_.percent(1));
         if (abroad) {
             const TAbroad& place = random_.pick(kAbroad);
@@ -533,63 +574,39 @@ class TGenerator {
         } else {
             int s = i < kNumStates ? static_cast<int>(i)
                                    : static_cast<int>(pickWeighted(random_, stateWeights_));
-            const TStateInfo* info = states_[static_cast<size_t>(s)];
             r->state = static_cast<int16_t>(s);
-            if (info) {
-                int cities = 0;
-                while (cities < 6 && info->cities[cities].name)
-                    ++cities;
-                const TCity& city = info->cities[random_.below(static_cast<uint32_t>(cities))];
-                COPY_FIELD(r->city, city.name);
-                areaCode = city.area;
-                char zip[16];
-                if (random_.percent(10))
-                    std::snprintf(zip, sizeof zip, "%s%02u-%04u", info->zip3, random_.below(100),
-                                  random_.below(10000));
-                else
-                    std::snprintf(zip, sizeof zip, "%s%02u", info->zip3, random_.below(100));
-                COPY_FIELD(r->zip, zip);
-            } else {
-                COPY_FIELD(r->city, "Centerville");
-                char zip[8];
-                std::snprintf(zip, sizeof zip, "%05u", random_.below(100000));
-                COPY_FIELD(r->zip, zip);
-            }
+            areaCode = makePlaceInState(r, states_[static_cast<size_t>(s)]);
             // Now and then a city typed in capitals: the same city then
             // appears twice in the city panel, in two spellings.
-            if (i == 51 || (i >= 64 && random_.permille(5)))
+            if (i == 51 || (i >= 64 && random_.permille(5))) {
                 for (char* c = r->city; *c; ++c)
                     *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
-        }
-        if (i == 51) {
-            // The capitalised twin of a city that other records spell
-            // normally (Springfield, IL exists among the first records only
-            // by chance, so it is set here).
-            int16_t illinois = getStateIDAbbr("IL");
-            if (illinois >= 0) {
-                r->state = illinois;
-                COPY_FIELD(r->city, "SPRINGFIELD");
             }
         }
-        if (i == 54) {
-            // A second record with plain "Springfield" in the same state.
-            int16_t illinois = getStateIDAbbr("IL");
-            if (illinois >= 0) {
-                r->state = illinois;
-                COPY_FIELD(r->city, "Springfield");
-            }
+        // Record 51 is the capitalised twin of a city that record 54 spells
+        // normally (Springfield, IL exists among the first records only by
+        // chance, so both are set here).
+        int16_t illinois = (i == 51 || i == 54) ? getStateIDAbbr("IL") : int16_t{-1};
+        if (illinois >= 0) {
+            r->state = illinois;
+            COPY_FIELD(r->city, i == 51 ? "SPRINGFIELD" : "Springfield");
         }
         r->region = regionOfState(r->state);
+        return areaCode;
+    }
 
-        // Name: a few businesses share the name and type of an earlier one,
-        // as two branches of one business do.
+    // The name: a few businesses share the name and type of an earlier one,
+    // as two branches of one business do. Returns the record's type.
+    const TTypeInfo* makeName(rec* r, long i, const std::vector<rec*>& earlier,
+                              const char* typeName) {
         if ((i == 53 || (i >= 64 && random_.percent(1))) && !earlier.empty()) {
             const rec* twin = earlier[random_.below(static_cast<uint32_t>(earlier.size()))];
             COPY_FIELD(r->name, twin->name);
             r->businessType = twin->businessType;
-            type =
-                r->businessType >= 0 ? types_[static_cast<size_t>(r->businessType)] : &kOtherType;
-        } else if (i == 61) {
+            return typeOf(r);
+        }
+        const TTypeInfo* type = typeOf(r);
+        if (i == 61) {
             // A name with a character beyond ASCII, whatever the seed.
             std::string name = expandPattern("Caf\xE9 {A} {N}", r, typeName);
             COPY_FIELD(r->name, name.c_str());
@@ -601,8 +618,10 @@ class TGenerator {
                 type->patterns[random_.below(static_cast<uint32_t>(patterns))], r, typeName);
             COPY_FIELD(r->name, name.c_str());
         }
+        return type;
+    }
 
-        // Address.
+    void makeAddress(rec* r, long i) {
         char line[64];
         if (random_.percent(6)) {
             std::snprintf(line, sizeof line, "PO Box %u", 100 + random_.below(9900));
@@ -613,29 +632,49 @@ class TGenerator {
         COPY_FIELD(r->address1, line);
         if (i != 55 && random_.percent(40))
             COPY_FIELD(r->address2, random_.pick(kSecondLines));
+    }
 
-        // Phone: a few without area code, a few with no number at all.
+    // Phone and fax: a few without area code, a few with no number at all.
+    void makePhones(rec* r, long i, const char* areaCode) {
         bool noPhone = i == 56 || (i >= 64 && random_.percent(2));
         bool noArea = i == 57 || (i >= 64 && random_.percent(4));
         if (!noPhone)
             makePhone(r->phoneArea, r->phonePrefix, r->phoneNumber, areaCode, !noArea);
         bool fax = i != 58 && (i == 59 || random_.percent(55));
-        if (fax)
+        if (fax) {
             makePhone(r->faxArea, r->faxPrefix, r->faxNumber, areaCode,
                       !(i == 59 || random_.percent(3)));
-
-        // Contact: mostly a person, sometimes a desk, sometimes nobody.
-        if (i != 60 && !(i >= 64 && random_.percent(8))) {
-            std::string contact;
-            if (random_.percent(12)) {
-                contact = random_.pick(kRoleContacts);
-            } else {
-                contact = random_.pick(kFirstNames);
-                contact += ' ';
-                contact += random_.pick(kSurnames);
-            }
-            COPY_FIELD(r->contact, contact.c_str());
         }
+    }
+
+    // Contact: mostly a person, sometimes a desk, sometimes nobody.
+    void makeContact(rec* r, long i) {
+        if (i == 60 || (i >= 64 && random_.percent(8)))
+            return;
+        std::string contact;
+        if (random_.percent(12)) {
+            contact = random_.pick(kRoleContacts);
+        } else {
+            contact = random_.pick(kFirstNames);
+            contact += ' ';
+            contact += random_.pick(kSurnames);
+        }
+        COPY_FIELD(r->contact, contact.c_str());
+    }
+
+    void make(rec* r, long i, const std::vector<rec*>& earlier) {
+        initRecord(r);
+        // Business type: the first records take each type in turn.
+        if (numBusinessTypes > 0) {
+            r->businessType = static_cast<int16_t>(
+                i < numBusinessTypes ? i : pickWeighted(random_, typeWeights_));
+        }
+        const char* typeName = r->businessType >= 0 ? businessTypes[r->businessType] : "Company";
+        const char* areaCode = makePlace(r, i);
+        const TTypeInfo* type = makeName(r, i, earlier, typeName);
+        makeAddress(r, i);
+        makePhones(r, i, areaCode);
+        makeContact(r, i);
 
         // Music types: the first 17 records carry each type once more.
         size_t weightsOf =
@@ -717,10 +756,11 @@ inline void generateDatabase(uint64_t seed, long count) {
     rec* tail = nullptr;
     for (const TKey& key : keys) {
         rec* r = records[key.index];
-        if (tail)
+        if (tail) {
             tail->next = r;
-        else
+        } else {
             recordList = r;
+        }
         tail = r;
     }
     if (tail)
