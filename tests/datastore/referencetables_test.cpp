@@ -1,4 +1,5 @@
 #include "datastore/database.h"
+#include "datastore/record.h"
 #include "datastore/referencetables.h"
 #include "support/fixture.h"
 #include "support/recordinghost.h"
@@ -8,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -154,6 +157,112 @@ TEST(ReferenceReaders, MissingFileFailsWithItsMessage) {
         EXPECT_TRUE(host.messages.empty()) << c.file;
         EXPECT_TRUE(host.sounds.empty()) << c.file;
     }
+}
+
+struct UnreadableCase {
+    const char* file;
+    int scheme;
+    const char* what;
+};
+
+// A file that opens but cannot be read (here a directory, which reads as
+// EISDIR) stops its reader, which reports the file and the reason.
+TEST(ReferenceReaders, ReadErrorStopsTheReaderAndNamesTheFile) {
+    const UnreadableCase cases[] = {
+        {"types.tbk", 0, "business types"}, {"regions.tbk", 0, "geographic regions"},
+        {"states.tbk", 0, "states"},        {"naca_rgs.tbk", 1, "geographic regions"},
+        {"naca_sts.tbk", 1, "states"},
+    };
+    for (const auto& c : cases) {
+        TDataDir dir;
+        dir.remove(c.file);
+        ASSERT_EQ(mkdir(dir.file(c.file).c_str(), 0755), 0);
+        TFailure failure;
+        int result = readBusinessTypes(&failure);
+        regionsToUse = static_cast<int16_t>(c.scheme);
+        if (result)
+            result = readRegions(&failure);
+        if (result)
+            result = readStates(&failure);
+        EXPECT_EQ(result, 0) << c.file;
+        EXPECT_EQ(failure.step, "read") << c.file;
+        EXPECT_EQ(failure.path, dir.file(c.file));
+        EXPECT_EQ(failure.error, EISDIR) << c.file;
+        EXPECT_EQ(failure.message, std::string("Could not read ") + c.what + " file " +
+                                       dir.file(c.file) + ": " + std::strerror(EISDIR) +
+                                       ".\nAborting.");
+        if (c.scheme == 0) {
+            TFailure atStart;
+            EXPECT_EQ(loadReferenceTables(&atStart), 0) << c.file;
+            EXPECT_EQ(atStart.error, EISDIR) << c.file;
+        }
+    }
+}
+
+TEST(States, EmptyAbbreviationFindsTheFirstSlotWithoutOne) {
+    TDataDir dir;
+    // From empty tables: three entries, the second without an abbreviation;
+    // the slots after them stay empty.
+    dir.write("states.tbk", "Alpha\r\n1 AL\r\nBeta\r\n2\r\nGamma\r\n3 GA\r\n");
+    ASSERT_EQ(readStates(), 1);
+    EXPECT_EQ(statesToRegions[1], 2);
+    EXPECT_EQ(getStateIDAbbr(""), 1);
+    dir.write("states.tbk", "Alpha\r\n1 AL\r\nBeta\r\n2 BE\r\nGamma\r\n3 GA\r\n");
+    ASSERT_EQ(readStates(), 1);
+    EXPECT_EQ(getStateIDAbbr(""), 3) << "the first slot the file did not fill";
+    EXPECT_EQ(getStateID(""), 3);
+}
+
+TEST(SwitchRegionScheme, ThereAndBackWithTablesThatDiffer) {
+    TDataDir dir;
+    // No line break after the last region: a final one would make the
+    // empty read after it blank the next slot, as it does for the states.
+    dir.write("regions.tbk", "North\r\nSouth");
+    dir.write("naca_rgs.tbk", "Pacific\r\nCentral\r\nAtlantic\r\n");
+    // Scheme 0 lists three states and ends with a line break; scheme 1 lists
+    // five under other names and abbreviations.
+    dir.write("states.tbk", "Alpha\r\n0 AL\r\nBeta\r\n1 BE\r\nGamma\r\n1 GA\r\n");
+    dir.write("naca_sts.tbk", "Uno\r\n2 UN\r\nDos\r\n0 DO\r\nTres\r\n1 TR\r\nCuatro\r\n2 "
+                              "CU\r\nCinco\r\n0 CI");
+    dir.writeDatabase({recordLine(0, "A", "", 0, 1), recordLine(0, "B", "", 2, 1),
+                       recordLine(0, "C", "", 4, 1), recordLine(0, "D", "", -1, 1)});
+    dir.load();
+    std::vector<rec*> v;
+    for (rec* r = recordList; r; r = r->next)
+        v.push_back(r);
+    ASSERT_EQ(v.size(), 4u);
+    auto regionsOfRecords = [&] {
+        std::vector<int> out;
+        for (const rec* r : v)
+            out.push_back(r->region);
+        return out;
+    };
+    EXPECT_EQ(regionsOfRecords(), (std::vector<int>{0, 1, 0, -1}));
+
+    ASSERT_EQ(switchRegionScheme(1), 1);
+    EXPECT_STREQ(states[0], "Uno");
+    EXPECT_STREQ(abbr[4], "CI");
+    EXPECT_STREQ(regions[2], "Atlantic");
+    EXPECT_EQ(regionsOfRecords(), (std::vector<int>{2, 1, 0, -1}));
+
+    ASSERT_EQ(switchRegionScheme(0), 1);
+    EXPECT_EQ(numRegions, 2);
+    EXPECT_STREQ(regions[0], "North");
+    EXPECT_STREQ(regions[1], "South");
+    EXPECT_STREQ(regions[2], "Atlantic") << "beyond the shorter file, scheme 1's entry stays";
+    EXPECT_STREQ(states[0], "Alpha");
+    EXPECT_STREQ(states[2], "Gamma");
+    EXPECT_STREQ(abbr[1], "BE");
+    EXPECT_EQ(statesToRegions[2], 1);
+    EXPECT_STREQ(states[3], "") << "the line break after the last entry empties the next name";
+    EXPECT_STREQ(abbr[3], "CU");
+    EXPECT_STREQ(states[4], "Cinco");
+    EXPECT_EQ(statesToRegions[4], 0);
+    EXPECT_EQ(getStateIDAbbr("UN"), -1);
+    EXPECT_EQ(getStateID("Cinco"), 4);
+    // Every record's region is that of the tables in force, a slot kept
+    // from scheme 1 included.
+    EXPECT_EQ(regionsOfRecords(), (std::vector<int>{0, 1, statesToRegions[4], -1}));
 }
 
 TEST(ReferenceReaders, EmptyFilesAreNotErrors) {
