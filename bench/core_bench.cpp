@@ -5,15 +5,15 @@
 // loading, and as a yardstick for the passes over the records), and
 // writing its bytes the way the database is saved (for saving). A table
 // of the ratios and their targets follows the benchmark output.
+#include "base/host.h"
+#include "bench/benchdata.h"
 #include "datastore/database.h"
 #include "datastore/datafiles.h"
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
-#include "base/host.h"
 #include "search/clipboardexport.h"
 #include "search/savedsearch.h"
 #include "search/searchparameters.h"
-#include "bench/benchdata.h"
 #include "tools/gendata.h"
 
 #include <benchmark/benchmark.h>
@@ -87,10 +87,11 @@ double baselineRead(const std::string& path) {
         int fd = ::open(path.c_str(), O_RDONLY);
         size_t lines = 0;
         ssize_t got;
-        while ((got = ::read(fd, block.data(), block.size())) > 0)
+        while ((got = ::read(fd, block.data(), block.size())) > 0) {
             for (const char *p = block.data(), *end = p + got;
                  (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p)
                 ++lines;
+        }
         ::close(fd);
         benchmark::DoNotOptimize(lines);
         times.push_back(seconds(Clock::now() - start));
@@ -246,9 +247,10 @@ void BM_filterByName(benchmark::State& state) {
     // Twenty names spread over the database, as a user picks them.
     std::vector<std::string> names;
     long i = 0, step = state.range(0) / 20;
-    for (const rec* r = recordList; r; r = r->next, ++i)
+    for (const rec* r = recordList; r; r = r->next, ++i) {
         if (i % step == 0)
             names.push_back(r->name);
+    }
     n* list = makeList(names);
     filterBenchmark(state, "filterByName", [&] { return filterByName(list); });
     freeNameList(list);

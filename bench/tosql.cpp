@@ -1,11 +1,11 @@
 // tourbook-tosql: writes the records of a data directory as SQL for
 // sqlite3, the same records Tourbook loads (texts converted to UTF-8), for
 // bench/compare-sqlite. Usage: tourbook-tosql DIR | sqlite3 DB
+#include "base/charset.h"
 #include "datastore/database.h"
 #include "datastore/datafiles.h"
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
-#include "base/charset.h"
 
 #include <cstdio>
 #include <string>

@@ -1,6 +1,6 @@
 // The entry point table of the custom-control library and the dialog look.
-#include "platform/qt/customcontrolapi.h"
 #include "bwcc/bwccwidgets.h"
+#include "platform/qt/customcontrolapi.h"
 
 #include <QPalette>
 #include <QWidget>
