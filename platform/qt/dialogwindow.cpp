@@ -79,6 +79,7 @@ void TDialogWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     // Not QDialog's handler: it would end the dialog on Escape.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call)
     QWidget::keyPressEvent(event);
 }
 
