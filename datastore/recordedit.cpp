@@ -1,0 +1,384 @@
+// The editor's work on recordList, its entries and the mark of unsaved
+// changes.
+#include "datastore/recordedit.h"
+
+#include "base/charset.h"
+#include "datastore/database.h"
+#include "datastore/datafiles.h"
+#include "datastore/referencetables.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+enum TCharClass { kOther, kDigit, kLetter };
+
+TCharClass classOf(signed char c) {
+    if (c >= 'A' && c <= 'Z')
+        return kLetter;
+    if (c >= '0' && c <= '9')
+        return kDigit;
+    return kOther;
+}
+
+signed char folded(char c) {
+    signed char s = static_cast<signed char>(c);
+    return (s >= 'a' && s <= 'z') ? static_cast<signed char>(s - 0x20) : s;
+}
+
+// Reads a field's text of the record as the entry's field addresses it.
+const char* recordText(const rec* r, TEntryField field) {
+    switch (field) {
+    case kEntryName:
+        return r->name;
+    case kEntryAddress1:
+        return r->address1;
+    case kEntryAddress2:
+        return r->address2;
+    case kEntryCity:
+        return r->city;
+    case kEntryZip:
+        return r->zip;
+    case kEntryPhoneArea:
+        return r->phoneArea;
+    case kEntryPhonePrefix:
+        return r->phonePrefix;
+    case kEntryPhoneNumber:
+        return r->phoneNumber;
+    case kEntryFaxArea:
+        return r->faxArea;
+    case kEntryFaxPrefix:
+        return r->faxPrefix;
+    case kEntryFaxNumber:
+        return r->faxNumber;
+    case kEntryContact:
+        return r->contact;
+    case kEntryState:
+    case kEntryFieldCount:
+        break;
+    }
+    return nullptr;
+}
+
+char* recordField(rec* r, TEntryField field) {
+    return const_cast<char*>(recordText(r, field));
+}
+
+int16_t stateOf(const TRecordEntry& entry) {
+    return getStateIDAbbr(entry.text[kEntryState].c_str());
+}
+
+bool stateInvalid(const TRecordEntry& entry) {
+    return !entry.text[kEntryState].empty() && stateOf(entry) == -1;
+}
+
+bool changedMark = false;
+
+struct TFileIdentity {
+    bool exists = false;
+    off_t size = 0;
+    struct timespec modified = {};
+    uint64_t hash = 0;
+};
+
+bool remembered = false;
+TFileIdentity rememberedIdentity;
+
+// A fast hash of the file's bytes, eight at a time; it tells a file that
+// another program rewrote within the same second and to the same size.
+uint64_t hashFile(int fd, bool& ok) {
+    constexpr size_t kChunk = size_t(1) << 20;
+    std::vector<unsigned char> buffer(kChunk);
+    uint64_t h = 0x9E3779B97F4A7C15ULL;
+    ok = true;
+    for (;;) {
+        ssize_t n = ::read(fd, buffer.data(), kChunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ok = false;
+            return 0;
+        }
+        if (n == 0)
+            break;
+        size_t i = 0;
+        for (; i + 8 <= static_cast<size_t>(n); i += 8) {
+            uint64_t w;
+            std::memcpy(&w, buffer.data() + i, 8);
+            h = (h ^ w) * 0xFF51AFD7ED558CCDULL;
+            h ^= h >> 29;
+        }
+        for (; i < static_cast<size_t>(n); ++i)
+            h = (h ^ buffer[i]) * 0x100000001B3ULL;
+        h ^= static_cast<uint64_t>(n);
+    }
+    return h;
+}
+
+TFileIdentity identityOf(const std::string& path) {
+    TFileIdentity id;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return id;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok) {
+        id.size = st.st_size;
+        id.modified = st.st_mtim;
+        id.hash = hashFile(fd, ok);
+    }
+    ::close(fd);
+    // A file that cannot be read is unknown; it never matches a known one.
+    id.exists = ok;
+    return id;
+}
+
+bool sameIdentity(const TFileIdentity& a, const TFileIdentity& b) {
+    if (a.exists != b.exists)
+        return false;
+    if (!a.exists)
+        return true;
+    return a.size == b.size && a.modified.tv_sec == b.modified.tv_sec &&
+           a.modified.tv_nsec == b.modified.tv_nsec && a.hash == b.hash;
+}
+
+std::string databasePath() {
+    return dataFilePath(kDatabaseFileName);
+}
+
+} // namespace
+
+int16_t stringCompare(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        const signed char ca = folded(*a);
+        const signed char cb = folded(*b);
+        if (ca == cb)
+            continue;
+        const TCharClass ka = classOf(ca);
+        const TCharClass kb = classOf(cb);
+        if (ka == kb)
+            return ca < cb ? -1 : 1;
+        // Letters above digits above everything else.
+        return ka > kb ? 1 : -1;
+    }
+    if (!*a && !*b)
+        return 0;
+    return !*a ? -1 : 1;
+}
+
+void insertRecordInNameOrder(rec* r) {
+    rec* before = nullptr;
+    rec* at = recordList;
+    while (at && stringCompare(at->name, r->name) == -1) {
+        before = at;
+        at = at->next;
+    }
+    r->next = at;
+    if (before)
+        before->next = r;
+    else
+        recordList = r;
+}
+
+rec* previousRecord(const rec* r) {
+    if (!r || recordList == r)
+        return nullptr;
+    for (rec* p = recordList; p; p = p->next)
+        if (p->next == r)
+            return p;
+    return nullptr;
+}
+
+rec* unlinkRecord(rec* r) {
+    rec* before = previousRecord(r);
+    if (before)
+        before->next = r->next;
+    else if (recordList == r)
+        recordList = r->next;
+    r->next = nullptr;
+    return before;
+}
+
+rec* findRecordByNamePrefix(const char* prefix, size_t length) {
+    for (rec* r = recordList; r; r = r->next)
+        if (std::strncmp(r->name, prefix, length) == 0)
+            return r;
+    return nullptr;
+}
+
+void prepareRecordLookups() {}
+
+int entryFieldWidth(TEntryField field) {
+    static const int widths[kEntryFieldCount] = {49, 49, 49, 24, 0, 10, 3, 3, 4, 3, 3, 4, 49};
+    return field < kEntryFieldCount ? widths[field] : 0;
+}
+
+const char* entryFieldName(TEntryField field) {
+    static const char* const names[kEntryFieldCount] = {
+        "Name",   "Address", "Address (second line)",
+        "City",   "State",   "ZIP",
+        "Phone",  "Phone",   "Phone",
+        "FAX",    "FAX",     "FAX",
+        "Contact"};
+    return field < kEntryFieldCount ? names[field] : "";
+}
+
+bool entryDiffersFromRecord(const TRecordEntry& entry, const rec* r) {
+    if (entry.text[kEntryName] != r->name)
+        return true;
+    if (getBusinessTypeID(entry.businessType.c_str()) != r->businessType)
+        return true;
+    if (entry.musicTypes != r->musicTypes)
+        return true;
+    for (TEntryField f : {kEntryAddress1, kEntryAddress2, kEntryCity})
+        if (entry.text[f] != recordText(r, f))
+            return true;
+    if (stateOf(entry) != r->state)
+        return true;
+    for (TEntryField f : {kEntryZip, kEntryPhoneArea, kEntryPhonePrefix, kEntryPhoneNumber,
+                          kEntryFaxArea, kEntryFaxPrefix, kEntryFaxNumber, kEntryContact})
+        if (entry.text[f] != recordText(r, f))
+            return true;
+    return false;
+}
+
+TEntryCheck checkNewEntry(const TRecordEntry& entry) {
+    if (getBusinessTypeID(entry.businessType.c_str()) == -1)
+        return TEntryCheck::InvalidBusinessType;
+    if (entry.musicTypes == 0)
+        return TEntryCheck::NoMusicTypes;
+    if (stateInvalid(entry))
+        return TEntryCheck::InvalidState;
+    return TEntryCheck::Ok;
+}
+
+TEntryCheck checkChangedEntry(const TRecordEntry& entry) {
+    if (getBusinessTypeID(entry.businessType.c_str()) == -1)
+        return TEntryCheck::InvalidBusinessType;
+    if (stateInvalid(entry))
+        return TEntryCheck::InvalidState;
+    if (entry.musicTypes == 0)
+        return TEntryCheck::NoMusicTypes;
+    return TEntryCheck::Ok;
+}
+
+const char* entryCheckMessage(TEntryCheck check, bool adding) {
+    switch (check) {
+    case TEntryCheck::InvalidBusinessType:
+        return "Error:\ninvalid business type";
+    case TEntryCheck::InvalidState:
+        return "Error:\ninvalid state abbreviation.";
+    case TEntryCheck::NoMusicTypes:
+        return adding ? "Error:\nno music types specified" : "Error:\nno music types specified.";
+    case TEntryCheck::Ok:
+        break;
+    }
+    return "";
+}
+
+void storeEntry(const TRecordEntry& entry, rec* r) {
+    r->businessType = getBusinessTypeID(entry.businessType.c_str());
+    for (int f = 0; f < kEntryFieldCount; ++f) {
+        const TEntryField field = static_cast<TEntryField>(f);
+        if (field == kEntryState)
+            continue;
+        // The width counts the characters; the field holds one more, its NUL.
+        copyField(recordField(r, field), entryFieldWidth(field) + 1, entry.text[f].c_str());
+    }
+    r->state = stateOf(entry);
+    r->region = regionOfState(r->state);
+    r->musicTypes = entry.musicTypes;
+}
+
+void changeRecord(const TRecordEntry& entry, rec* r) {
+    storeEntry(entry, r);
+}
+
+long firstUnstorableCharacter(const std::string& utf8, size_t maxChars) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const size_t n = utf8.size();
+    size_t i = 0;
+    for (size_t at = 0; i < n && at < maxChars; ++at) {
+        unsigned char c = p[i];
+        char32_t cp = 0;
+        size_t len = 1;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            len = 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            len = 3;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            len = 4;
+        } else {
+            return static_cast<long>(at);
+        }
+        if (i + len > n)
+            return static_cast<long>(at);
+        for (size_t k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return static_cast<long>(at);
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+        const bool outside = cp != '?' && unicodeToWindows(cp) == '?';
+        if (cp == '*' || control || outside)
+            return static_cast<long>(at);
+        i += len;
+    }
+    return -1;
+}
+
+std::string unstorableCharacterMessage(TEntryField field) {
+    return std::string("Error:\nthe ") + entryFieldName(field) +
+           " field holds a character that cannot be stored: \"*\", a tab, a line break "
+           "or another control character, or a character outside the Windows character set.";
+}
+
+void markDatabaseChanged() {
+    changedMark = true;
+}
+
+bool databaseChangedSinceWrite() {
+    return changedMark;
+}
+
+void clearDatabaseChanged() {
+    changedMark = false;
+}
+
+void rememberDatabaseFile() {
+    rememberedIdentity = identityOf(databasePath());
+    remembered = true;
+}
+
+void forgetDatabaseFile() {
+    remembered = false;
+    rememberedIdentity = TFileIdentity{};
+}
+
+bool databaseFileRemembered() {
+    return remembered;
+}
+
+bool databaseFileChangedElsewhere() {
+    if (!remembered)
+        return false;
+    return !sameIdentity(rememberedIdentity, identityOf(databasePath()));
+}
+
+int saveDatabase(TFailure* failure) {
+    if (!writeDatabase(failure))
+        return 0;
+    clearDatabaseChanged();
+    rememberDatabaseFile();
+    return 1;
+}
