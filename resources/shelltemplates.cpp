@@ -1,6 +1,8 @@
 // Templates of the main window, the about box and the options panel, and the
 // main window's menu.
+#include "base/host.h"
 #include "platform/qt/dialogtemplate.h"
+#include "resources/tourbkid.h"
 
 TOURBOOK_TEMPLATES(shell) {
     reg.addDialog({
@@ -16,7 +18,7 @@ TOURBOOK_TEMPLATES(shell) {
         .style = kOverlappedWindow,
         .controls =
             {
-                {201, TControlKind::BitmapButton, "Tourbook", 0, 0, 136, 73, kTabStop},
+                {IDC_LOGOPICTURE, TControlKind::BitmapButton, "Tourbook", 0, 0, 136, 73, kTabStop},
             },
     });
 
@@ -33,13 +35,13 @@ TOURBOOK_TEMPLATES(shell) {
         .style = kModalFrame,
         .controls =
             {
-                {102, TControlKind::ShadeFrame, "", 4, 4, 117, 36, 0},
-                {202, TControlKind::BitmapButton, "Tourbook banner", 8, 8, 109, 28, 0},
-                {101, TControlKind::ShadeFrame, "", 4, 44, 117, 46, 0},
+                {IDC_ABOUTFRAME2, TControlKind::ShadeFrame, "", 4, 4, 117, 36, 0},
+                {IDC_ABOUTBANNER, TControlKind::BitmapButton, "Tourbook banner", 8, 8, 109, 28, 0},
+                {IDC_ABOUTFRAME1, TControlKind::ShadeFrame, "", 4, 44, 117, 46, 0},
                 {kNoId, TControlKind::CentredText, "The music industry's most powerful database!",
                  10, 50, 105, 20, 0},
                 {kNoId, TControlKind::RightText, "Version 1.00", 60, 76, 55, 9, 0},
-                {1, TControlKind::DefPushButton, "OK", 42, 95, 40, 14, kTabStop},
+                {IDOK, TControlKind::DefPushButton, "OK", 42, 95, 40, 14, kTabStop},
             },
     });
 
@@ -56,13 +58,14 @@ TOURBOOK_TEMPLATES(shell) {
         .style = kTitleBar | kSystemMenu | kModalFrame,
         .controls =
             {
-                {110, TControlKind::ShadeFrame, "", 5, 5, 135, 15, 0},
+                {IDC_OPTIONSHEADING, TControlKind::ShadeFrame, "", 5, 5, 135, 15, 0},
                 {kNoId, TControlKind::CentredText, "Region Definitions to Use", 8, 7, 130, 10, 0},
-                {111, TControlKind::ShadeFrame, "", 5, 25, 135, 30, 0},
-                {101, TControlKind::AutoRadioButton, "Tourbook", 10, 29, 45, 10,
+                {IDC_OPTIONSFRAME, TControlKind::ShadeFrame, "", 5, 25, 135, 30, 0},
+                {IDC_TOURBOOKREGIONS, TControlKind::AutoRadioButton, "Tourbook", 10, 29, 45, 10,
                  kCustomLook | kTabStop | kGroup},
-                {102, TControlKind::AutoRadioButton, "NACA", 10, 41, 32, 10, kCustomLook},
-                {1, TControlKind::PushButton, "OK", 99, 60, 40, 15, kTabStop | kGroup},
+                {IDC_NACAREGIONS, TControlKind::AutoRadioButton, "NACA", 10, 41, 32, 10,
+                 kCustomLook},
+                {IDOK, TControlKind::PushButton, "OK", 99, 60, 40, 15, kTabStop | kGroup},
             },
     });
 
@@ -71,14 +74,18 @@ TOURBOOK_TEMPLATES(shell) {
         .popups =
             {
                 {"&File",
-                 {{101, "&New Search"},
-                  {102, "&Open Saved Search"},
-                  {103, "&Save Search"},
+                 {{CM_NEWSEARCH, "&New Search"},
+                  {CM_OPENSAVEDSEARCH, "&Open Saved Search"},
+                  {CM_SAVESEARCH, "&Save Search"},
                   kMenuSeparator,
-                  {105, "E&xit"}}},
+                  {CM_QUIT, "E&xit"}}},
                 {"&Edit",
-                 {{106, "&Add/Change Database Items"}, kMenuSeparator, {202, "&Options..."}}},
-                {"&Help", {{108, "&Help"}, kMenuSeparator, {109, "&About Tourbook..."}}, true},
+                 {{CM_ADDITEMTODATABASE, "&Add/Change Database Items"},
+                  kMenuSeparator,
+                  {CM_OPTIONS, "&Options..."}}},
+                {"&Help",
+                 {{CM_HELP, "&Help"}, kMenuSeparator, {CM_ABOUTTOURBOOK, "&About Tourbook..."}},
+                 true},
             },
     });
 }

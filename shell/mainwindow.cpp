@@ -38,15 +38,15 @@ std::string pathFromDialog(const char* text) {
 
 TMainWindow::TMainWindow(TWindow* parent, const char* resourceName)
     : TDialog(parent, resourceName) {
-    bind(CM_NEWSEARCH, &TMainWindow::NEWSEARCH);
-    bind(CM_OPENSAVEDSEARCH, &TMainWindow::OPENSAVEDSEARCH);
-    bind(CM_SAVESEARCH, &TMainWindow::SAVESEARCH);
-    bind(CM_QUIT, &TMainWindow::QUIT);
-    bind(CM_ADDITEMTODATABASE, &TMainWindow::ADDITEMTODATABASE);
-    bind(CM_OPTIONS, &TMainWindow::OpenOptionsPanel);
-    bind(CM_HELP, &TMainWindow::HELP);
-    bind(CM_ABOUTTOURBOOK, &TMainWindow::ABOUTTOURBOOK);
-    bind(IDC_LOGOPICTURE, &TMainWindow::TMainWindow201);
+    onClick(CM_NEWSEARCH, &TMainWindow::NEWSEARCH);
+    onClick(CM_OPENSAVEDSEARCH, &TMainWindow::OPENSAVEDSEARCH);
+    onClick(CM_SAVESEARCH, &TMainWindow::SAVESEARCH);
+    onClick(CM_QUIT, &TMainWindow::QUIT);
+    onClick(CM_ADDITEMTODATABASE, &TMainWindow::ADDITEMTODATABASE);
+    onClick(CM_OPTIONS, &TMainWindow::OpenOptionsPanel);
+    onClick(CM_HELP, &TMainWindow::HELP);
+    onClick(CM_ABOUTTOURBOOK, &TMainWindow::ABOUTTOURBOOK);
+    onClick(IDC_LOGOPICTURE, &TMainWindow::TMainWindow201);
 }
 
 TMainWindow::~TMainWindow() {

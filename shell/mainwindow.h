@@ -6,7 +6,12 @@
 
 #include "platform/qt/dialog.h"
 #include "platform/qt/filedialogs.h"
-#include "shell/tourbkid.h"
+#include "resources/tourbkid.h"
+
+// File-dialog buffers. Paths on this system can be far longer than a name,
+// so the path buffer holds the longest path the system accepts.
+inline constexpr int kPathBufferSize = 4096;
+inline constexpr int kNameBufferSize = 256;
 
 class TMainWindow : public TDialog {
   public:

@@ -5,12 +5,12 @@
 
 #include "datastore/database.h"
 #include "datastore/referencetables.h"
-#include "shell/tourbkid.h"
+#include "resources/tourbkid.h"
 
 TOptionsPanelDlg::TOptionsPanelDlg(TWindow* parent, const char* resourceName)
     : TDialog(parent, resourceName), tourbookRegions(this, IDC_TOURBOOKREGIONS),
       nacaRegions(this, IDC_NACAREGIONS) {
-    bind(IDOK, &TOptionsPanelDlg::Ok);
+    onClick(IDOK, &TOptionsPanelDlg::Ok);
 }
 
 TOptionsPanelDlg::~TOptionsPanelDlg() = default;
@@ -23,9 +23,7 @@ void TOptionsPanelDlg::SetupWindow() {
         nacaRegions.Check();
 }
 
-void TOptionsPanelDlg::Ok(TMessage& msg) {
-    if (msg.code != BN_CLICKED)
-        return;
+void TOptionsPanelDlg::Ok(TMessage&) {
     // The tables are read again only when the scheme really changes.
     // A scheme whose tables cannot be read ends the program.
     TFailure failure;

@@ -2,7 +2,7 @@
 #include "shell/tourbookapp.h"
 
 #include "shell/mainwindow.h"
-#include "shell/tourbkid.h"
+#include "resources/tourbkid.h"
 
 Ttourbook::~Ttourbook() = default;
 

@@ -6,48 +6,26 @@
 #include "wizard/nextpanel.h"
 
 TCityPanelDlg::TCityPanelDlg(TWindow* parent, const char* resourceName)
-    : TListPickerDlg(parent, resourceName) {
-    bind(kNextButton, &TCityPanelDlg::Ok);
-    bind(kBackButton, &TCityPanelDlg::RTCityPanel122);
-    bind(kAvailableList, &TCityPanelDlg::AddCity);
-    bind(kSelectedList, &TCityPanelDlg::RemoveCity);
-    bind(kSelectAllButton, &TCityPanelDlg::SelectAll);
-    bind(kDeselectAllButton, &TCityPanelDlg::DeselectAll);
+    : TListPickerDlg(parent, resourceName, "Error:  no cities selected") {
+    bindPicker(&TCityPanelDlg::RTCityPanel122, &TCityPanelDlg::AddCity, &TCityPanelDlg::RemoveCity);
 }
 
-void TCityPanelDlg::SetupWindow() {
-    TListPickerDlg::SetupWindow();
-    available.AddStrings(cityChoices());
+TStringBlock TCityPanelDlg::choices() const {
+    return cityChoices();
 }
 
-void TCityPanelDlg::Ok(TMessage& msg) {
-    if (msg.code != BN_CLICKED || !checkChoice("Error:  no cities selected"))
-        return;
-    freeNameList(searchParameters.cityList);
-    searchParameters.cityList = nullptr;
-    n* tail = nullptr;
-    const TSortedStringList& items = chosen();
-    for (int i = 0; i < items.size(); ++i)
-        tail = appendNode(&searchParameters.cityList, tail, items.text(i));
+bool TCityPanelDlg::applyChoice() {
+    storeChoiceIn(searchParameters.cityList);
     // A choice that keeps nothing leaves the selection as it was and the
     // panel open, without a message.
-    if (filterByCity(searchParameters.cityList) == 0)
-        return;
-    runNext(makeNextPanel(this, kStageCity));
+    return filterByCity(searchParameters.cityList) != 0;
 }
 
-void TCityPanelDlg::RTCityPanel122(TMessage& msg) {
-    if (msg.code != BN_CLICKED)
-        return;
-    freeNameList(searchParameters.cityList);
-    searchParameters.cityList = nullptr;
+TDialog* TCityPanelDlg::nextPanel() {
+    return makeNextPanel(this, kStageCity);
+}
+
+void TCityPanelDlg::RTCityPanel122(TMessage&) {
+    clearList(searchParameters.cityList);
     backStep(kBackMaskCity);
-}
-
-void TCityPanelDlg::AddCity(TMessage& msg) {
-    moveItem(msg, available, selected);
-}
-
-void TCityPanelDlg::RemoveCity(TMessage& msg) {
-    moveItem(msg, selected, available);
 }

@@ -8,9 +8,12 @@ class TCityPanelDlg : public TListPickerDlg {
   public:
     TCityPanelDlg(TWindow* parent, const char* resourceName);
 
-    void SetupWindow() override;
-    void Ok(TMessage& msg);
     void RTCityPanel122(TMessage& msg);
-    void AddCity(TMessage& msg);
-    void RemoveCity(TMessage& msg);
+    void AddCity(TMessage& msg) { addItem(msg); }
+    void RemoveCity(TMessage& msg) { removeItem(msg); }
+
+  protected:
+    TStringBlock choices() const override;
+    bool applyChoice() override;
+    TDialog* nextPanel() override;
 };

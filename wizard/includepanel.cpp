@@ -2,10 +2,10 @@
 #include "wizard/includepanel.h"
 
 #include "base/host.h"
+#include "resources/wizardids.h"
 #include "search/choicelists.h"
 #include "search/clipboardexport.h"
 #include "search/searchparameters.h"
-#include "wizard/wizardids.h"
 
 #include <cstdio>
 
@@ -16,18 +16,22 @@ constexpr int kDelimiterTextChars = 9;
 } // namespace
 
 TIncludePanelDlg::TIncludePanelDlg(TWindow* parent, const char* resourceName)
-    : TDialog(parent, resourceName), boxes_{{this, 103},
-                                            {this, 104},
-                                            {this, 105},
-                                            {this, 106},
-                                            {this, 107}},
-      delimiterLists_{{this, 131}, {this, 132}, {this, 133}, {this, 134}} {
-    bind(kNextButton, &TIncludePanelDlg::Ok);
-    bind(kBackButton, &TIncludePanelDlg::RTIncludePanel122);
-    bind(103, &TIncludePanelDlg::Check1);
-    bind(104, &TIncludePanelDlg::Check2);
-    bind(105, &TIncludePanelDlg::Check3);
-    bind(106, &TIncludePanelDlg::Check4);
+    : TDialog(parent, resourceName), boxes_{{this, kIncludeNameBox},
+                                            {this, kIncludeAddressBox},
+                                            {this, kIncludePhoneBox},
+                                            {this, kIncludeFaxBox},
+                                            {this, kIncludeContactBox}},
+      delimiterLists_{{this, kNameDelimiterList},
+                      {this, kAddressDelimiterList},
+                      {this, kPhoneDelimiterList},
+                      {this, kFaxDelimiterList}} {
+    onClick(kNextButton, &TIncludePanelDlg::Ok);
+    onClick(kBackButton, &TIncludePanelDlg::RTIncludePanel122);
+    // A box's list follows it on every notification, not only on clicks.
+    bind(kIncludeNameBox, &TIncludePanelDlg::Check1);
+    bind(kIncludeAddressBox, &TIncludePanelDlg::Check2);
+    bind(kIncludePhoneBox, &TIncludePanelDlg::Check3);
+    bind(kIncludeFaxBox, &TIncludePanelDlg::Check4);
 }
 
 void TIncludePanelDlg::SetupWindow() {
@@ -57,9 +61,7 @@ void TIncludePanelDlg::Check4(TMessage&) {
     followBox(3);
 }
 
-void TIncludePanelDlg::Ok(TMessage& msg) {
-    if (msg.code != BN_CLICKED)
-        return;
+void TIncludePanelDlg::Ok(TMessage&) {
     int16_t flags = 0;
     for (int group = 0; group < 5; ++group)
         if (boxes_[group].GetCheck() == BF_CHECKED)
@@ -89,9 +91,7 @@ void TIncludePanelDlg::Ok(TMessage& msg) {
     CloseWindow(kSearchFinished);
 }
 
-void TIncludePanelDlg::RTIncludePanel122(TMessage& msg) {
-    if (msg.code != BN_CLICKED)
-        return;
+void TIncludePanelDlg::RTIncludePanel122(TMessage&) {
     applySearchParameters(static_cast<int16_t>(searchParameters.searchFlags & kBackMaskInclude));
     CloseWindow(kBackRestored);
 }

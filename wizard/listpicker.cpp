@@ -1,13 +1,47 @@
 // The list-picker form shared by five panels of the search wizard.
 #include "wizard/listpicker.h"
 
-#include "base/host.h"
 #include "search/searchparameters.h"
 #include "wizard/wizardmessages.h"
 
-TListPickerDlg::TListPickerDlg(TWindow* parent, const char* resourceName)
-    : TDialog(parent, resourceName), available(this, kAvailableList),
-      selected(this, kSelectedList) {}
+TListPickerDlg::TListPickerDlg(TWindow* parent, const char* resourceName,
+                               const char* emptyChoiceError)
+    : TDialog(parent, resourceName), available(this, kAvailableList), selected(this, kSelectedList),
+      emptyChoiceError_(emptyChoiceError) {}
+
+void TListPickerDlg::SetupWindow() {
+    TDialog::SetupWindow();
+    available.AddStrings(choices());
+}
+
+void TListPickerDlg::Ok(TMessage&) {
+    if (selected.GetCount() == 0) {
+        showPanelError(emptyChoiceError_);
+        return;
+    }
+    if (!applyChoice())
+        return;
+    // The search finished in a panel above: this one ends too. Otherwise it
+    // stays open with its lists as the user left them.
+    if (ExecDialog(nextPanel()) == kSearchFinished)
+        CloseWindow(kSearchFinished);
+}
+
+void TListPickerDlg::SelectAll(TMessage&) {
+    available.MoveAllTo(selected);
+}
+
+void TListPickerDlg::DeselectAll(TMessage&) {
+    selected.MoveAllTo(available);
+}
+
+void TListPickerDlg::addItem(TMessage& msg) {
+    moveItem(msg, available, selected);
+}
+
+void TListPickerDlg::removeItem(TMessage& msg) {
+    moveItem(msg, selected, available);
+}
 
 void TListPickerDlg::moveItem(TMessage& msg, TListBox& from, TListBox& to) {
     if (msg.code != LBN_DBLCLK)
@@ -21,30 +55,21 @@ void TListPickerDlg::moveItem(TMessage& msg, TListBox& from, TListBox& to) {
     from.DeleteString(index);
 }
 
-void TListPickerDlg::SelectAll(TMessage& msg) {
-    if (msg.code == BN_CLICKED)
-        available.MoveAllTo(selected);
-}
-
-void TListPickerDlg::DeselectAll(TMessage& msg) {
-    if (msg.code == BN_CLICKED)
-        selected.MoveAllTo(available);
-}
-
 std::vector<std::string> TListPickerDlg::choice() const {
     return selected.items().strings();
 }
 
-bool TListPickerDlg::checkChoice(const char* errorMessage) {
-    if (selected.GetCount() > 0)
-        return true;
-    showPanelError(errorMessage);
-    return false;
+void TListPickerDlg::storeChoiceIn(n*& list) const {
+    clearList(list);
+    n* tail = nullptr;
+    const TSortedStringList& items = chosen();
+    for (int i = 0; i < items.size(); ++i)
+        tail = appendNode(&list, tail, items.text(i));
 }
 
-void TListPickerDlg::runNext(TDialog* next) {
-    if (ExecDialog(next) == kSearchFinished)
-        CloseWindow(kSearchFinished);
+void TListPickerDlg::clearList(n*& list) {
+    freeNameList(list);
+    list = nullptr;
 }
 
 void TListPickerDlg::backStep(int16_t mask) {

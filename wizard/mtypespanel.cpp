@@ -1,21 +1,14 @@
 // The music types panel.
 #include "wizard/mtypespanel.h"
 
-#include "wizard/wizardids.h"
-
-namespace {
-constexpr int kSelectAllTypesButton = 201;
-constexpr int kDeselectAllTypesButton = 202;
-} // namespace
-
 TMusicTypesPanelDlg::TMusicTypesPanelDlg(TWindow* parent, const char* resourceName,
                                          int32_t& musicTypes)
     : TDialog(parent, resourceName), musicTypes_(musicTypes) {
     for (int bit = 0; bit < kMusicTypeCount; ++bit)
         boxes_[bit] = std::make_unique<TCheckBox>(this, kFirstMusicTypeBox + bit);
-    bind(kSelectAllTypesButton, &TMusicTypesPanelDlg::SelectAllTypes);
-    bind(kDeselectAllTypesButton, &TMusicTypesPanelDlg::DeselectAllTypes);
-    bind(kNextButton, &TMusicTypesPanelDlg::Ok);
+    onClick(kSelectAllTypesButton, &TMusicTypesPanelDlg::SelectAllTypes);
+    onClick(kDeselectAllTypesButton, &TMusicTypesPanelDlg::DeselectAllTypes);
+    onClick(kNextButton, &TMusicTypesPanelDlg::Ok);
 }
 
 TMusicTypesPanelDlg::~TMusicTypesPanelDlg() = default;
@@ -30,23 +23,19 @@ void TMusicTypesPanelDlg::SetupWindow() {
 
 void TMusicTypesPanelDlg::setAllButUnknown(bool ticked) {
     for (int bit = 0; bit < kMusicTypeCount; ++bit)
-        if (kFirstMusicTypeBox + bit != kUnknownMusicTypeBox)
+        if (kFirstMusicTypeBox + bit != kUnknownBox)
             boxes_[bit]->SetCheck(ticked ? BF_CHECKED : BF_UNCHECKED);
 }
 
-void TMusicTypesPanelDlg::SelectAllTypes(TMessage& msg) {
-    if (msg.code == BN_CLICKED)
-        setAllButUnknown(true);
+void TMusicTypesPanelDlg::SelectAllTypes(TMessage&) {
+    setAllButUnknown(true);
 }
 
-void TMusicTypesPanelDlg::DeselectAllTypes(TMessage& msg) {
-    if (msg.code == BN_CLICKED)
-        setAllButUnknown(false);
+void TMusicTypesPanelDlg::DeselectAllTypes(TMessage&) {
+    setAllButUnknown(false);
 }
 
-void TMusicTypesPanelDlg::Ok(TMessage& msg) {
-    if (msg.code != BN_CLICKED)
-        return;
+void TMusicTypesPanelDlg::Ok(TMessage&) {
     // Built from nothing, so bits that no box shows are cleared.
     uint32_t set = 0;
     for (int bit = 0; bit < kMusicTypeCount; ++bit)

@@ -5,14 +5,10 @@
 
 #include "platform/qt/checkbox.h"
 #include "platform/qt/dialog.h"
+#include "resources/wizardids.h"
 
 #include <cstdint>
 #include <memory>
-
-inline constexpr int kMusicTypeCount = 17;
-// The box of music type bit k has the id kFirstMusicTypeBox + k.
-inline constexpr int kFirstMusicTypeBox = 101;
-inline constexpr int kUnknownMusicTypeBox = 117;
 
 class TMusicTypesPanelDlg : public TDialog {
   public:

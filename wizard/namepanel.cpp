@@ -6,48 +6,26 @@
 #include "wizard/nextpanel.h"
 
 TNamePanelDlg::TNamePanelDlg(TWindow* parent, const char* resourceName)
-    : TListPickerDlg(parent, resourceName) {
-    bind(kNextButton, &TNamePanelDlg::Ok);
-    bind(kBackButton, &TNamePanelDlg::RTNamePanel122);
-    bind(kAvailableList, &TNamePanelDlg::AddName);
-    bind(kSelectedList, &TNamePanelDlg::RemoveName);
-    bind(kSelectAllButton, &TNamePanelDlg::SelectAll);
-    bind(kDeselectAllButton, &TNamePanelDlg::DeselectAll);
+    : TListPickerDlg(parent, resourceName, "Error:  no names selected") {
+    bindPicker(&TNamePanelDlg::RTNamePanel122, &TNamePanelDlg::AddName, &TNamePanelDlg::RemoveName);
 }
 
-void TNamePanelDlg::SetupWindow() {
-    TListPickerDlg::SetupWindow();
-    available.AddStrings(nameChoices());
+TStringBlock TNamePanelDlg::choices() const {
+    return nameChoices();
 }
 
-void TNamePanelDlg::Ok(TMessage& msg) {
-    if (msg.code != BN_CLICKED || !checkChoice("Error:  no names selected"))
-        return;
-    freeNameList(searchParameters.nameList);
-    searchParameters.nameList = nullptr;
-    n* tail = nullptr;
-    const TSortedStringList& items = chosen();
-    for (int i = 0; i < items.size(); ++i)
-        tail = appendNode(&searchParameters.nameList, tail, items.text(i));
+bool TNamePanelDlg::applyChoice() {
+    storeChoiceIn(searchParameters.nameList);
     // A choice that keeps nothing leaves the selection as it was and the
     // panel open, without a message.
-    if (filterByName(searchParameters.nameList) == 0)
-        return;
-    runNext(makeNextPanel(this, kStageName));
+    return filterByName(searchParameters.nameList) != 0;
 }
 
-void TNamePanelDlg::RTNamePanel122(TMessage& msg) {
-    if (msg.code != BN_CLICKED)
-        return;
-    freeNameList(searchParameters.nameList);
-    searchParameters.nameList = nullptr;
+TDialog* TNamePanelDlg::nextPanel() {
+    return makeNextPanel(this, kStageName);
+}
+
+void TNamePanelDlg::RTNamePanel122(TMessage&) {
+    clearList(searchParameters.nameList);
     backStep(kBackMaskName);
-}
-
-void TNamePanelDlg::AddName(TMessage& msg) {
-    moveItem(msg, available, selected);
-}
-
-void TNamePanelDlg::RemoveName(TMessage& msg) {
-    moveItem(msg, selected, available);
 }

@@ -1,4 +1,5 @@
-// The name panel: the business name of every selected record; the chosen ones narrow the selection.
+// The name panel: the business name of every selected record; the chosen ones narrow the
+// selection.
 #pragma once
 
 #include "wizard/listpicker.h"
@@ -7,9 +8,12 @@ class TNamePanelDlg : public TListPickerDlg {
   public:
     TNamePanelDlg(TWindow* parent, const char* resourceName);
 
-    void SetupWindow() override;
-    void Ok(TMessage& msg);
     void RTNamePanel122(TMessage& msg);
-    void AddName(TMessage& msg);
-    void RemoveName(TMessage& msg);
+    void AddName(TMessage& msg) { addItem(msg); }
+    void RemoveName(TMessage& msg) { removeItem(msg); }
+
+  protected:
+    TStringBlock choices() const override;
+    bool applyChoice() override;
+    TDialog* nextPanel() override;
 };

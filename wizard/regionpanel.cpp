@@ -16,23 +16,16 @@ void clearRegions() {
 } // namespace
 
 TRegionPanelDlg::TRegionPanelDlg(TWindow* parent, const char* resourceName)
-    : TListPickerDlg(parent, resourceName) {
-    bind(kNextButton, &TRegionPanelDlg::Ok);
-    bind(kBackButton, &TRegionPanelDlg::RTRegionPanel122);
-    bind(kAvailableList, &TRegionPanelDlg::AddRegion);
-    bind(kSelectedList, &TRegionPanelDlg::RemoveRegion);
-    bind(kSelectAllButton, &TRegionPanelDlg::SelectAll);
-    bind(kDeselectAllButton, &TRegionPanelDlg::DeselectAll);
+    : TListPickerDlg(parent, resourceName, "Error:  no regions selected") {
+    bindPicker(&TRegionPanelDlg::RTRegionPanel122, &TRegionPanelDlg::AddRegion,
+               &TRegionPanelDlg::RemoveRegion);
 }
 
-void TRegionPanelDlg::SetupWindow() {
-    TListPickerDlg::SetupWindow();
-    available.AddStrings(regionChoices());
+TStringBlock TRegionPanelDlg::choices() const {
+    return regionChoices();
 }
 
-void TRegionPanelDlg::Ok(TMessage& msg) {
-    if (msg.code != BN_CLICKED || !checkChoice("Error:  no regions selected"))
-        return;
+bool TRegionPanelDlg::applyChoice() {
     clearRegions();
     for (const std::string& item : choice()) {
         int16_t region = getRegionID(item.c_str());
@@ -41,22 +34,14 @@ void TRegionPanelDlg::Ok(TMessage& msg) {
     }
     // A choice that keeps nothing leaves the selection as it was and the
     // panel open, without a message.
-    if (filterByRegion(searchParameters.regionSelected) == 0)
-        return;
-    runNext(makeNextPanel(this, kStageRegion));
+    return filterByRegion(searchParameters.regionSelected) != 0;
 }
 
-void TRegionPanelDlg::RTRegionPanel122(TMessage& msg) {
-    if (msg.code != BN_CLICKED)
-        return;
+TDialog* TRegionPanelDlg::nextPanel() {
+    return makeNextPanel(this, kStageRegion);
+}
+
+void TRegionPanelDlg::RTRegionPanel122(TMessage&) {
     clearRegions();
     backStep(kBackMaskRegion);
-}
-
-void TRegionPanelDlg::AddRegion(TMessage& msg) {
-    moveItem(msg, available, selected);
-}
-
-void TRegionPanelDlg::RemoveRegion(TMessage& msg) {
-    moveItem(msg, selected, available);
 }

@@ -8,9 +8,12 @@ class TRegionPanelDlg : public TListPickerDlg {
   public:
     TRegionPanelDlg(TWindow* parent, const char* resourceName);
 
-    void SetupWindow() override;
-    void Ok(TMessage& msg);
     void RTRegionPanel122(TMessage& msg);
-    void AddRegion(TMessage& msg);
-    void RemoveRegion(TMessage& msg);
+    void AddRegion(TMessage& msg) { addItem(msg); }
+    void RemoveRegion(TMessage& msg) { removeItem(msg); }
+
+  protected:
+    TStringBlock choices() const override;
+    bool applyChoice() override;
+    TDialog* nextPanel() override;
 };

@@ -1,20 +1,18 @@
 // The select-by panel.
 #include "wizard/selectbypanel.h"
 
+#include "resources/wizardids.h"
 #include "search/searchparameters.h"
 #include "wizard/nextpanel.h"
-#include "wizard/wizardids.h"
 
 TSelectByPanelDlg::TSelectByPanelDlg(TWindow* parent, const char* resourceName)
-    : TDialog(parent, resourceName), region_(this, 103), state_(this, 104), city_(this, 105),
-      name_(this, 106) {
-    bind(kNextButton, &TSelectByPanelDlg::Ok);
-    bind(kBackButton, &TSelectByPanelDlg::RTSelectByPanel122);
+    : TDialog(parent, resourceName), region_(this, kRegionBox), state_(this, kStateBox),
+      city_(this, kCityBox), name_(this, kNameBox) {
+    onClick(kNextButton, &TSelectByPanelDlg::Ok);
+    onClick(kBackButton, &TSelectByPanelDlg::RTSelectByPanel122);
 }
 
-void TSelectByPanelDlg::Ok(TMessage& msg) {
-    if (msg.code != BN_CLICKED)
-        return;
+void TSelectByPanelDlg::Ok(TMessage&) {
     int16_t flags = kStageTypes | kStageMusic;
     if (region_.GetCheck() == BF_CHECKED)
         flags |= kStageRegion;
@@ -29,7 +27,6 @@ void TSelectByPanelDlg::Ok(TMessage& msg) {
         CloseWindow(kSearchFinished);
 }
 
-void TSelectByPanelDlg::RTSelectByPanel122(TMessage& msg) {
-    if (msg.code == BN_CLICKED)
-        CloseWindow(kBackOrCancel);
+void TSelectByPanelDlg::RTSelectByPanel122(TMessage&) {
+    CloseWindow(kBackOrCancel);
 }

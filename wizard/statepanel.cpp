@@ -16,23 +16,16 @@ void clearStates() {
 } // namespace
 
 TStatePanelDlg::TStatePanelDlg(TWindow* parent, const char* resourceName)
-    : TListPickerDlg(parent, resourceName) {
-    bind(kNextButton, &TStatePanelDlg::Ok);
-    bind(kBackButton, &TStatePanelDlg::RTStatePanel122);
-    bind(kAvailableList, &TStatePanelDlg::AddState);
-    bind(kSelectedList, &TStatePanelDlg::RemoveState);
-    bind(kSelectAllButton, &TStatePanelDlg::SelectAll);
-    bind(kDeselectAllButton, &TStatePanelDlg::DeselectAll);
+    : TListPickerDlg(parent, resourceName, "Error:  no states selected") {
+    bindPicker(&TStatePanelDlg::RTStatePanel122, &TStatePanelDlg::AddState,
+               &TStatePanelDlg::RemoveState);
 }
 
-void TStatePanelDlg::SetupWindow() {
-    TListPickerDlg::SetupWindow();
-    available.AddStrings(stateChoices());
+TStringBlock TStatePanelDlg::choices() const {
+    return stateChoices();
 }
 
-void TStatePanelDlg::Ok(TMessage& msg) {
-    if (msg.code != BN_CLICKED || !checkChoice("Error:  no states selected"))
-        return;
+bool TStatePanelDlg::applyChoice() {
     clearStates();
     for (const std::string& item : choice()) {
         int16_t state = getStateID(item.c_str());
@@ -41,22 +34,14 @@ void TStatePanelDlg::Ok(TMessage& msg) {
     }
     // A choice that keeps nothing leaves the selection as it was and the
     // panel open, without a message.
-    if (filterByState(searchParameters.stateSelected) == 0)
-        return;
-    runNext(makeNextPanel(this, kStageState));
+    return filterByState(searchParameters.stateSelected) != 0;
 }
 
-void TStatePanelDlg::RTStatePanel122(TMessage& msg) {
-    if (msg.code != BN_CLICKED)
-        return;
+TDialog* TStatePanelDlg::nextPanel() {
+    return makeNextPanel(this, kStageState);
+}
+
+void TStatePanelDlg::RTStatePanel122(TMessage&) {
     clearStates();
     backStep(kBackMaskState);
-}
-
-void TStatePanelDlg::AddState(TMessage& msg) {
-    moveItem(msg, available, selected);
-}
-
-void TStatePanelDlg::RemoveState(TMessage& msg) {
-    moveItem(msg, selected, available);
 }

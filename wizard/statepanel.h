@@ -8,9 +8,12 @@ class TStatePanelDlg : public TListPickerDlg {
   public:
     TStatePanelDlg(TWindow* parent, const char* resourceName);
 
-    void SetupWindow() override;
-    void Ok(TMessage& msg);
     void RTStatePanel122(TMessage& msg);
-    void AddState(TMessage& msg);
-    void RemoveState(TMessage& msg);
+    void AddState(TMessage& msg) { addItem(msg); }
+    void RemoveState(TMessage& msg) { removeItem(msg); }
+
+  protected:
+    TStringBlock choices() const override;
+    bool applyChoice() override;
+    TDialog* nextPanel() override;
 };

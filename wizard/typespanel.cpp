@@ -12,25 +12,16 @@
 #include <algorithm>
 
 TTypesPanelDlg::TTypesPanelDlg(TWindow* parent, const char* resourceName)
-    : TListPickerDlg(parent, resourceName) {
-    bind(kNextButton, &TTypesPanelDlg::Ok);
-    bind(kBackButton, &TTypesPanelDlg::RTTypesPanel122);
-    bind(kAvailableList, &TTypesPanelDlg::AddType);
-    bind(kSelectedList, &TTypesPanelDlg::RemoveType);
-    bind(kSelectAllButton, &TTypesPanelDlg::SelectAll);
-    bind(kDeselectAllButton, &TTypesPanelDlg::DeselectAll);
+    : TListPickerDlg(parent, resourceName, "Error:  no business types selected") {
+    bindPicker(&TTypesPanelDlg::RTTypesPanel122, &TTypesPanelDlg::AddType,
+               &TTypesPanelDlg::RemoveType);
 }
 
-void TTypesPanelDlg::SetupWindow() {
-    TListPickerDlg::SetupWindow();
-    available.AddStrings(businessTypeChoices());
+TStringBlock TTypesPanelDlg::choices() const {
+    return businessTypeChoices();
 }
 
-void TTypesPanelDlg::Ok(TMessage& msg) {
-    if (msg.code != BN_CLICKED)
-        return;
-    if (!checkChoice("Error:  no business types selected"))
-        return;
+bool TTypesPanelDlg::applyChoice() {
     // Every attempt starts from all records, whatever earlier panels left.
     selectAll();
     std::fill(std::begin(searchParameters.typeSelected), std::end(searchParameters.typeSelected),
@@ -42,27 +33,22 @@ void TTypesPanelDlg::Ok(TMessage& msg) {
     }
     if (filterByType(searchParameters.typeSelected) == 0) {
         showPanelError("Sorry, no businesses match these types");
-        return;
+        return false;
     }
     // The music types panel edits the search's set in place; its result
     // says nothing.
     ExecDialog(new TMusicTypesPanelDlg(this, "MusicTypesPanel", searchParameters.musicTypes));
     if (filterByMusicType(searchParameters.musicTypes) == 0) {
         showPanelError("Sorry, no businesses match these music types");
-        return;
+        return false;
     }
-    runNext(new TSelectByPanelDlg(this, "SelectByPanel"));
+    return true;
 }
 
-void TTypesPanelDlg::RTTypesPanel122(TMessage& msg) {
-    if (msg.code == BN_CLICKED)
-        CloseWindow(kBackOrCancel);
+TDialog* TTypesPanelDlg::nextPanel() {
+    return new TSelectByPanelDlg(this, "SelectByPanel");
 }
 
-void TTypesPanelDlg::AddType(TMessage& msg) {
-    moveItem(msg, available, selected);
-}
-
-void TTypesPanelDlg::RemoveType(TMessage& msg) {
-    moveItem(msg, selected, available);
+void TTypesPanelDlg::RTTypesPanel122(TMessage&) {
+    CloseWindow(kBackOrCancel);
 }

@@ -10,9 +10,12 @@ class TTypesPanelDlg : public TListPickerDlg {
   public:
     TTypesPanelDlg(TWindow* parent, const char* resourceName);
 
-    void SetupWindow() override;
-    void Ok(TMessage& msg);
     void RTTypesPanel122(TMessage& msg);
-    void AddType(TMessage& msg);
-    void RemoveType(TMessage& msg);
+    void AddType(TMessage& msg) { addItem(msg); }
+    void RemoveType(TMessage& msg) { removeItem(msg); }
+
+  protected:
+    TStringBlock choices() const override;
+    bool applyChoice() override;
+    TDialog* nextPanel() override;
 };

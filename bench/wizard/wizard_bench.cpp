@@ -5,6 +5,7 @@
 // painted (or from the click until the lists are painted again), on real
 // widgets under the offscreen platform, and reported as a ratio against
 // readDatabase of the same records in the same run. Target: at most 1.0.
+#include "bench/benchdata.h"
 #include "datastore/database.h"
 #include "datastore/datafiles.h"
 #include "datastore/record.h"
@@ -12,7 +13,6 @@
 #include "platform/qt/dialog.h"
 #include "platform/qt/message.h"
 #include "platform/qt/modalobserver.h"
-#include "bench/benchdata.h"
 #include "tools/gendata.h"
 #include "wizard/citypanel.h"
 #include "wizard/namepanel.h"
@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include "resources/registration.h"
+#include "resources/wizardids.h"
 
 #include <QApplication>
 
@@ -76,7 +77,7 @@ class TTimingObserver : public TModalObserver {
             QApplication::processEvents();
             stepSeconds = seconds(Clock::now() - stepStart);
         }
-        run.dialog->CloseWindow(2);
+        run.dialog->CloseWindow(kBackOrCancel);
     }
 };
 
@@ -130,7 +131,7 @@ void BM_selectAllNames(benchmark::State& state) {
     panelBenchmark(
         state, "Select All on the name panel",
         [](TWindow* parent) { return new TNamePanelDlg(parent, "NamePanel"); },
-        [](TDialog& panel) { panel.notify(104, BN_CLICKED); });
+        [](TDialog& panel) { panel.notify(kSelectAllButton, BN_CLICKED); });
 }
 
 void sizes(benchmark::internal::Benchmark* b) {

@@ -23,9 +23,10 @@ using TStrings = std::vector<std::string>;
 // acts while it is open and the panel ends when the script closes it.
 struct TControlsPanel : TTestPanel {
     TControlsPanel()
-        : TTestPanel(nullptr), left(this, 111), right(this, 112), edit(this, 120), other(this, 121),
-          dropDown(this, 130), sorted(this, 131), first(this, 140), second(this, 141),
-          box(this, 142), alone(this, 143) {}
+        : TTestPanel(nullptr), left(this, kTestLeftList), right(this, kTestRightList),
+          edit(this, kTestEdit), other(this, kTestOtherEdit), dropDown(this, kTestDropDown),
+          sorted(this, kTestSortedCombo), first(this, kTestFirstRadio),
+          second(this, kTestSecondRadio), box(this, kTestCheckBox), alone(this, kTestAloneRadio) {}
     TListBox left, right;
     TEdit edit, other;
     TComboBox dropDown, sorted;
@@ -69,9 +70,9 @@ TEST(TListBoxTest, KeepsItemsSortedWithoutRegardToCase) {
         EXPECT_EQ(l.AddString("\xC9"
                               "toile"),
                   3);
-        EXPECT_EQ(p.items(111), (TStrings{"Bars", "clubs", "Clubs",
-                                          "\xC9"
-                                          "toile"}));
+        EXPECT_EQ(p.items(kTestLeftList), (TStrings{"Bars", "clubs", "Clubs",
+                                                    "\xC9"
+                                                    "toile"}));
         EXPECT_EQ(l.GetCount(), 4);
         EXPECT_EQ(text(l, 3), "\xC9"
                               "toile");
@@ -101,22 +102,22 @@ TEST(TListBoxTest, ADoubleClickSelectsTheItemUnderTheMouseThenNotifies) {
         }
         std::vector<int> selectedAtDoubleClick;
         c.onMessage = [&](TMessage& m) {
-            if (m.id == 111 && m.code == LBN_DBLCLK) {
+            if (m.id == kTestLeftList && m.code == LBN_DBLCLK) {
                 selectedAtDoubleClick.push_back(c.left.GetSelIndex());
             }
         };
-        p.doubleClick(111, "two");
-        p.doubleClick(111, 0);
+        p.doubleClick(kTestLeftList, "two");
+        p.doubleClick(kTestLeftList, 0);
         c.left.SetSelIndex(-1);
-        p.doubleClickEmpty(111);
+        p.doubleClickEmpty(kTestLeftList);
         EXPECT_EQ(selectedAtDoubleClick, (std::vector<int>{2, 0, -1}));
         // The keyboard moves the selection and says so.
         c.received.clear();
         c.left.SetSelIndex(0);
-        p.focus(111);
+        p.focus(kTestLeftList);
         p.pressKey(Qt::Key_Down);
         EXPECT_EQ(c.left.GetSelIndex(), 1);
-        EXPECT_EQ(c.received, (std::vector<TMessage>{{111, LBN_SELCHANGE}}));
+        EXPECT_EQ(c.received, (std::vector<TMessage>{{kTestLeftList, LBN_SELCHANGE}}));
     });
 }
 
@@ -170,7 +171,7 @@ TEST(TEditTest, SetTextNotifiesInsideTheCall) {
         std::vector<std::string> seenByHandler;
         bool inSetText = false;
         c.onMessage = [&](TMessage& m) {
-            if (m.id == 120 && m.code == EN_CHANGE) {
+            if (m.id == kTestEdit && m.code == EN_CHANGE) {
                 EXPECT_TRUE(inSetText);
                 char buffer[50];
                 c.edit.GetText(buffer, sizeof buffer);
@@ -183,7 +184,7 @@ TEST(TEditTest, SetTextNotifiesInsideTheCall) {
         c.edit.SetText("");
         inSetText = false;
         EXPECT_EQ(seenByHandler, (TStrings{"Caf\xE9", "Caf\xE9", ""}));
-        EXPECT_EQ(p.dialog().controlWidget(120)->property("text").toString(), QString());
+        EXPECT_EQ(p.dialog().controlWidget(kTestEdit)->property("text").toString(), QString());
         c.onMessage = nullptr;
 
         c.edit.SetText("Caf\xE9 Bar");
@@ -199,11 +200,12 @@ TEST(TEditTest, SetTextNotifiesInsideTheCall) {
         c.received.clear();
         c.edit.SetSelection(1, 3);
         c.edit.Insert("XY");
-        EXPECT_EQ(p.text(120), "CXY\xE9 Bar");
+        EXPECT_EQ(p.text(kTestEdit), "CXY\xE9 Bar");
         c.edit.SetSelection(8, 8);
         c.edit.Insert("!");
-        EXPECT_EQ(p.text(120), "CXY\xE9 Bar!");
-        EXPECT_EQ(c.received, (std::vector<TMessage>{{120, EN_CHANGE}, {120, EN_CHANGE}}));
+        EXPECT_EQ(p.text(kTestEdit), "CXY\xE9 Bar!");
+        EXPECT_EQ(c.received,
+                  (std::vector<TMessage>{{kTestEdit, EN_CHANGE}, {kTestEdit, EN_CHANGE}}));
         // Any amount of text: values are cut only when they are saved.
         const std::string longText(300, 'x');
         c.edit.SetText(longText.c_str());
@@ -216,7 +218,8 @@ TEST(TComboBoxTest, SetTextSelectsTheEqualEntry) {
         for (const char* t : {"comma", "newline", "tab", "space"}) {
             c.dropDown.AddString(t);
         }
-        EXPECT_EQ(p.items(130), (TStrings{"comma", "newline", "tab", "space"})); // as added
+        EXPECT_EQ(p.items(kTestDropDown),
+                  (TStrings{"comma", "newline", "tab", "space"})); // as added
         c.dropDown.SetText("TAB");
         EXPECT_EQ(c.dropDown.GetSelIndex(), 2);
         char buffer[10];
@@ -229,11 +232,11 @@ TEST(TComboBoxTest, SetTextSelectsTheEqualEntry) {
         for (const char* t : {"Club", "agency", "Bar", "club"}) {
             c.sorted.AddString(t);
         }
-        EXPECT_EQ(p.items(131), (TStrings{"agency", "Bar", "Club", "club"}));
+        EXPECT_EQ(p.items(kTestSortedCombo), (TStrings{"agency", "Bar", "Club", "club"}));
         EXPECT_EQ(c.sorted.GetCount(), 4);
         c.sorted.SetText("CLUB");
         EXPECT_EQ(c.sorted.GetSelIndex(), 2);
-        EXPECT_EQ(p.text(131), "Club");
+        EXPECT_EQ(p.text(kTestSortedCombo), "Club");
         c.sorted.SetText("Disco \xC9t\xE9");
         EXPECT_EQ(c.sorted.GetSelIndex(), -1);
         char wide[40];
@@ -253,7 +256,7 @@ TEST(TCheckBoxTest, RadioButtonsOfAGroupClearEachOther) {
         c.second.SetCheck(BF_CHECKED);
         EXPECT_EQ(c.first.GetCheck(), BF_UNCHECKED);
         EXPECT_EQ(c.alone.GetCheck(), BF_CHECKED); // a group of its own
-        p.click(140);
+        p.click(kTestFirstRadio);
         EXPECT_EQ(c.first.GetCheck(), BF_CHECKED);
         EXPECT_EQ(c.second.GetCheck(), BF_UNCHECKED);
         c.first.Uncheck(); // the program may clear the last one
@@ -261,14 +264,14 @@ TEST(TCheckBoxTest, RadioButtonsOfAGroupClearEachOther) {
         EXPECT_EQ(c.second.GetCheck(), BF_UNCHECKED);
 
         EXPECT_EQ(c.box.GetCheck(), BF_UNCHECKED);
-        p.click(142);
+        p.click(kTestCheckBox);
         EXPECT_EQ(c.box.GetCheck(), BF_CHECKED);
         c.box.SetCheck(BF_GRAYED);
         EXPECT_EQ(c.box.GetCheck(), BF_GRAYED);
         c.box.Toggle();
         EXPECT_EQ(c.box.GetCheck(), BF_CHECKED);
-        EXPECT_EQ(p.text(142), "R&B");
-        EXPECT_EQ(p.text(140), "First");
+        EXPECT_EQ(p.text(kTestCheckBox), "R&B");
+        EXPECT_EQ(p.text(kTestFirstRadio), "First");
     });
 }
 
@@ -277,10 +280,10 @@ TEST(TControlTest, EnableAndFocus) {
         EXPECT_FALSE(c.edit.EnableWindow(false)); // was enabled
         EXPECT_FALSE(c.edit.IsWindowEnabled());
         EXPECT_TRUE(c.edit.EnableWindow(true));
-        p.focus(120);
+        p.focus(kTestEdit);
         c.other.SetFocus();
-        EXPECT_TRUE(p.hasFocus(121));
+        EXPECT_TRUE(p.hasFocus(kTestOtherEdit));
         p.pressTab();
-        EXPECT_TRUE(p.hasFocus(130));
+        EXPECT_TRUE(p.hasFocus(kTestDropDown));
     });
 }

@@ -4,8 +4,9 @@
 
 #include "platform/qt/application.h"
 #include "platform/qt/combobox.h"
-#include "platform/qt/listbox.h"
 #include "platform/qt/dialogtemplate.h"
+#include "platform/qt/listbox.h"
+#include "resources/tourbkid.h"
 #include "support/qt/paneldriver.h"
 
 #include <QApplication>
@@ -37,19 +38,20 @@ TEST(TDialogTest, ModalResults) {
         std::function<void(TPanelView&)> script;
         int result;
     } cases[] = {
-        {"a handler closes with its result", "TestPanel", [](TPanelView& p) { p.click(101); },
-         1000},
+        {"a handler closes with its result", "TestPanel",
+         [](TPanelView& p) { p.click(kTestButton); }, 1000},
         {"a close request gives 2", "TestPanel", [](TPanelView& p) { p.closeWindow(); }, 2},
-        {"OK without a handler closes with 1", "TitledPanel", [](TPanelView& p) { p.click(1); }, 1},
+        {"OK without a handler closes with 1", "TitledPanel", [](TPanelView& p) { p.click(IDOK); },
+         1},
         {"Enter in an edit field is the default button", "TestPanel",
          [](TPanelView& p) {
-             p.focus(120);
+             p.focus(kTestEdit);
              p.pressEnter();
          },
          1},
         {"Enter on a focused push button clicks it", "TestPanel",
          [](TPanelView& p) {
-             p.focus(101);
+             p.focus(kTestButton);
              p.pressEnter();
          },
          1000},
@@ -57,7 +59,7 @@ TEST(TDialogTest, ModalResults) {
          [](TPanelView& p) {
              p.pressEscape();
              EXPECT_TRUE(p.isOpen());
-             p.click(1);
+             p.click(IDOK);
          },
          1},
         {"Escape is control 2 where there is one", "CancelPanel",
@@ -67,7 +69,7 @@ TEST(TDialogTest, ModalResults) {
         SCOPED_TRACE(c.name);
         TPanelDriver driver;
         auto* panel = new TTestPanel(nullptr, c.panel);
-        panel->bindHandler(101, [panel](TMessage& m) {
+        panel->bindHandler(kTestButton, [panel](TMessage& m) {
             if (m.code == BN_CLICKED) {
                 panel->CloseWindow(1000);
             }
@@ -87,7 +89,7 @@ TEST(TDialogTest, ExecCreatesSetsUpOnceBlocksOtherWindowsAndDeletes) {
     };
     bool deleted = false;
     auto* panel = new TWatched(deleted);
-    TListBox list(panel, 111);
+    TListBox list(panel, kTestLeftList);
     panel->onSetup = [&] {
         // The controls exist, and the window is not shown yet.
         EXPECT_EQ(list.AddString("filled in SetupWindow"), 0);
@@ -96,10 +98,10 @@ TEST(TDialogTest, ExecCreatesSetsUpOnceBlocksOtherWindowsAndDeletes) {
     TPanelDriver driver;
     driver.onPanel("TestPanel", [&](TPanelView& p) {
         EXPECT_EQ(panel->setupRuns, 1);
-        EXPECT_EQ(p.items(111), std::vector<std::string>{"filled in SetupWindow"});
+        EXPECT_EQ(p.items(kTestLeftList), std::vector<std::string>{"filled in SetupWindow"});
         EXPECT_EQ(QApplication::activeModalWidget(), p.window());
         EXPECT_EQ(p.title(), "Test Panel");
-        p.click(1);
+        p.click(IDOK);
     });
     EXPECT_TRUE(driver.runScript([&] { EXPECT_EQ(ExecDialog(panel), 1); }));
     EXPECT_TRUE(deleted);
@@ -111,12 +113,12 @@ TEST(TDialogTest, HandlersGetTheirOwnIdAndCode) {
     std::vector<TMessage> got; // the panel is gone when its run ends
     panel->onMessage = [&](TMessage& m) {
         got.push_back(m);
-        if (m.id == 1) {
-            panel->CloseWindow(1);
+        if (m.id == IDOK) {
+            panel->CloseWindow(IDOK);
         }
     };
-    TListBox list(panel, 111);
-    TComboBox dropDown(panel, 130);
+    TListBox list(panel, kTestLeftList);
+    TComboBox dropDown(panel, kTestDropDown);
     panel->onSetup = [&] {
         for (const char* item : {"b", "a", "c"}) {
             list.AddString(item);
@@ -127,37 +129,38 @@ TEST(TDialogTest, HandlersGetTheirOwnIdAndCode) {
     };
     TPanelDriver driver;
     driver.onPanel("TestPanel", [&](TPanelView& p) {
-        p.click(101);
-        p.tick(142);
-        p.click(141);
-        p.select(111, 0);
-        p.doubleClick(111, "b");
-        p.doubleClick(111, "b");
-        p.type(120, "xy");
-        p.choose(130, "two");
-        p.type(131, "q");
-        panel->notify(998, BN_CLICKED); // nothing is bound to 998
-        p.click(1);
+        p.click(kTestButton);
+        p.tick(kTestCheckBox);
+        p.click(kTestSecondRadio);
+        p.select(kTestLeftList, 0);
+        p.doubleClick(kTestLeftList, "b");
+        p.doubleClick(kTestLeftList, "b");
+        p.type(kTestEdit, "xy");
+        p.choose(kTestDropDown, "two");
+        p.type(kTestSortedCombo, "q");
+        panel->notify(kIdWithoutHandler, BN_CLICKED); // nothing is bound to it
+        p.click(IDOK);
     });
     EXPECT_TRUE(driver.runScript([&] { ExecDialog(panel); }));
-    EXPECT_EQ(codesOf(got, 101), std::vector<int>{BN_CLICKED});
-    EXPECT_EQ(codesOf(got, 142), std::vector<int>{BN_CLICKED});
-    EXPECT_EQ(codesOf(got, 141), std::vector<int>{BN_CLICKED});
-    EXPECT_EQ(codesOf(got, 111),
+    EXPECT_EQ(codesOf(got, kTestButton), std::vector<int>{BN_CLICKED});
+    EXPECT_EQ(codesOf(got, kTestCheckBox), std::vector<int>{BN_CLICKED});
+    EXPECT_EQ(codesOf(got, kTestSecondRadio), std::vector<int>{BN_CLICKED});
+    EXPECT_EQ(codesOf(got, kTestLeftList),
               (std::vector<int>{LBN_SELCHANGE, LBN_SELCHANGE, LBN_DBLCLK, LBN_DBLCLK}));
-    EXPECT_EQ(codesOf(got, 130), std::vector<int>{CBN_SELCHANGE});
-    EXPECT_EQ(codesOf(got, 131), std::vector<int>{CBN_EDITCHANGE});
-    EXPECT_EQ(codesOf(got, 1), std::vector<int>{BN_CLICKED});
-    EXPECT_TRUE(codesOf(got, 998).empty());
+    EXPECT_EQ(codesOf(got, kTestDropDown), std::vector<int>{CBN_SELCHANGE});
+    EXPECT_EQ(codesOf(got, kTestSortedCombo), std::vector<int>{CBN_EDITCHANGE});
+    EXPECT_EQ(codesOf(got, IDOK), std::vector<int>{BN_CLICKED});
+    EXPECT_TRUE(codesOf(got, kIdWithoutHandler).empty());
     // The edit field: the focus came and went, and each typed key changed it.
-    const std::vector<int> edit = codesOf(got, 120);
+    const std::vector<int> edit = codesOf(got, kTestEdit);
     EXPECT_EQ(std::count(edit.begin(), edit.end(), EN_CHANGE), 2);
     EXPECT_EQ(edit.front(), EN_SETFOCUS);
     EXPECT_NE(std::find(edit.begin(), edit.end(), EN_KILLFOCUS), edit.end());
     // Nothing arrived under another id.
     for (const TMessage& m : got) {
-        EXPECT_TRUE(m.id == 1 || m.id == 101 || m.id == 111 || m.id == 120 || m.id == 130 ||
-                    m.id == 131 || m.id == 141 || m.id == 142)
+        EXPECT_TRUE(m.id == IDOK || m.id == kTestButton || m.id == kTestLeftList ||
+                    m.id == kTestEdit || m.id == kTestDropDown || m.id == kTestSortedCombo ||
+                    m.id == kTestSecondRadio || m.id == kTestCheckBox)
             << m.id;
     }
 }
@@ -165,14 +168,14 @@ TEST(TDialogTest, HandlersGetTheirOwnIdAndCode) {
 TEST(TDialogTest, PlacesAndSizesInDialogUnitsOfTheFont) {
     TPanelDriver driver;
     auto* parent = new TTestPanel(nullptr, "TestPanel");
-    parent->bindHandler(101, [parent](TMessage& m) {
+    parent->bindHandler(kTestButton, [parent](TMessage& m) {
         if (m.code == BN_CLICKED) {
             ExecDialog(new TTestPanel(parent, "TitledPanel"));
         }
     });
     driver.onPanel("TestPanel", [&](TPanelView& p) {
-        p.click(101);
-        p.click(1);
+        p.click(kTestButton);
+        p.click(IDOK);
     });
     driver.onPanel("TitledPanel", [&](TPanelView& p) {
         const TDialogUnits& u = p.dialog().dialogUnits();
@@ -182,7 +185,7 @@ TEST(TDialogTest, PlacesAndSizesInDialogUnitsOfTheFont) {
         const QPoint origin = parent->clientWidget()->mapToGlobal(QPoint(0, 0));
         EXPECT_EQ(p.window()->pos(), origin + QPoint(u.toPixelsX(10), u.toPixelsY(6)));
         EXPECT_EQ(p.dialog().clientWidget()->size(), QSize(u.toPixelsX(100), u.toPixelsY(50)));
-        EXPECT_EQ(p.dialog().controlWidget(1)->geometry(), u.toPixels(50, 30, 40, 14));
+        EXPECT_EQ(p.dialog().controlWidget(IDOK)->geometry(), u.toPixels(50, 30, 40, 14));
         p.closeWindow();
     });
     EXPECT_TRUE(driver.runScript([&] { ExecDialog(parent); }));
@@ -227,7 +230,7 @@ TEST(TDialogDeathTest, AMissingIdOrTemplateFailsLoudly) {
     EXPECT_DEATH(
         {
             auto* panel = new TTestPanel(nullptr);
-            TListBox missing(panel, 999);
+            TListBox missing(panel, kIdWithoutControl);
             ExecDialog(panel);
         },
         "dialog \"TestPanel\" has no control with id 999");
@@ -236,7 +239,7 @@ TEST(TDialogDeathTest, AMissingIdOrTemplateFailsLoudly) {
     EXPECT_DEATH(
         {
             TTestPanel panel(nullptr);
-            TListBox early(&panel, 111);
+            TListBox early(&panel, kTestLeftList);
             early.SetFocus();
         },
         "before its dialog's window exists");
@@ -253,17 +256,18 @@ TEST(TDialogTest, MenuCommandsAreBoundLikeControls) {
         seen.push_back(popup->text().toStdString());
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"&File", "&Edit", "&Help"}));
-    for (int id : {101, 105, 202, 109}) {
+    for (int id : {CM_NEWSEARCH, CM_QUIT, CM_OPTIONS, CM_ABOUTTOURBOOK}) {
         window.bind(id, &TTestPanel::record);
     }
     TPanelDriver driver;
     TPanelView view = driver.view(window);
-    for (int id : {101, 105, 202, 109}) {
+    for (int id : {CM_NEWSEARCH, CM_QUIT, CM_OPTIONS, CM_ABOUTTOURBOOK}) {
         view.menu(id);
     }
-    EXPECT_EQ(window.received,
-              (std::vector<TMessage>{
-                  {101, BN_CLICKED}, {105, BN_CLICKED}, {202, BN_CLICKED}, {109, BN_CLICKED}}));
+    EXPECT_EQ(window.received, (std::vector<TMessage>{{CM_NEWSEARCH, BN_CLICKED},
+                                                      {CM_QUIT, BN_CLICKED},
+                                                      {CM_OPTIONS, BN_CLICKED},
+                                                      {CM_ABOUTTOURBOOK, BN_CLICKED}}));
     EXPECT_TRUE(driver.failures().empty());
 }
 

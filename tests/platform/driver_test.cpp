@@ -41,7 +41,7 @@ TEST(TPanelDriverTest, AnUnexpectedRunIsEndedAndFails) {
 
 TEST(TPanelDriverTest, APanelLeftOpenIsClosedAndFails) {
     TPanelDriver driver;
-    driver.onPanel("TestPanel", [](TPanelView& p) { p.click(101); });
+    driver.onPanel("TestPanel", [](TPanelView& p) { p.click(kTestButton); });
     int result = 0;
     EXPECT_NONFATAL_FAILURE(result = runTestPanel(driver),
                             "the script left panel \"TestPanel\" open");
@@ -52,7 +52,7 @@ TEST(TPanelDriverTest, APanelLeftOpenIsClosedAndFails) {
 
 TEST(TPanelDriverTest, StepsLeftUnusedFail) {
     TPanelDriver driver;
-    driver.onPanel("TestPanel", [](TPanelView& p) { p.click(1); }).answerMessage(IDOK);
+    driver.onPanel("TestPanel", [](TPanelView& p) { p.click(IDOK); }).answerMessage(IDOK);
     EXPECT_NONFATAL_FAILURE(runTestPanel(driver), "1 step(s) of the script left unused");
     EXPECT_EQ(driver.pendingSteps(), 0u);
 }
@@ -61,8 +61,8 @@ TEST(TPanelDriverTest, StepsWrittenInsideAScriptComeFirst) {
     TPanelDriver driver;
     driver.onPanel("TestPanel", [&](TPanelView& p) {
         driver.answerMessage(IDYES);
-        p.click(101); // asks the question below
-        p.click(1);
+        p.click(kTestButton); // asks the question below
+        p.click(IDOK);
     });
     driver.answerMessage(IDNO); // for the question after the panel
     int inside = 0, after = 0;
@@ -81,12 +81,13 @@ TEST(TPanelDriverTest, StepsWrittenInsideAScriptComeFirst) {
 TEST(TPanelDriverTest, ActingOnAMissingOrDisabledControlFails) {
     TPanelDriver driver;
     driver.onPanel("TestPanel", [&](TPanelView& p) {
-        EXPECT_NONFATAL_FAILURE(p.click(555), "has no control 555");
-        p.dialog().controlWidget(101)->setEnabled(false);
-        EXPECT_NONFATAL_FAILURE(p.click(101), "control 101 of panel \"TestPanel\" is disabled");
-        EXPECT_NONFATAL_FAILURE(p.doubleClick(111, "absent"), "has no item \"absent\"");
-        EXPECT_FALSE(p.isEnabled(101));
-        p.click(1);
+        EXPECT_NONFATAL_FAILURE(p.click(kIdNowhere), "has no control 555");
+        p.dialog().controlWidget(kTestButton)->setEnabled(false);
+        EXPECT_NONFATAL_FAILURE(p.click(kTestButton),
+                                "control 101 of panel \"TestPanel\" is disabled");
+        EXPECT_NONFATAL_FAILURE(p.doubleClick(kTestLeftList, "absent"), "has no item \"absent\"");
+        EXPECT_FALSE(p.isEnabled(kTestButton));
+        p.click(IDOK);
     });
     runTestPanel(driver);
 }
@@ -96,7 +97,7 @@ TEST(TPanelDriverTest, TheWatchdogClosesAWindowTheScriptCannotEnd) {
     driver.onPanel("TestPanel", [](TPanelView& p) {
         // A box the layer does not know of: nothing answers it.
         QMessageBox::information(nullptr, QStringLiteral("Stray"), QStringLiteral("stray box"));
-        p.click(1);
+        p.click(IDOK);
     });
     int result = 0;
     EXPECT_NONFATAL_FAILURE(result = runTestPanel(driver), "stayed open longer than 200 ms");

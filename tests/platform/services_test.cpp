@@ -6,6 +6,7 @@
 #include "platform/qt/filedialogs.h"
 #include "platform/qt/help.h"
 #include "platform/qt/qthost.h"
+#include "resources/tourbkid.h"
 #include "support/qt/paneldriver.h"
 
 #include <QAbstractButton>
@@ -317,14 +318,14 @@ TEST(TCustomControlsTest, DialogsUseTheLibraryWhileItIsLoaded) {
     auto pictureSize = [] {
         TTestPanel window(nullptr, "LOGOPANEL");
         window.Create();
-        QWidget* picture = window.controlWidget(201);
+        QWidget* picture = window.controlWidget(IDC_LOGOPICTURE);
         return std::make_pair(picture->size(), std::string(typeid(*picture).name()));
     };
     auto radioType = [] {
         TTestPanel panel(nullptr);
         panel.Create();
-        return std::string(typeid(*panel.controlWidget(140)).name()) + " " +
-               typeid(*panel.controlWidget(143)).name();
+        return std::string(typeid(*panel.controlWidget(kTestFirstRadio)).name()) + " " +
+               typeid(*panel.controlWidget(kTestAloneRadio)).name();
     };
     const auto [plainSize, plainType] = pictureSize();
     EXPECT_EQ(radioType().find("TDiamondRadio"), std::string::npos);

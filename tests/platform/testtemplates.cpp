@@ -19,20 +19,23 @@ void addTestTemplates() {
         .controls =
             {
                 {kNoId, TControlKind::ShadeFrame, "", 2, 2, 196, 60, 0},
-                {111, TControlKind::SortedListBox, "", 5, 5, 90, 50, kTabStop | kGroup},
-                {112, TControlKind::SortedListBox, "", 100, 5, 90, 50, kTabStop},
-                {120, TControlKind::Edit, "", 5, 65, 90, 12, kTabStop},
-                {121, TControlKind::Edit, "", 100, 65, 90, 12, kTabStop},
-                {130, TControlKind::DropDownList, "", 5, 80, 60, 50, kTabStop},
-                {131, TControlKind::SortedEditCombo, "", 100, 80, 90, 50, kTabStop},
-                {140, TControlKind::AutoRadioButton, "&First", 5, 98, 50, 10,
+                {kTestLeftList, TControlKind::SortedListBox, "", 5, 5, 90, 50, kTabStop | kGroup},
+                {kTestRightList, TControlKind::SortedListBox, "", 100, 5, 90, 50, kTabStop},
+                {kTestEdit, TControlKind::Edit, "", 5, 65, 90, 12, kTabStop},
+                {kTestOtherEdit, TControlKind::Edit, "", 100, 65, 90, 12, kTabStop},
+                {kTestDropDown, TControlKind::DropDownList, "", 5, 80, 60, 50, kTabStop},
+                {kTestSortedCombo, TControlKind::SortedEditCombo, "", 100, 80, 90, 50, kTabStop},
+                {kTestFirstRadio, TControlKind::AutoRadioButton, "&First", 5, 98, 50, 10,
                  kTabStop | kGroup | kCustomLook},
-                {141, TControlKind::AutoRadioButton, "Second", 60, 98, 50, 10, kCustomLook},
-                {142, TControlKind::AutoCheckBox, "R&&B", 115, 98, 50, 10, kTabStop | kGroup},
-                {143, TControlKind::AutoRadioButton, "Alone", 5, 112, 50, 10, kGroup},
+                {kTestSecondRadio, TControlKind::AutoRadioButton, "Second", 60, 98, 50, 10,
+                 kCustomLook},
+                {kTestCheckBox, TControlKind::AutoCheckBox, "R&&B", 115, 98, 50, 10,
+                 kTabStop | kGroup},
+                {kTestAloneRadio, TControlKind::AutoRadioButton, "Alone", 5, 112, 50, 10, kGroup},
                 {kNoId, TControlKind::LeftText, "A &label", 60, 112, 50, 10, 0},
-                {101, TControlKind::PushButton, "Button", 5, 140, 50, 14, kTabStop | kGroup},
-                {1, TControlKind::DefPushButton, "OK", 140, 140, 50, 14, kTabStop},
+                {kTestButton, TControlKind::PushButton, "Button", 5, 140, 50, 14,
+                 kTabStop | kGroup},
+                {IDOK, TControlKind::DefPushButton, "OK", 140, 140, 50, 14, kTabStop},
             },
     });
     reg.addDialog({
@@ -48,8 +51,8 @@ void addTestTemplates() {
         .style = kModalFrame,
         .controls =
             {
-                {1, TControlKind::DefPushButton, "OK", 5, 20, 40, 14, kTabStop},
-                {2, TControlKind::PushButton, "Cancel", 55, 20, 40, 14, kTabStop},
+                {IDOK, TControlKind::DefPushButton, "OK", 5, 20, 40, 14, kTabStop},
+                {IDCANCEL, TControlKind::PushButton, "Cancel", 55, 20, 40, 14, kTabStop},
             },
     });
     reg.addDialog({
@@ -65,7 +68,7 @@ void addTestTemplates() {
         .style = kTitleBar | kSystemMenu | kModalFrame,
         .controls =
             {
-                {1, TControlKind::PushButton, "OK", 50, 30, 40, 14, kTabStop},
+                {IDOK, TControlKind::PushButton, "OK", 50, 30, 40, 14, kTabStop},
             },
     });
 }
@@ -90,7 +93,7 @@ void TTestPanel::recordAll() {
             bind(c.id, &TTestPanel::record);
         }
     }
-    bind(999, &TTestPanel::record);
+    bind(kIdWithoutControl, &TTestPanel::record);
 }
 
 void TTestPanel::record(TMessage& msg) {

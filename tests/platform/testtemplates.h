@@ -7,12 +7,30 @@
 #include <functional>
 #include <vector>
 
-// "TestPanel": OK (1, default), a button (101), two sorted lists (111,
-// 112), two edits (120, 121), a drop-down list (130), a sorted editable
-// combo (131), two radio buttons of one group (140, 141), a check box (142),
-// a radio button of a group of its own (143). "CancelPanel": OK (1) and
-// Cancel (2). "TitledPanel": a title bar, font 8 pt, OK only.
+// "TestPanel": OK (IDOK, default), a button, two sorted lists, two edits, a
+// drop-down list, a sorted editable combo, two radio buttons of one group, a
+// check box, a radio button of a group of its own. "CancelPanel": OK (IDOK)
+// and Cancel (IDCANCEL). "TitledPanel": a title bar, font 8 pt, OK only.
 void addTestTemplates();
+
+// Controls of "TestPanel".
+inline constexpr int kTestButton = 101;
+inline constexpr int kTestLeftList = 111;
+inline constexpr int kTestRightList = 112;
+inline constexpr int kTestEdit = 120;
+inline constexpr int kTestOtherEdit = 121;
+inline constexpr int kTestDropDown = 130;
+inline constexpr int kTestSortedCombo = 131;
+inline constexpr int kTestFirstRadio = 140;
+inline constexpr int kTestSecondRadio = 141;
+inline constexpr int kTestCheckBox = 142;
+inline constexpr int kTestAloneRadio = 143;
+
+// Ids that no test template has: one that recordAll binds all the same, one
+// that nothing binds, and one that appears nowhere.
+inline constexpr int kIdWithoutControl = 999;
+inline constexpr int kIdWithoutHandler = 998;
+inline constexpr int kIdNowhere = 555;
 
 bool operator==(const TMessage& a, const TMessage& b);
 
@@ -21,7 +39,8 @@ class TTestPanel : public TDialog {
     explicit TTestPanel(TWindow* parent, const char* name = "TestPanel");
     void SetupWindow() override;
 
-    // Binds the recorder to every control id of the template and to 999.
+    // Binds the recorder to every control id of the template and to
+    // kIdWithoutControl.
     void recordAll();
     void record(TMessage& msg);
 

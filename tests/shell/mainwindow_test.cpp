@@ -6,9 +6,10 @@
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
 #include "platform/qt/help.h"
+#include "resources/tourbkid.h"
+#include "resources/wizardids.h"
 #include "search/savedsearch.h"
 #include "search/searchparameters.h"
-#include "shell/tourbkid.h"
 #include "shell/tourbookapp.h"
 
 #include <QAction>
@@ -147,7 +148,7 @@ TEST_F(TShellTest, TheMenuHasItsCommandsInOrder) {
 }
 
 TEST_F(TShellTest, NewSearchOpensTheBusinessTypesPanel) {
-    driver.onPanel("TypesPanel", [](TPanelView& p) { p.click(122); });
+    driver.onPanel("TypesPanel", [](TPanelView& p) { p.click(kBackButton); });
     EXPECT_TRUE(driver.runScript([&] { command(CM_NEWSEARCH); }));
     ASSERT_EQ(driver.panels().size(), 1u);
     EXPECT_EQ(driver.panels()[0].result, 2);

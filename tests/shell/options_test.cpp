@@ -3,7 +3,7 @@
 
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
-#include "shell/tourbkid.h"
+#include "resources/tourbkid.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // program with status 1. Each case runs in a child process.
 #include "shelltest.h"
 
-#include "shell/tourbkid.h"
+#include "resources/tourbkid.h"
 
 #include <string>
 #include <vector>

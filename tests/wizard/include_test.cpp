@@ -26,28 +26,30 @@ class TIncludeTest : public TWizardTest {
 
 TEST_F(TIncludeTest, OpensWithBoxesClearAndListsDisabled) {
     runPanel([](TPanelView& p) {
-        for (int box = 103; box <= 107; ++box)
+        for (int box : kIncludeBoxes)
             EXPECT_FALSE(p.isChecked(box)) << box;
-        for (int list = 131; list <= 134; ++list) {
+        for (int list : kDelimiterLists) {
             EXPECT_FALSE(p.isEnabled(list)) << list;
             EXPECT_EQ(p.text(list), "comma") << list;
             EXPECT_EQ(p.items(list), (TStrings{"comma", "newline", "tab", "space"}));
         }
         // Each box enables its own list only; clearing it disables the list,
         // which keeps its pick.
-        for (int box = 103; box <= 106; ++box) {
+        for (int group = 0; group < 4; ++group) {
+            const int box = kIncludeBoxes[group];
+            const int own = kDelimiterLists[group];
             p.tick(box);
-            for (int list = 131; list <= 134; ++list)
-                EXPECT_EQ(p.isEnabled(list), list == box + 28) << box << " " << list;
-            p.choose(box + 28, "space");
+            for (int list : kDelimiterLists)
+                EXPECT_EQ(p.isEnabled(list), list == own) << box << " " << list;
+            p.choose(own, "space");
             p.tick(box, false);
-            EXPECT_FALSE(p.isEnabled(box + 28));
-            EXPECT_EQ(p.text(box + 28), "space");
+            EXPECT_FALSE(p.isEnabled(own));
+            EXPECT_EQ(p.text(own), "space");
         }
-        p.tick(107);
-        for (int list = 131; list <= 134; ++list)
+        p.tick(kIncludeContactBox);
+        for (int list : kDelimiterLists)
             EXPECT_FALSE(p.isEnabled(list));
-        p.click(122);
+        p.click(kBackButton);
     });
 }
 
@@ -61,34 +63,38 @@ TEST_F(TIncludeTest, ExportCases) {
         const char* delimiters;
         const char* text;
     } cases[] = {
-        {"name only", {103}, {}, {}, 0x01, "cccc", "The Blue Door\r\n"},
-        {"contact only: no delimiter", {107}, {}, {}, 0x10, "cccc", "Ann Lee\r\n"},
+        {"name only", {kIncludeNameBox}, {}, {}, 0x01, "cccc", "The Blue Door\r\n"},
+        {"contact only: no delimiter", {kIncludeContactBox}, {}, {}, 0x10, "cccc", "Ann Lee\r\n"},
         {"name and address, tab after the name",
-         {103, 104},
-         {{131, "tab"}},
+         {kIncludeNameBox, kIncludeAddressBox},
+         {{kNameDelimiterList, "tab"}},
          {},
          0x03,
          "tccc",
          "The Blue Door\t12 Main St,,Springfield,A0,11111\r\n"},
         {"phone and fax with a space between",
-         {105, 106},
-         {{133, "space"}},
+         {kIncludePhoneBox, kIncludeFaxBox},
+         {{kPhoneDelimiterList, "space"}},
          {},
          0x0C,
          "ccsc",
          "(555) 555-0101 (555) 555-0199\r\n"},
         {"every group on a line of its own",
-         {103, 104, 105, 106, 107},
-         {{131, "newline"}, {132, "newline"}, {133, "newline"}, {134, "newline"}},
+         {kIncludeNameBox, kIncludeAddressBox, kIncludePhoneBox, kIncludeFaxBox,
+          kIncludeContactBox},
+         {{kNameDelimiterList, "newline"},
+          {kAddressDelimiterList, "newline"},
+          {kPhoneDelimiterList, "newline"},
+          {kFaxDelimiterList, "newline"}},
          {},
          0x1F,
          "nnnn",
          "The Blue Door\r\n12 Main St\r\n\r\nSpringfield\r\nA0\r\n11111\r\n(555) 555-0101\r\n"
          "(555) 555-0199\r\nAnn Lee\r\n"},
         {"a list disabled again keeps its pick",
-         {103, 107},
-         {{131, "newline"}},
-         {103},
+         {kIncludeNameBox, kIncludeContactBox},
+         {{kNameDelimiterList, "newline"}},
+         {kIncludeNameBox},
          0x10,
          "nccc",
          "Ann Lee\r\n"},
@@ -103,7 +109,7 @@ TEST_F(TIncludeTest, ExportCases) {
                     p.choose(list, item);
                 for (int box : c.untick)
                     p.tick(box, false);
-                p.click(1);
+                p.click(kNextButton);
                 EXPECT_FALSE(p.isOpen());
             },
             true));
@@ -122,11 +128,11 @@ TEST_F(TIncludeTest, ExportCases) {
 TEST_F(TIncludeTest, NothingTicked) {
     runPanel([this](TPanelView& p) {
         driver.answerMessage(IDOK);
-        p.click(1);
+        p.click(kNextButton);
         EXPECT_TRUE(p.isOpen());
         EXPECT_EQ(searchParameters.includeFlags, 0);
         EXPECT_EQ(std::string(searchParameters.delimiters, 4), "cccc");
-        p.click(122);
+        p.click(kBackButton);
     });
     ASSERT_EQ(driver.messages().size(), 1u);
     EXPECT_EQ(driver.messages()[0].text, "Error:\nNo information selected.");

@@ -26,22 +26,22 @@ TEST_F(TWizardTest, ListsOfferTheSelectedRecordsValues) {
          {"Cellar Bar", "echo Lounge", "Moon Tavern", "The Blue Door", "The Blue Door"}},
     };
     driver.onPanel("TypesPanel", [](TPanelView& p) {
-        EXPECT_EQ(p.items(111),
+        EXPECT_EQ(p.items(kAvailableList),
                   (TStrings{"Agencies", "Clubs", "Labels", "Promoters", "Radio Stations"}));
-        EXPECT_TRUE(p.items(112).empty());
-        p.doubleClick(111, "Clubs");
-        p.click(1);
+        EXPECT_TRUE(p.items(kSelectedList).empty());
+        p.doubleClick(kAvailableList, "Clubs");
+        p.click(kNextButton);
     });
     music({kPopBox, kAltRockBox});
     selectBy({kRegionBox, kStateBox, kCityBox, kNameBox});
     for (const Expected& e : lists)
         driver.onPanel(e.panel, [e](TPanelView& p) {
-            EXPECT_EQ(p.items(111), e.items) << e.panel;
-            EXPECT_TRUE(p.items(112).empty());
-            p.click(104);
-            EXPECT_TRUE(p.items(111).empty());
-            EXPECT_EQ(p.items(112), e.items) << e.panel;
-            p.click(1);
+            EXPECT_EQ(p.items(kAvailableList), e.items) << e.panel;
+            EXPECT_TRUE(p.items(kSelectedList).empty());
+            p.click(kSelectAllButton);
+            EXPECT_TRUE(p.items(kAvailableList).empty());
+            EXPECT_EQ(p.items(kSelectedList), e.items) << e.panel;
+            p.click(kNextButton);
         });
     includeNames();
     EXPECT_TRUE(newSearch());
@@ -53,34 +53,35 @@ TEST_F(TWizardTest, MovingItems) {
     open();
     driver.onPanel("TypesPanel", [](TPanelView& p) {
         // Nothing selected, or nothing there: nothing moves.
-        p.doubleClickEmpty(111);
-        p.doubleClickEmpty(112);
-        EXPECT_EQ(p.items(111).size(), 5u);
-        EXPECT_TRUE(p.items(112).empty());
+        p.doubleClickEmpty(kAvailableList);
+        p.doubleClickEmpty(kSelectedList);
+        EXPECT_EQ(p.items(kAvailableList).size(), 5u);
+        EXPECT_TRUE(p.items(kSelectedList).empty());
         // A single click selects and moves nothing.
-        p.select(111, 0);
-        EXPECT_EQ(p.items(111).size(), 5u);
+        p.select(kAvailableList, 0);
+        EXPECT_EQ(p.items(kAvailableList).size(), 5u);
         // A double click moves the item, which sorts into place.
-        p.doubleClick(111, "Radio Stations");
-        p.doubleClick(111, "Clubs");
-        EXPECT_EQ(p.items(111), (TStrings{"Agencies", "Labels", "Promoters"}));
-        EXPECT_EQ(p.items(112), (TStrings{"Clubs", "Radio Stations"}));
-        p.doubleClick(112, "Radio Stations");
-        EXPECT_EQ(p.items(111), (TStrings{"Agencies", "Labels", "Promoters", "Radio Stations"}));
+        p.doubleClick(kAvailableList, "Radio Stations");
+        p.doubleClick(kAvailableList, "Clubs");
+        EXPECT_EQ(p.items(kAvailableList), (TStrings{"Agencies", "Labels", "Promoters"}));
+        EXPECT_EQ(p.items(kSelectedList), (TStrings{"Clubs", "Radio Stations"}));
+        p.doubleClick(kSelectedList, "Radio Stations");
+        EXPECT_EQ(p.items(kAvailableList),
+                  (TStrings{"Agencies", "Labels", "Promoters", "Radio Stations"}));
         // Moving all, both ways, gives the sorted lists.
-        p.click(104);
-        EXPECT_TRUE(p.items(111).empty());
-        EXPECT_EQ(p.items(112),
+        p.click(kSelectAllButton);
+        EXPECT_TRUE(p.items(kAvailableList).empty());
+        EXPECT_EQ(p.items(kSelectedList),
                   (TStrings{"Agencies", "Clubs", "Labels", "Promoters", "Radio Stations"}));
-        p.click(104); // on an empty list: no change
-        EXPECT_EQ(p.items(112).size(), 5u);
-        p.click(105);
-        EXPECT_EQ(p.items(111),
+        p.click(kSelectAllButton); // on an empty list: no change
+        EXPECT_EQ(p.items(kSelectedList).size(), 5u);
+        p.click(kDeselectAllButton);
+        EXPECT_EQ(p.items(kAvailableList),
                   (TStrings{"Agencies", "Clubs", "Labels", "Promoters", "Radio Stations"}));
-        EXPECT_TRUE(p.items(112).empty());
-        p.click(105);
-        EXPECT_EQ(p.items(111).size(), 5u);
-        p.click(122);
+        EXPECT_TRUE(p.items(kSelectedList).empty());
+        p.click(kDeselectAllButton);
+        EXPECT_EQ(p.items(kAvailableList).size(), 5u);
+        p.click(kBackButton);
     });
     EXPECT_TRUE(newSearch());
 }
@@ -92,13 +93,13 @@ TEST_F(TWizardTest, SharedNameMovesOneCopy) {
     music({kPopBox, kAltRockBox});
     selectBy({kNameBox});
     driver.onPanel("NamePanel", [](TPanelView& p) {
-        p.doubleClick(111, "The Blue Door");
-        EXPECT_EQ(p.items(111),
+        p.doubleClick(kAvailableList, "The Blue Door");
+        EXPECT_EQ(p.items(kAvailableList),
                   (TStrings{"Cellar Bar", "echo Lounge", "Moon Tavern", "The Blue Door"}));
-        EXPECT_EQ(p.items(112), (TStrings{"The Blue Door"}));
-        p.doubleClick(111, "The Blue Door");
-        EXPECT_EQ(p.items(112), (TStrings{"The Blue Door", "The Blue Door"}));
-        p.click(1);
+        EXPECT_EQ(p.items(kSelectedList), (TStrings{"The Blue Door"}));
+        p.doubleClick(kAvailableList, "The Blue Door");
+        EXPECT_EQ(p.items(kSelectedList), (TStrings{"The Blue Door", "The Blue Door"}));
+        p.click(kNextButton);
     });
     includeNames();
     EXPECT_TRUE(newSearch());
@@ -117,29 +118,29 @@ TEST_F(TWizardTest, CityListIsReplacedAndFreed) {
     music({kPopBox, kAltRockBox});
     selectBy({kCityBox, kNameBox});
     driver.onPanel("CityPanel", [](TPanelView& p) {
-        p.doubleClick(111, "Salem");
-        p.click(1); // the name panel goes back
-        p.doubleClick(111, "Austin");
-        p.click(1);
+        p.doubleClick(kAvailableList, "Salem");
+        p.click(kNextButton); // the name panel goes back
+        p.doubleClick(kAvailableList, "Austin");
+        p.click(kNextButton);
     });
     driver.onPanel("NamePanel", [](TPanelView& p) {
         ASSERT_NE(searchParameters.cityList, nullptr);
         EXPECT_STREQ(searchParameters.cityList->value, "Salem");
         EXPECT_EQ(searchParameters.cityList->next, nullptr);
-        p.doubleClick(111, "echo Lounge");
-        p.click(1); // include panel: back
-        p.click(122);
+        p.doubleClick(kAvailableList, "echo Lounge");
+        p.click(kNextButton); // include panel: back
+        p.click(kBackButton);
         EXPECT_EQ(searchParameters.nameList, nullptr);
     });
-    driver.onPanel("IncludePanel", [](TPanelView& p) { p.click(122); });
+    driver.onPanel("IncludePanel", [](TPanelView& p) { p.click(kBackButton); });
     driver.onPanel("NamePanel", [](TPanelView& p) {
         ASSERT_NE(searchParameters.cityList, nullptr);
         EXPECT_STREQ(searchParameters.cityList->value, "Austin");
         ASSERT_NE(searchParameters.cityList->next, nullptr);
         EXPECT_STREQ(searchParameters.cityList->next->value, "Salem");
         EXPECT_EQ(searchParameters.cityList->next->next, nullptr);
-        p.click(104);
-        p.click(1);
+        p.click(kSelectAllButton);
+        p.click(kNextButton);
     });
     includeNames();
     EXPECT_TRUE(newSearch());
@@ -154,15 +155,15 @@ TEST_F(TWizardTest, EveryPanelHasAWindowTitle) {
     auto next = [titles](TPanelView& p) {
         titles->push_back(p.title());
         if (p.name() == "MusicTypesPanel")
-            p.click(201);
+            p.click(kSelectAllTypesButton);
         else if (p.name() == "SelectByPanel")
             for (int box : {kRegionBox, kStateBox, kCityBox, kNameBox})
                 p.tick(box);
         else if (p.name() == "IncludePanel")
             p.tick(kIncludeNameBox);
         else
-            p.click(104);
-        p.click(1);
+            p.click(kSelectAllButton);
+        p.click(kNextButton);
     };
     for (const char* panel : {"TypesPanel", "MusicTypesPanel", "SelectByPanel", "RegionPanel",
                               "StatePanel", "CityPanel", "NamePanel", "IncludePanel"})
@@ -188,14 +189,14 @@ TEST_F(TWizardTest, PanelsCascade) {
                               QPoint(at.x() - units.toPixelsX(18),
                                      at.y() - units.toPixelsY(p.name() == "RegionPanel" ? 6 : 18)));
         if (p.name() == "MusicTypesPanel")
-            p.click(201);
+            p.click(kSelectAllTypesButton);
         else if (p.name() == "SelectByPanel")
             p.tick(kRegionBox);
         else if (p.name() == "IncludePanel")
             p.tick(kIncludeNameBox);
         else
-            p.click(104);
-        p.click(1);
+            p.click(kSelectAllButton);
+        p.click(kNextButton);
     };
     for (const char* panel :
          {"TypesPanel", "MusicTypesPanel", "SelectByPanel", "RegionPanel", "IncludePanel"})

@@ -18,36 +18,36 @@ class TMusicTypesTest : public TWizardTest {
 
     static std::vector<int> ticked(TPanelView& p) {
         std::vector<int> ids;
-        for (int id = 101; id <= 117; ++id)
+        for (int id = kFirstMusicTypeBox; id <= kUnknownBox; ++id)
             if (p.isChecked(id))
                 ids.push_back(id);
         return ids;
     }
 };
 
-// The bit of each box is its id minus 101, wherever the box stands.
+// The bit of each box is its id minus the first box's, wherever the box stands.
 TEST_F(TMusicTypesTest, BitOfEachBox) {
     const struct {
         int id;
         const char* label;
     } boxes[] = {
-        {101, "Pop/Top 40"},
-        {102, "Alternative Rock"},
-        {103, "Hard Rock/Metal"},
-        {104, "Punk/Hardcore"},
-        {105, "Acoustic/Folk"},
-        {106, "Country/Bluegrass"},
-        {107, "Blues"},
-        {108, "Jazz"},
-        {109, "World"},
-        {110, "Reggae"},
-        {111, "Ska"},
-        {112, "Funk"},
-        {113, "R&B"},
-        {114, "Rap"},
-        {115, "Techno/Indust."},
-        {116, "Classic Rock"},
-        {117, "Unknown"},
+        {kPopBox, "Pop/Top 40"},
+        {kAltRockBox, "Alternative Rock"},
+        {kHardRockBox, "Hard Rock/Metal"},
+        {kPunkBox, "Punk/Hardcore"},
+        {kFolkBox, "Acoustic/Folk"},
+        {kCountryBox, "Country/Bluegrass"},
+        {kBluesBox, "Blues"},
+        {kJazzBox, "Jazz"},
+        {kWorldBox, "World"},
+        {kReggaeBox, "Reggae"},
+        {kSkaBox, "Ska"},
+        {kFunkBox, "Funk"},
+        {kRhythmAndBluesBox, "R&B"},
+        {kRapBox, "Rap"},
+        {kTechnoBox, "Techno/Indust."},
+        {kClassicRockBox, "Classic Rock"},
+        {kUnknownBox, "Unknown"},
     };
     for (const auto& box : boxes) {
         SCOPED_TRACE(box.label);
@@ -61,10 +61,10 @@ TEST_F(TMusicTypesTest, BitOfEachBox) {
                  at = label.find("&&", at + 1))
                 label.erase(at, 1);
             p.tick(id);
-            p.click(1);
+            p.click(kNextButton);
         });
         EXPECT_EQ(label, box.label);
-        EXPECT_EQ(value, 1 << (box.id - 101));
+        EXPECT_EQ(value, 1 << (box.id - kFirstMusicTypeBox));
     }
 }
 
@@ -77,48 +77,54 @@ TEST_F(TMusicTypesTest, Cases) {
         int32_t expected;
     } cases[] = {
         {"empty set, OK", 0, {}, [](TPanelView&) {}, 0},
-        {"Unknown alone", 0x10000, {117}, [](TPanelView&) {}, 0x10000},
-        {"Pop and Classic Rock", 0x8001, {101, 116}, [](TPanelView&) {}, 0x8001},
-        {"Select All leaves Unknown unticked", 0, {}, [](TPanelView& p) { p.click(201); }, 0xFFFF},
+        {"Unknown alone", 0x10000, {kUnknownBox}, [](TPanelView&) {}, 0x10000},
+        {"Pop and Classic Rock", 0x8001, {kPopBox, kClassicRockBox}, [](TPanelView&) {}, 0x8001},
+        {"Select All leaves Unknown unticked",
+         0,
+         {},
+         [](TPanelView& p) { p.click(kSelectAllTypesButton); },
+         0xFFFF},
         {"Select All with Unknown ticked",
          0x10000,
-         {117},
-         [](TPanelView& p) { p.click(201); },
+         {kUnknownBox},
+         [](TPanelView& p) { p.click(kSelectAllTypesButton); },
          0x1FFFF},
         {"Deselect All leaves Unknown ticked",
          0x1FFFF,
-         {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117},
-         [](TPanelView& p) { p.click(202); },
+         {kPopBox, kAltRockBox, kHardRockBox, kPunkBox, kFolkBox, kCountryBox, kBluesBox, kJazzBox,
+          kWorldBox, kReggaeBox, kSkaBox, kFunkBox, kRhythmAndBluesBox, kRapBox, kTechnoBox,
+          kClassicRockBox, kUnknownBox},
+         [](TPanelView& p) { p.click(kDeselectAllTypesButton); },
          0x10000},
         {"unticking every box stores 0",
          0x5,
-         {101, 103},
+         {kPopBox, kHardRockBox},
          [](TPanelView& p) {
-             p.tick(101, false);
-             p.tick(103, false);
+             p.tick(kPopBox, false);
+             p.tick(kHardRockBox, false);
          },
          0},
-        {"OK clears bits no box shows", 0x100001, {101}, [](TPanelView&) {}, 0x1},
+        {"OK clears bits no box shows", 0x100001, {kPopBox}, [](TPanelView&) {}, 0x1},
         {"a close request keeps bits no box shows",
          0x100001,
-         {101},
+         {kPopBox},
          [](TPanelView& p) { p.closeWindow(); },
          0x100001},
         {"a close request discards the ticks",
          0x2,
-         {102},
+         {kAltRockBox},
          [](TPanelView& p) {
-             p.tick(101);
-             p.tick(117);
-             p.click(201);
+             p.tick(kPopBox);
+             p.tick(kUnknownBox);
+             p.click(kSelectAllTypesButton);
              p.closeWindow();
          },
          0x2},
         {"Escape does nothing",
          0x2,
-         {102},
+         {kAltRockBox},
          [](TPanelView& p) {
-             p.tick(101);
+             p.tick(kPopBox);
              p.pressEscape();
              EXPECT_TRUE(p.isOpen());
          },
@@ -127,7 +133,7 @@ TEST_F(TMusicTypesTest, Cases) {
          0x0,
          {},
          [](TPanelView& p) {
-             p.tick(108);
+             p.tick(kJazzBox);
              p.pressEnter();
          },
          0x80},
@@ -140,7 +146,7 @@ TEST_F(TMusicTypesTest, Cases) {
             shown = ticked(p);
             c.act(p);
             if (p.isOpen())
-                p.click(1);
+                p.click(kNextButton);
         });
         EXPECT_EQ(shown, c.shownTicked);
         EXPECT_EQ(value, c.expected);

@@ -29,7 +29,7 @@ void choose(TPanelView& p, const TStage& stage) {
     for (int box : stage.boxes)
         p.tick(box);
     for (const std::string& item : stage.items)
-        p.doubleClick(111, item);
+        p.doubleClick(kAvailableList, item);
 }
 
 bool isListPicker(const std::string& panel) {
@@ -52,27 +52,27 @@ class TSearchTest : public TWizardTest {
             if (i == backFrom - 1) {
                 driver.onPanel(stage.panel, [stage](TPanelView& p) {
                     choose(p, stage);
-                    p.click(1); // the stage above opens, and goes back
-                    p.click(1); // and opens again
+                    p.click(kNextButton); // the stage above opens, and goes back
+                    p.click(kNextButton); // and opens again
                 });
             } else if (i == backFrom) {
                 auto first = std::make_shared<TStrings>();
                 driver.onPanel(stage.panel, [stage, first](TPanelView& p) {
                     if (isListPicker(stage.panel))
-                        *first = p.items(111);
-                    p.click(122);
+                        *first = p.items(kAvailableList);
+                    p.click(kBackButton);
                 });
                 driver.onPanel(stage.panel, [stage, first](TPanelView& p) {
                     if (isListPicker(stage.panel)) {
-                        EXPECT_EQ(p.items(111), *first) << stage.panel;
+                        EXPECT_EQ(p.items(kAvailableList), *first) << stage.panel;
                     }
                     choose(p, stage);
-                    p.click(1);
+                    p.click(kNextButton);
                 });
             } else {
                 driver.onPanel(stage.panel, [stage](TPanelView& p) {
                     choose(p, stage);
-                    p.click(1);
+                    p.click(kNextButton);
                 });
             }
             if (stage.panel == "IncludePanel")
@@ -219,37 +219,37 @@ TEST_F(TSearchTest, RegionThenCityWithStateSkipped) {
     driver.onPanel("SelectByPanel", [](TPanelView& p) {
         p.tick(kRegionBox);
         p.tick(kCityBox);
-        p.click(1);
-        p.click(1); // after the region panel's back step: a fresh region panel
+        p.click(kNextButton);
+        p.click(kNextButton); // after the region panel's back step: a fresh region panel
     });
     driver.onPanel("RegionPanel", [](TPanelView& p) {
-        p.doubleClick(111, "North");
-        p.click(1);
-        p.doubleClick(111, "South"); // brings in no records
-        p.click(1);
+        p.doubleClick(kAvailableList, "North");
+        p.click(kNextButton);
+        p.doubleClick(kAvailableList, "South"); // brings in no records
+        p.click(kNextButton);
         // The back step re-applied North and South; a choice of only another
         // region now keeps nothing.
         EXPECT_EQ(countSelectedRecords(), 4);
-        p.doubleClick(112, "North");
-        p.doubleClick(112, "South");
-        p.doubleClick(111, "West");
-        p.click(1);
+        p.doubleClick(kSelectedList, "North");
+        p.doubleClick(kSelectedList, "South");
+        p.doubleClick(kAvailableList, "West");
+        p.click(kNextButton);
         EXPECT_TRUE(p.isOpen());
         EXPECT_EQ(countSelectedRecords(), 4);
-        p.click(122);
+        p.click(kBackButton);
     });
     driver.onPanel("CityPanel", [](TPanelView& p) {
-        EXPECT_EQ(p.items(111), (TStrings{"Springfield", "SPRINGFIELD"}));
-        p.click(122);
+        EXPECT_EQ(p.items(kAvailableList), (TStrings{"Springfield", "SPRINGFIELD"}));
+        p.click(kBackButton);
     });
     driver.onPanel("CityPanel", [](TPanelView& p) {
-        EXPECT_EQ(p.items(111), (TStrings{"Springfield", "SPRINGFIELD"}));
-        p.click(122);
+        EXPECT_EQ(p.items(kAvailableList), (TStrings{"Springfield", "SPRINGFIELD"}));
+        p.click(kBackButton);
     });
     driver.onPanel("RegionPanel", [](TPanelView& p) {
-        EXPECT_EQ(p.items(111), (TStrings{"North", "South", "West"}));
-        p.doubleClick(111, "West");
-        p.click(1);
+        EXPECT_EQ(p.items(kAvailableList), (TStrings{"North", "South", "West"}));
+        p.doubleClick(kAvailableList, "West");
+        p.click(kNextButton);
     });
     pick("CityPanel", {"Austin"});
     includeNames();
@@ -283,25 +283,25 @@ TEST_F(TSearchTest, ErrorsOfTheListPickers) {
         auto tryEmpty = [this, c, selected](TPanelView& p) {
             *selected = countSelectedRecords();
             driver.answerMessage(IDOK);
-            p.click(1);
+            p.click(kNextButton);
             EXPECT_TRUE(p.isOpen());
             EXPECT_EQ(countSelectedRecords(), *selected);
-            p.click(122);
+            p.click(kBackButton);
         };
         if (c.panel == "TypesPanel") {
             driver.onPanel("TypesPanel", tryEmpty);
         } else {
             driver.onPanel("TypesPanel", [](TPanelView& p) {
-                p.doubleClick(111, "Clubs");
-                p.click(1);
-                p.click(122);
+                p.doubleClick(kAvailableList, "Clubs");
+                p.click(kNextButton);
+                p.click(kBackButton);
             });
             music({kPopBox});
             for (const TStage& stage : c.before)
                 driver.onPanel(stage.panel, [stage](TPanelView& p) {
                     choose(p, stage);
-                    p.click(1);
-                    p.click(122);
+                    p.click(kNextButton);
+                    p.click(kBackButton);
                 });
             driver.onPanel(c.panel, tryEmpty);
         }
@@ -318,13 +318,13 @@ TEST_F(TSearchTest, ErrorsOfTheListPickers) {
 TEST_F(TSearchTest, NoBusinessMatchesTheTypes) {
     open();
     driver.onPanel("TypesPanel", [this](TPanelView& p) {
-        p.doubleClick(111, "Promoters");
+        p.doubleClick(kAvailableList, "Promoters");
         driver.answerMessage(IDOK);
-        p.click(1); // no music types panel opens
+        p.click(kNextButton); // no music types panel opens
         EXPECT_TRUE(p.isOpen());
         EXPECT_EQ(searchParameters.typeSelected[4], 1);
         EXPECT_EQ(countSelectedRecords(), 8); // every record again
-        p.click(122);
+        p.click(kBackButton);
     });
     EXPECT_TRUE(newSearch());
     ASSERT_EQ(driver.messages().size(), 1u);
@@ -336,14 +336,14 @@ TEST_F(TSearchTest, NoBusinessMatchesTheTypes) {
 TEST_F(TSearchTest, NoBusinessMatchesTheMusicTypes) {
     open();
     driver.onPanel("TypesPanel", [this](TPanelView& p) {
-        p.doubleClick(111, "Clubs");
+        p.doubleClick(kAvailableList, "Clubs");
         music({}); // OK with no box ticked
         driver.answerMessage(IDOK);
-        p.click(1);
+        p.click(kNextButton);
         EXPECT_TRUE(p.isOpen());
         EXPECT_EQ(searchParameters.musicTypes, 0);
         EXPECT_EQ(countSelectedRecords(), 6); // the clubs
-        p.click(122);
+        p.click(kBackButton);
     });
     EXPECT_TRUE(newSearch());
     ASSERT_EQ(driver.messages().size(), 1u);
@@ -355,12 +355,12 @@ TEST_F(TSearchTest, CancelSearch) {
     open();
     QApplication::clipboard()->setText("before the search");
     driver.onPanel("TypesPanel", [](TPanelView& p) {
-        p.doubleClick(111, "Clubs");
-        p.click(1);
-        p.click(122); // back from the select-by panel, then CANCEL SEARCH
+        p.doubleClick(kAvailableList, "Clubs");
+        p.click(kNextButton);
+        p.click(kBackButton); // back from the select-by panel, then CANCEL SEARCH
     });
     music({kPopBox});
-    driver.onPanel("SelectByPanel", [](TPanelView& p) { p.click(122); });
+    driver.onPanel("SelectByPanel", [](TPanelView& p) { p.click(kBackButton); });
     EXPECT_TRUE(newSearch());
     EXPECT_EQ(resultOf("SelectByPanel"), 2);
     EXPECT_EQ(resultOf("TypesPanel"), 2);
@@ -377,24 +377,24 @@ TEST_F(TSearchTest, CloseRequestEndsAPanelWithoutItsBackStep) {
     music({kPopBox, kAltRockBox});
     selectBy({kRegionBox, kStateBox});
     driver.onPanel("RegionPanel", [](TPanelView& p) {
-        p.doubleClick(111, "South");
-        p.click(1);
+        p.doubleClick(kAvailableList, "South");
+        p.click(kNextButton);
         EXPECT_TRUE(p.isOpen());
         EXPECT_EQ(countSelectedRecords(), 1); // still the state filter's record
         EXPECT_EQ(searchParameters.stateSelected[5], 1);
-        p.click(1);
+        p.click(kNextButton);
     });
     driver.onPanel("StatePanel", [](TPanelView& p) {
-        EXPECT_EQ(p.items(111), (TStrings{"State01", "State05"}));
-        p.doubleClick(111, "State05");
-        p.click(1); // the include panel is closed
+        EXPECT_EQ(p.items(kAvailableList), (TStrings{"State01", "State05"}));
+        p.doubleClick(kAvailableList, "State05");
+        p.click(kNextButton); // the include panel is closed
         p.closeWindow();
     });
     driver.onPanel("IncludePanel", [](TPanelView& p) { p.closeWindow(); });
     driver.onPanel("StatePanel", [](TPanelView& p) {
-        EXPECT_EQ(p.items(111), (TStrings{"State05"}));
-        p.doubleClick(111, "State05");
-        p.click(1);
+        EXPECT_EQ(p.items(kAvailableList), (TStrings{"State05"}));
+        p.doubleClick(kAvailableList, "State05");
+        p.click(kNextButton);
     });
     includeNames();
     EXPECT_TRUE(newSearch());
@@ -415,14 +415,14 @@ TEST_F(TSearchTest, KeyboardAlone) {
     };
     auto selectAllByKeys = [activate](TPanelView& p) {
         activate(p);
-        EXPECT_TRUE(p.hasFocus(111));
+        EXPECT_TRUE(p.hasFocus(kAvailableList));
         p.pressTab();
-        EXPECT_TRUE(p.hasFocus(104));
+        EXPECT_TRUE(p.hasFocus(kSelectAllButton));
         p.pressKey(Qt::Key_Space); // Select All
-        EXPECT_TRUE(p.items(111).empty());
+        EXPECT_TRUE(p.items(kAvailableList).empty());
         p.pressTab();
         p.pressTab();
-        EXPECT_TRUE(p.hasFocus(112));
+        EXPECT_TRUE(p.hasFocus(kSelectedList));
         p.pressEscape(); // nothing
         EXPECT_TRUE(p.isOpen());
         p.pressEnter();
@@ -430,16 +430,16 @@ TEST_F(TSearchTest, KeyboardAlone) {
     driver.onPanel("TypesPanel", selectAllByKeys);
     driver.onPanel("MusicTypesPanel", [activate](TPanelView& p) {
         activate(p);
-        EXPECT_TRUE(p.hasFocus(101));
+        EXPECT_TRUE(p.hasFocus(kPopBox));
         p.pressKey(Qt::Key_Space);
-        EXPECT_TRUE(p.isChecked(101));
+        EXPECT_TRUE(p.isChecked(kPopBox));
         p.pressEnter();
     });
     driver.onPanel("SelectByPanel", [activate](TPanelView& p) {
         activate(p);
-        EXPECT_TRUE(p.hasFocus(103));
+        EXPECT_TRUE(p.hasFocus(kRegionBox));
         p.pressTab();
-        EXPECT_TRUE(p.hasFocus(104));
+        EXPECT_TRUE(p.hasFocus(kStateBox));
         p.pressKey(Qt::Key_Space); // State
         p.pressEnter();
     });
@@ -450,7 +450,7 @@ TEST_F(TSearchTest, KeyboardAlone) {
         p.pressKey(Qt::Key_Space);
         EXPECT_TRUE(p.isChecked(kIncludeNameBox));
         p.pressTab();
-        EXPECT_TRUE(p.hasFocus(131));
+        EXPECT_TRUE(p.hasFocus(kNameDelimiterList));
         p.pressEnter();
     });
     driver.answerMessage(IDOK);
@@ -469,19 +469,19 @@ TEST_F(TSearchTest, BackStepsKeepTheFilterOfThePanelReturnedTo) {
     selectBy({kRegionBox, kStateBox, kNameBox});
     pick("RegionPanel", {"South"});
     driver.onPanel("StatePanel", [](TPanelView& p) {
-        p.doubleClick(111, "State05");
-        p.click(1);                    // the name panel goes back
-        p.doubleClick(111, "State01"); // within the state filter: adds nothing
-        p.click(1);
+        p.doubleClick(kAvailableList, "State05");
+        p.click(kNextButton);                     // the name panel goes back
+        p.doubleClick(kAvailableList, "State01"); // within the state filter: adds nothing
+        p.click(kNextButton);
     });
     driver.onPanel("NamePanel", [](TPanelView& p) {
-        EXPECT_EQ(p.items(111), (TStrings{"echo Lounge"}));
-        p.click(122);
+        EXPECT_EQ(p.items(kAvailableList), (TStrings{"echo Lounge"}));
+        p.click(kBackButton);
     });
     driver.onPanel("NamePanel", [](TPanelView& p) {
-        EXPECT_EQ(p.items(111), (TStrings{"echo Lounge"}));
-        p.doubleClick(111, "echo Lounge");
-        p.click(1);
+        EXPECT_EQ(p.items(kAvailableList), (TStrings{"echo Lounge"}));
+        p.doubleClick(kAvailableList, "echo Lounge");
+        p.click(kNextButton);
     });
     includeNames();
     EXPECT_TRUE(newSearch());
@@ -496,12 +496,12 @@ TEST_F(TSearchTest, BackFromIncludeLeavesOutTheNameStage) {
     music({kPopBox, kAltRockBox});
     selectBy({kNameBox});
     driver.onPanel("NamePanel", [](TPanelView& p) {
-        p.doubleClick(111, "Moon Tavern");
-        p.click(1); // the include panel goes back
-        p.doubleClick(111, "Cellar Bar");
-        p.click(1);
+        p.doubleClick(kAvailableList, "Moon Tavern");
+        p.click(kNextButton); // the include panel goes back
+        p.doubleClick(kAvailableList, "Cellar Bar");
+        p.click(kNextButton);
     });
-    driver.onPanel("IncludePanel", [](TPanelView& p) { p.click(122); });
+    driver.onPanel("IncludePanel", [](TPanelView& p) { p.click(kBackButton); });
     includeNames();
     EXPECT_TRUE(newSearch());
     expectExported({"Cellar Bar", "Moon Tavern"});
@@ -515,20 +515,20 @@ TEST_F(TSearchTest, BackFromStateRestoresTheRegionPanelsList) {
     music({kPopBox, kAltRockBox});
     selectBy({kRegionBox, kStateBox});
     driver.onPanel("RegionPanel", [](TPanelView& p) {
-        p.doubleClick(111, "West");
-        p.click(1); // the state panel goes back
+        p.doubleClick(kAvailableList, "West");
+        p.click(kNextButton); // the state panel goes back
         EXPECT_EQ(countSelectedRecords(), 5);
-        p.doubleClick(111, "North");
-        p.click(1);
+        p.doubleClick(kAvailableList, "North");
+        p.click(kNextButton);
     });
     driver.onPanel("StatePanel", [](TPanelView& p) {
-        EXPECT_EQ(p.items(111), (TStrings{"State03"}));
-        p.click(122);
+        EXPECT_EQ(p.items(kAvailableList), (TStrings{"State03"}));
+        p.click(kBackButton);
     });
     driver.onPanel("StatePanel", [](TPanelView& p) {
-        EXPECT_EQ(p.items(111), (TStrings{"State00", "State03", "State04"}));
-        p.click(104);
-        p.click(1);
+        EXPECT_EQ(p.items(kAvailableList), (TStrings{"State00", "State03", "State04"}));
+        p.click(kSelectAllButton);
+        p.click(kNextButton);
     });
     includeNames();
     EXPECT_TRUE(newSearch());

@@ -44,7 +44,7 @@ void TWizardTest::TearDown() {
 }
 
 bool TWizardTest::newSearch() {
-    return driver.runScript([&] { driver.view(*main).menu(101); });
+    return driver.runScript([&] { driver.view(*main).menu(CM_NEWSEARCH); });
 }
 
 bool TWizardTest::run(TDialog* panel) {
@@ -54,8 +54,8 @@ bool TWizardTest::run(TDialog* panel) {
 void TWizardTest::types(const TStrings& chosen) {
     driver.onPanel("TypesPanel", [chosen](TPanelView& p) {
         for (const std::string& item : chosen)
-            p.doubleClick(111, item);
-        p.click(1);
+            p.doubleClick(kAvailableList, item);
+        p.click(kNextButton);
     });
 }
 
@@ -63,7 +63,7 @@ void TWizardTest::music(const std::vector<int>& boxes) {
     driver.onPanel("MusicTypesPanel", [boxes](TPanelView& p) {
         for (int box : boxes)
             p.tick(box);
-        p.click(1);
+        p.click(kNextButton);
     });
 }
 
@@ -71,22 +71,22 @@ void TWizardTest::selectBy(const std::vector<int>& boxes) {
     driver.onPanel("SelectByPanel", [boxes](TPanelView& p) {
         for (int box : boxes)
             p.tick(box);
-        p.click(1);
+        p.click(kNextButton);
     });
 }
 
 void TWizardTest::pick(const std::string& panel, const TStrings& chosen) {
     driver.onPanel(panel, [chosen](TPanelView& p) {
         for (const std::string& item : chosen)
-            p.doubleClick(111, item);
-        p.click(1);
+            p.doubleClick(kAvailableList, item);
+        p.click(kNextButton);
     });
 }
 
 void TWizardTest::includeNames() {
     driver.onPanel("IncludePanel", [](TPanelView& p) {
         p.tick(kIncludeNameBox);
-        p.click(1);
+        p.click(kNextButton);
     });
     driver.answerMessage(IDOK);
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "platform/qt/dialog.h"
+#include "resources/tourbkid.h"
+#include "resources/wizardids.h"
 #include "support/fixture.h"
 #include "support/qt/paneldriver.h"
 
@@ -25,22 +27,6 @@ std::string recordLine(int type, const std::string& name, const std::string& cit
 // South, East, West); state 50 is "Wyoming". Music: 1 Pop, 2 Alternative
 // Rock, 0x10000 Unknown.
 extern const TStrings kRecords;
-
-// Box ids of the panels.
-enum : int {
-    kPopBox = 101,
-    kAltRockBox = 102,
-    kUnknownBox = 117,
-    kRegionBox = 103,
-    kStateBox = 104,
-    kCityBox = 105,
-    kNameBox = 106,
-    kIncludeNameBox = 103,
-    kIncludeAddressBox = 104,
-    kIncludePhoneBox = 105,
-    kIncludeFaxBox = 106,
-    kIncludeContactBox = 107,
-};
 
 class TWizardTest : public ::testing::Test {
   protected:

@@ -1,5 +1,6 @@
 // Resource identifiers of the main window, its menu, the about box and the
-// options panel.
+// options panel: the templates in shelltemplates.cpp, the shell's windows
+// and the tests use these names.
 #pragma once
 
 // Menu "TOURBOOK": command ids.
@@ -15,12 +16,15 @@ inline constexpr int CM_OPTIONS = 202;
 // Main window "LOGOPANEL": the picture button (bitmap 1201).
 inline constexpr int IDC_LOGOPICTURE = 201;
 
-// About box "TBAboutPanel": two shaded frames and the banner (bitmap 1202).
+// About box "TBAboutPanel": two shaded frames and the banner (bitmap 1202);
+// its OK button is the OK command, IDOK.
 inline constexpr int IDC_ABOUTFRAME1 = 101;
 inline constexpr int IDC_ABOUTFRAME2 = 102;
 inline constexpr int IDC_ABOUTBANNER = 202;
 
-// Options panel "TBOptionsPanel".
+// Options panel "TBOptionsPanel": the two scheme buttons, the shaded band
+// behind the heading and the shaded frame around the buttons; its OK button
+// is IDOK.
 inline constexpr int IDC_TOURBOOKREGIONS = 101;
 inline constexpr int IDC_NACAREGIONS = 102;
 inline constexpr int IDC_OPTIONSHEADING = 110;
@@ -37,8 +41,3 @@ inline constexpr const char* kIconResource = "TourbookIcon";
 
 // The help file; the help window shows the manual that ships with the program.
 inline constexpr const char* kHelpFile = "tourbook.hlp";
-
-// File-dialog buffers. Paths on this system can be far longer than a name,
-// so the path buffer holds the longest path the system accepts.
-inline constexpr int kPathBufferSize = 4096;
-inline constexpr int kNameBufferSize = 256;
