@@ -1,13 +1,14 @@
 // The panel driver: runs the real panels on real Qt widgets (under
 // QT_QPA_PLATFORM=offscreen) and acts on each modal run as it starts, from a
-// script of steps written before the run.
+// script of steps written before the run. Controls are named by the ids of
+// their panel family (resources/wizardids.h for the search wizard).
 //
 //     TPanelDriver driver;
 //     driver.onPanel("TypesPanel", [&](TPanelView& p) {
-//         p.doubleClick(111, "Clubs");
-//         p.click(1);              // opens the music types panel: the next step
+//         p.doubleClick(kAvailableList, "Clubs");
+//         p.click(kNextButton);    // opens the music types panel: the next step
 //     });
-//     driver.onPanel("MusicTypesPanel", [&](TPanelView& p) { p.click(1); });
+//     driver.onPanel("MusicTypesPanel", [&](TPanelView& p) { p.click(kNextButton); });
 //     driver.answerMessage(IDOK);  // "Sorry, no businesses match ..."
 //     driver.runScript([&] { ExecDialog(new TTypesPanelDlg(&main, "TypesPanel")); });
 //     EXPECT_EQ(driver.messages().at(0).text, "Sorry, no businesses match these music types");
@@ -23,8 +24,8 @@
 //
 //     driver.onPanel("TypesPanel", [&](TPanelView& p) {
 //         driver.answerMessage(IDOK);   // for the click below
-//         p.click(1);                   // "Error:  no business types selected"
-//         p.click(122);                 // CANCEL SEARCH
+//         p.click(kNextButton);         // "Error:  no business types selected"
+//         p.click(kBackButton);         // CANCEL SEARCH
 //     });
 //
 // Failures. Each is recorded in failures() and reported to GoogleTest (a
