@@ -2,6 +2,7 @@
 // temporary file is left, links, owners and permissions are kept, and a
 // file-size limit is reported instead of ending the process.
 #include "base/atomicfile.h"
+#include "support/childprocess.h"
 #include "support/fixture.h"
 
 #include <gtest/gtest.h>
@@ -10,17 +11,13 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
-#include <grp.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-constexpr uid_t kNobody = 65534;
 
 std::vector<std::string> entries(const std::string& folder) {
     std::vector<std::string> names;
@@ -28,45 +25,6 @@ std::vector<std::string> entries(const std::string& folder) {
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// Runs body in a child process, so that a limit or another user stays
-// there, and returns the text the body gives back.
-template <class F> std::string inChild(F body) {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return "no pipe";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        const std::string text = body();
-        if (::write(fds[1], text.data(), text.size()) < 0)
-            _exit(2);
-        _exit(0);
-    }
-    ::close(fds[1]);
-    std::string text;
-    char block[256];
-    ssize_t n;
-    while ((n = ::read(fds[0], block, sizeof block)) > 0)
-        text.append(block, static_cast<size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status))
-        text += "ended by signal " + std::to_string(WTERMSIG(status));
-    return text;
-}
-
-// The result, the step and the error of one replacement, in one line.
-std::string outcome(int result, const TFailure& failure) {
-    return std::to_string(result) + " " + failure.step + " " + std::to_string(failure.error);
-}
-
-// A child running as root takes another user, for whom permissions apply.
-bool dropRoot() {
-    return ::geteuid() != 0 ||
-           (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0);
 }
 
 mode_t modeOf(const std::string& path) {
