@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,6 +16,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -389,14 +392,17 @@ TEST(Records, InitRecordAndSelectAll) {
 
 namespace {
 
+std::string describeRecord(const rec* r) {
+    return std::to_string(r->businessType) + "|" + r->name + "|" + r->address1 + "|" + r->address2 +
+           "|" + r->city + "|" + std::to_string(r->state) + "|" + r->zip + "|" + r->phoneArea +
+           r->phonePrefix + r->phoneNumber + "|" + r->faxArea + r->faxPrefix + r->faxNumber + "|" +
+           r->contact + "|" + std::to_string(r->musicTypes) + "\n";
+}
+
 std::string describeAll() {
     std::string s;
-    for (const rec* r = recordList; r; r = r->next) {
-        s += std::to_string(r->businessType) + "|" + r->name + "|" + r->address1 + "|" +
-             r->address2 + "|" + r->city + "|" + std::to_string(r->state) + "|" + r->zip + "|" +
-             r->phoneArea + r->phonePrefix + r->phoneNumber + "|" + r->faxArea + r->faxPrefix +
-             r->faxNumber + "|" + r->contact + "|" + std::to_string(r->musicTypes) + "\n";
-    }
+    for (const rec* r = recordList; r; r = r->next)
+        s += describeRecord(r);
     return s;
 }
 
@@ -446,6 +452,214 @@ TEST(ReadDatabase, ParallelLoadingAndSavingGiveTheSameList) {
     EXPECT_TRUE(one == five) << "parallel loading changed the list";
     EXPECT_TRUE(one == rewritten) << "saving in segments changed the list";
     EXPECT_NE(one.find("|Last|"), std::string::npos);
+}
+
+// The records of a file as the plain line reader and readRecord give them,
+// one line at a time: what the block loader must give wherever its blocks
+// fall and however many threads it runs.
+std::string describeLineByLine(const std::string& bytes) {
+    TTextReader in(bytes.data(), bytes.size());
+    std::string s;
+    char line[kMaxLineLength + 1];
+    while (readEncryptedString(in, line)) {
+        if (line[0] == '\0')
+            continue;
+        rec* r = readRecord(line);
+        s += describeRecord(r);
+        releaseRecord(r);
+    }
+    return s;
+}
+
+// Over-long lines whose kept part ends on a carriage return or just before
+// one, the shapes in which a read-block boundary once cut a field short.
+std::vector<std::string> longLines() {
+    const std::string head = "1*" + std::string(488, 'n') + "*abcdef";
+    const std::string cr = "\x12"; // scrambles to a carriage return
+    return {
+        head + cr + std::string(100, 'g') + "*",    // CR as the 498th character
+        head + "x" + cr + std::string(50, 'g'),     // CR just after the kept part
+        head + "x\r",                               // 498 characters and the line's own CR
+        head + "xy\r",                              // 499 characters and its CR
+        head + cr + cr + cr + "\x01\x06" + cr,      // the shape found by fuzzing
+        "2*" + std::string(700, 'w') + "*a*b*c*5*", // the separators are past the cut
+    };
+}
+
+TEST(ReadDatabase, RecordsDoNotDependOnWhereBlocksFall) {
+    TDataDir dir;
+    dir.load();
+    for (const std::string& line : longLines()) {
+        // The line's bytes as written: its own CR stays a line end.
+        std::string raw = line;
+        const bool ownCR = raw.back() == '\r';
+        if (ownCR)
+            raw.pop_back();
+        const std::string body = scramble(raw) + (ownCR ? "\r" : "") + "\n" +
+                                 scramble(recordLine(3, "After", "Dover", 7, 1));
+        for (size_t block : {61u, 1024u}) {
+            // Empty lines before it move the long line across every offset
+            // of a block.
+            for (size_t offset = 0; offset <= block; ++offset) {
+                const std::string bytes = std::string(offset, '\n') + body;
+                const std::string expected = describeLineByLine(bytes);
+                dir.write("data.tbk", bytes);
+                setLoaderThreads(1, block);
+                ASSERT_EQ(readDatabase(), 1);
+                ASSERT_EQ(describeAll(), expected) << "block " << block << " offset " << offset;
+            }
+        }
+    }
+    setLoaderThreads(0);
+    // The kept part ends on the decoded carriage return.
+    rec* r = readRecord(longLines()[0].substr(0, kMaxLineLength).c_str());
+    EXPECT_STREQ(r->address1, "abcdef\x12");
+    releaseRecord(r);
+}
+
+TEST(ReadDatabase, RecordsDoNotDependOnTheNumberOfThreads) {
+    TDataDir dir;
+    dir.load();
+    std::string bytes;
+    const std::vector<std::string> odd = longLines();
+    for (int i = 0; i < 20000; ++i) {
+        if (i % 11 == 0)
+            bytes += scramble(odd[static_cast<size_t>(i / 11) % odd.size()]) + "\n";
+        else if (i % 11 == 1)
+            bytes += "\r\n\n";
+        else
+            bytes +=
+                scramble(recordLine(i % 5, "Name " + std::to_string(i), "C", i % 51, i)) + "\r\n";
+    }
+    const std::string expected = describeLineByLine(bytes);
+    dir.write("data.tbk", bytes);
+    for (unsigned threads : {1u, 2u, 3u, 8u}) {
+        for (size_t block : {size_t(70000), size_t(1) << 20, size_t(0)}) {
+            setLoaderThreads(threads, block);
+            ASSERT_EQ(readDatabase(), 1);
+            EXPECT_TRUE(describeAll() == expected) << threads << " threads, block " << block;
+        }
+    }
+    setLoaderThreads(0);
+}
+
+TEST(ReadDatabase, BusinessTypesOutsideTheTableAreKept) {
+    TDataDir dir;
+    dir.load();
+    const std::pair<const char*, int> cases[] = {
+        {"25", 25}, {"-7", -7}, {"32767", 32767}, {"-32768", -32768}, {"-1", -1}, {"19", 19},
+    };
+    std::vector<std::string> lines;
+    for (const auto& c : cases)
+        lines.push_back(std::string(c.first) + "*N*a*b*c*5*z*1*2*3*4*5*6*who*1*");
+    dir.writeDatabase(lines);
+    ASSERT_EQ(readDatabase(), 1);
+    size_t i = 0;
+    for (const rec* r = recordList; r; r = r->next, ++i)
+        EXPECT_EQ(r->businessType, cases[i].second) << cases[i].first;
+    EXPECT_EQ(i, std::size(cases));
+    // Saved and read back, they are the same.
+    ASSERT_EQ(writeDatabase(), 1);
+    ASSERT_EQ(readDatabase(), 1);
+    i = 0;
+    for (const rec* r = recordList; r; r = r->next, ++i)
+        EXPECT_EQ(r->businessType, cases[i].second) << cases[i].first << " after a save";
+}
+
+TEST(ReadDatabase, UnreadableFileIsReportedAndLeavesNoRecords) {
+    TDataDir dir;
+    dir.writeDatabase({recordLine(0, "Alpha", "", 1, 5)});
+    dir.load();
+    ASSERT_NE(recordList, nullptr);
+    const std::string path = dir.file("data.tbk");
+
+    dir.remove("data.tbk");
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    TFailure failure;
+    EXPECT_EQ(readDatabase(&failure), 0);
+    EXPECT_EQ(recordList, nullptr);
+    EXPECT_EQ(selectedRecordList, nullptr);
+    EXPECT_EQ(failure.step, "read");
+    EXPECT_EQ(failure.path, path);
+    EXPECT_EQ(failure.error, EISDIR);
+    EXPECT_EQ(failure.message, "Could not read database file " + path + ": " +
+                                   std::strerror(EISDIR) + ".\nAborting.");
+    rmdir(path.c_str());
+
+    if (geteuid() != 0) {
+        dir.writeDatabase({recordLine(0, "Alpha", "", 1, 5)});
+        chmod(path.c_str(), 0);
+        failure = TFailure{};
+        EXPECT_EQ(readDatabase(&failure), 0);
+        EXPECT_EQ(failure.step, "open");
+        EXPECT_EQ(failure.error, EACCES);
+        EXPECT_EQ(recordList, nullptr);
+        chmod(path.c_str(), 0644);
+        dir.remove("data.tbk");
+    }
+    // A missing file is an empty database, not a failure.
+    failure = TFailure{};
+    EXPECT_EQ(readDatabase(&failure), 1);
+    EXPECT_EQ(failure.error, 0);
+    EXPECT_EQ(recordList, nullptr);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TOURBOOK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOURBOOK_ASAN 1
+#endif
+#endif
+
+// Runs load in a child process whose address space may grow by extra bytes
+// only; returns the child's wait status.
+int loadInLimitedChild(size_t extra, int (*load)()) {
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(f);
+    }
+    const rlim_t now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    pid_t pid = fork();
+    if (pid == 0) {
+        rlimit limit{now + extra, now + extra};
+        setrlimit(RLIMIT_AS, &limit);
+        _exit(load());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+TEST(ReadDatabase, MemoryIsTakenForRecordsNotLineFeeds) {
+#ifdef TOURBOOK_ASAN
+    GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
+#else
+    TDataDir dir;
+    dir.load();
+    // 20 million empty lines once asked for a record each, about 6 GB.
+    dir.write("data.tbk", std::string(20 << 20, '\n') + "\r\n\r\n");
+    int status = loadInLimitedChild(
+        size_t(256) << 20, [] { return readDatabase() == 1 && recordList == nullptr ? 0 : 1; });
+    ASSERT_TRUE(WIFEXITED(status)) << "the loader ran out of memory";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    // Three million records that truly do not fit are reported, not fatal.
+    std::string many;
+    for (int i = 0; i < 3000000; ++i)
+        many += scramble("x") + "\n";
+    dir.write("data.tbk", many);
+    status = loadInLimitedChild(size_t(256) << 20, [] {
+        TFailure failure;
+        if (readDatabase(&failure) != 0 || recordList != nullptr)
+            return 1;
+        return failure.error == ENOMEM && failure.step == "read" ? 0 : 2;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << "an allocation failure ended the loader";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 } // namespace
