@@ -74,10 +74,15 @@ void TMainWindow::SetupWindow() {
     TFailure failure;
     if (!loadReferenceTables(&failure))
         endProgramWith(failure);
+    bool loaded;
     {
         TWaitCursor wait;
-        readDatabase();
+        loaded = readDatabase(&failure) != 0;
     }
+    // A database that exists but cannot be read ends the program: going on
+    // empty would let the next save write over the file.
+    if (!loaded)
+        endProgramWith(failure);
     initializeSearchParameters();
 }
 
