@@ -7,9 +7,10 @@
 // controls in SetupWindow:
 //
 //     TTypesPanelDlg::TTypesPanelDlg(TWindow* parent, const char* name)
-//         : TDialog(parent, name), available(this, 111), selected(this, 112) {
-//         bind(1, &TTypesPanelDlg::Ok);
-//         bind(111, &TTypesPanelDlg::AddType);
+//         : TDialog(parent, name), available(this, kAvailableList),
+//           selected(this, kSelectedList) {
+//         onClick(IDOK, &TTypesPanelDlg::Ok);
+//         bind(kAvailableList, &TTypesPanelDlg::AddType);
 //     }
 //     void TTypesPanelDlg::AddType(TMessage& msg) {
 //         if (msg.code != LBN_DBLCLK) return;
