@@ -1,5 +1,6 @@
 #include "datastore/database.h"
 #include "datastore/referencetables.h"
+#include "search/choicelists.h"
 #include "search/savedsearch.h"
 #include "search/searchparameters.h"
 #include "support/fixture.h"
@@ -7,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -173,6 +177,70 @@ TEST_F(SavedSearchTest, EmptyDatabaseReportsZero) {
     ASSERT_EQ(saveSearchParameters(path("e.tbs").c_str()), 1);
     EXPECT_EQ(loadSearchParameters(path("e.tbs").c_str()), 0);
     EXPECT_EQ(host_.messages.back().text, "Copied 0 records to clipboard");
+}
+
+TEST_F(SavedSearchTest, FilesThatCannotBeASavedSearchAreRefused) {
+    // A file larger than any search is refused by its size (this one is
+    // sparse, never written); a directory fails on its first read.
+    const std::string big = path("big.tbs");
+    dir_.write("big.tbs", "");
+    ASSERT_EQ(::truncate(big.c_str(), static_cast<off_t>(kMaxSearchFileBytes) + 1), 0);
+    ASSERT_EQ(mkdir(path("folder.tbs").c_str(), 0755), 0);
+    struct Refused {
+        std::string file;
+        int error;
+        std::string reason;
+    };
+    const Refused cases[] = {
+        {big, EFBIG, "the file is too large for a saved search"},
+        {path("folder.tbs"), EISDIR, std::strerror(EISDIR)},
+        {path("none.tbs"), ENOENT, std::strerror(ENOENT)},
+    };
+    for (const auto& c : cases) {
+        TFailure failure;
+        EXPECT_EQ(loadSearchParameters(c.file.c_str(), &failure), -1) << c.file;
+        EXPECT_EQ(failure.path, c.file);
+        EXPECT_EQ(failure.error, c.error) << c.file;
+        EXPECT_EQ(failure.reason(), c.reason) << c.file;
+        EXPECT_NE(failure.describe().find(c.file), std::string::npos);
+    }
+    EXPECT_EQ(host_.clipboardWrites, 0);
+    EXPECT_TRUE(host_.messages.empty());
+}
+
+TEST_F(SavedSearchTest, SearchFromAPipeIsRead) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const std::string file = "0\r\n1\r\n1\r\nc\r\nc\r\nc\r\nc\r\n0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+                             "0 0 0 0 \r\n0\r\n";
+    ASSERT_EQ(::write(fds[1], file.data(), file.size()), static_cast<ssize_t>(file.size()));
+    ::close(fds[1]);
+    const std::string pipePath = "/dev/fd/" + std::to_string(fds[0]);
+    EXPECT_EQ(loadSearchParameters(pipePath.c_str()), 2);
+    ::close(fds[0]);
+}
+
+TEST_F(SavedSearchTest, BusinessTypesOutsideTheTablePassNoTypeFilter) {
+    // Types as a file may hold them: beyond the table, below -1, at the
+    // ends of an int16. A search for every type passes none of them, and
+    // the export and the choice lists never index a table with them.
+    dir_.writeDatabase({
+        "25*Far*1 Main St**Dover*3*19901*302*555*0101****Ann*1*",
+        "-7*Below*2 Side Rd**Laramie*50*82070**555*0103****Bo*1*",
+        "32767*Top*3 Elm**Dover*7*00000********1*",
+        "1*Kept*4 Elm**Dover*7*00000********1*",
+    });
+    ASSERT_EQ(readDatabase(), 1);
+    std::string all = "0\r\n3\r\n1\r\nc\r\nc\r\nc\r\nc\r\n";
+    for (int i = 0; i < kMaxBusinessTypes; ++i)
+        all += "1 ";
+    all += "\r\n-1\r\n";
+    dir_.write("all.tbs", all);
+    EXPECT_EQ(loadSearchParameters(path("all.tbs").c_str()), 1);
+    EXPECT_EQ(host_.clipboard, "Kept\r\n");
+    EXPECT_EQ(recordList->businessType, 25) << "the record keeps its type";
+    const TStringBlock types = businessTypeChoices();
+    EXPECT_EQ(types.size(), static_cast<size_t>(numBusinessTypes));
 }
 
 } // namespace
