@@ -133,9 +133,14 @@ void TMainWindow::SAVESEARCH(TMessage&) {
     ofn.flags = (ofn.flags & ~OFN_FILEMUSTEXIST) | OFN_OVERWRITEPROMPT;
     if (!GetSaveFileName(ofn))
         return;
-    if (!saveSearchParameters(pathFromDialog(szPath).c_str())) {
+    TFailure failure;
+    if (!saveSearchParameters(pathFromDialog(szPath).c_str(), &failure)) {
+        // The reason follows, so that the user can put it right and save
+        // again; the old search is still there.
+        const std::string reason =
+            failure.message.empty() ? utf8ToWindows(failure.describe()) : failure.message;
         alertSound(TSound::Asterisk);
-        messageBox("Could not save the search.", TMessageStyle::ExclamationOk);
+        messageBox(("Could not save the search.\n" + reason).c_str(), TMessageStyle::ExclamationOk);
     }
 }
 

@@ -270,7 +270,8 @@ TEST_F(TShellTest, AFileThatCannotBeWrittenOrReadIsReportedAndNothingRuns) {
         EXPECT_TRUE(driver.runScript([&] { command(CM_SAVESEARCH); }));
     }
     ASSERT_EQ(driver.messages().size(), 1u);
-    EXPECT_EQ(driver.messages()[0].text, "Could not save the search.");
+    EXPECT_EQ(driver.messages()[0].text, "Could not save the search.\nCould not replace " +
+                                             data->file("blocked.tbs") + ": Is a directory");
     EXPECT_EQ(driver.messages()[0].style, TMessageStyle::ExclamationOk);
     EXPECT_EQ(driver.sounds().size(), 1u);
 
