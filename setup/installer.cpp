@@ -4,6 +4,7 @@
 #include "setup/fileutil.h"
 #include "setup/menuentries.h"
 
+#include <cstdlib>
 #include <dirent.h>
 #include <set>
 #include <sys/stat.h>
@@ -114,10 +115,21 @@ int TInstaller::prepare(const std::string& destination, TFailure* failure) {
             p = slash == std::string::npos || slash == 0 ? std::string() : p.substr(0, slash);
         }
     }
-    if (!makeFolders(destination_, nullptr, failure) || !record_.open(destination_, failure))
+    if (!makeFolders(destination_, nullptr, failure))
+        return 0;
+    // One spelling of the place, whatever links lead to it, so that the
+    // uninstaller finds it under its own.
+    if (char* real = ::realpath(destination_.c_str(), nullptr)) {
+        destination_ = real;
+        std::free(real);
+    }
+    if (!record_.open(destination_, failure))
         return 0;
     for (const std::string& folder : made) {
-        if (!record_.addDir(folder, failure))
+        char* real = ::realpath(folder.c_str(), nullptr);
+        int added = record_.addDir(real ? real : folder, failure);
+        std::free(real);
+        if (!added)
             return 0;
     }
     return 1;

@@ -1,5 +1,6 @@
 #include "setup/installrecord.h"
 
+#include "setup/fileutil.h"
 #include "setup/inifile.h"
 
 #include <algorithm>
@@ -46,6 +47,17 @@ bool mayRemove(const std::string& path, const std::string& destination) {
            isUnder(path, userDataHome() + "/applications") ||
            isUnder(path, userDataHome() + "/desktop-directories") ||
            isUnder(path, userConfigHome() + "/menus/applications-merged");
+}
+
+// True when folder lies above the destination or a menu folder.
+bool holdsPlaceOfInstallation(const std::string& folder, const std::string& destination) {
+    for (const std::string& place :
+         {destination, userDataHome() + "/applications", userDataHome() + "/desktop-directories",
+          userConfigHome() + "/menus/applications-merged"}) {
+        if (isUnder(place, folder))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -139,9 +151,11 @@ int removeFolder(const std::string& path, std::vector<std::string>* report, TFai
 
 int uninstall(const std::string& destinationIn, std::vector<std::string>* report,
               TFailure* failure) {
-    std::string destination = destinationIn;
-    while (destination.size() > 1 && destination.back() == '/')
-        destination.pop_back();
+    std::string destination = expandDestination(destinationIn);
+    if (char* real = ::realpath(destination.c_str(), nullptr)) {
+        destination = real;
+        std::free(real);
+    }
     std::string recordPath = destination + "/" + kInstallRecordName;
     std::vector<std::string> files, dirs;
     if (!readRecord(recordPath, files, dirs, failure))
@@ -166,8 +180,9 @@ int uninstall(const std::string& destinationIn, std::vector<std::string>* report
     if (::unlink(recordPath.c_str()) != 0 && errno != ENOENT)
         return fail(failure, systemFailure("remove", recordPath, errno));
     for (auto it = dirs.rbegin(); it != dirs.rend(); ++it) {
-        // The folders made above the destination to hold it count too.
-        if (!mayRemove(*it, destination) && !isUnder(destination, *it)) {
+        // The folders made above the destination and the menu folders to
+        // hold them count too.
+        if (!mayRemove(*it, destination) && !holdsPlaceOfInstallation(*it, destination)) {
             say("Left alone: " + *it);
         } else if (!removeFolder(*it, report, failure)) {
             return 0;

@@ -5,6 +5,7 @@
 #include "setup/fileutil.h"
 #include "setup/installer.h"
 #include "setup/menuentries.h"
+#include "setupfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,89 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A scratch folder holding the disks, the home with its data and config
-// folders, and the place to install to.
-class SetupFixture : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/tourbook-setup-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        home = root + "/home";
-        fs::create_directories(home + "/.local/share");
-        fs::create_directories(home + "/.config");
-        fs::create_directories(root + "/log");
-        saveEnv("HOME", home);
-        saveEnv("XDG_DATA_HOME", home + "/.local/share");
-        saveEnv("XDG_CONFIG_HOME", home + "/.config");
-        saveEnv("SETUP_TEST_LOG", root + "/log");
-    }
-    void TearDown() override {
-        for (auto& [name, value] : savedEnv) {
-            if (value.second) {
-                setenv(name.c_str(), value.first.c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
-        }
-        fs::remove_all(root);
-    }
-    void saveEnv(const std::string& name, const std::string& value) {
-        const char* old = std::getenv(name.c_str());
-        savedEnv[name] = {old ? old : "", old != nullptr};
-        setenv(name.c_str(), value.c_str(), 1);
-    }
-
-    void write(const std::string& path, const std::string& text, bool executable = false) {
-        fs::create_directories(fs::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-        if (executable) {
-            fs::permissions(path, fs::perms::owner_all | fs::perms::group_read |
-                                      fs::perms::group_exec | fs::perms::others_read |
-                                      fs::perms::others_exec);
-        }
-    }
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    // A program that records its working folder and arguments, a line each,
-    // into log/<its name>.
-    void writeRecorder(const std::string& path) {
-        write(path,
-              "#!/bin/sh\nout=\"$SETUP_TEST_LOG/$(basename \"$0\")\"\npwd >\"$out.part\"\n"
-              "for a in \"$@\"; do printf '%s\\n' \"$a\" >>\"$out.part\"; done\n"
-              "mv \"$out.part\" \"$out\"\n",
-              true);
-    }
-    std::string recorded(const std::string& name) { return read(root + "/log/" + name); }
-
-    // Every path under the home and the destination's parent, to compare
-    // before and after.
-    std::set<std::string> tree() {
-        std::set<std::string> paths;
-        for (const std::string& top : {home, root + "/inst"}) {
-            if (!fs::exists(top))
-                continue;
-            for (auto& e : fs::recursive_directory_iterator(top))
-                paths.insert(e.path().string());
-        }
-        return paths;
-    }
-
-    TSetupScript script(const std::string& disk) {
-        TSetupScript s;
-        TFailure f;
-        EXPECT_EQ(readSetupScript(disk + "/setup.inf", s, &f), 1) << f.describe();
-        return s;
-    }
-
-    std::string root, home;
-    std::map<std::string, std::pair<std::string, bool>> savedEnv;
-};
 
 TEST_F(SetupFixture, OneDiskCopiesItsItemsAndTheUninstallerLeavesTheFoldersAsTheyWere) {
     std::string disk = root + "/disk1";
@@ -206,8 +124,7 @@ TEST_F(SetupFixture, TwoDisksPackedAndUnpackedTakeEachKeyFromItsDisk) {
     EXPECT_NE(menu.find("<Name>Tour Group</Name>"), std::string::npos) << menu;
 
     // run is started in the destination, not waited for.
-    for (int i = 0; i < 500 && !fs::exists(root + "/log/runner"); ++i)
-        usleep(10000);
+    ASSERT_TRUE(waitForRecord("runner"));
     EXPECT_EQ(recorded("runner"), dest + "\na b\nc\n");
 
     ASSERT_EQ(uninstall(dest, nullptr, &f), 1) << f.describe();
