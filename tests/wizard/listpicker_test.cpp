@@ -207,3 +207,50 @@ TEST_F(TWizardTest, PanelsCascade) {
     for (const auto& [panel, off] : *offsets)
         EXPECT_EQ(off, QPoint(0, 0)) << panel;
 }
+
+// The buttons of every panel act on a click only: any other notification
+// under their ids changes nothing and leaves the panel open.
+TEST_F(TWizardTest, ButtonsActOnClicksOnly) {
+    open();
+    auto notClicks = [](TPanelView& p, std::initializer_list<int> ids) {
+        for (int id : ids)
+            p.dialog().notify(id, LBN_DBLCLK);
+        EXPECT_TRUE(p.isOpen()) << p.name();
+    };
+    driver.onPanel("TypesPanel", [notClicks](TPanelView& p) {
+        p.doubleClick(kAvailableList, "Clubs");
+        notClicks(p, {kSelectAllButton, kDeselectAllButton, kNextButton, kBackButton});
+        EXPECT_EQ(p.items(kSelectedList), (TStrings{"Clubs"}));
+        EXPECT_EQ(p.items(kAvailableList).size(), 4u);
+        p.click(kNextButton);
+        p.click(kBackButton);
+    });
+    driver.onPanel("MusicTypesPanel", [notClicks](TPanelView& p) {
+        p.tick(kPopBox);
+        notClicks(p, {kSelectAllTypesButton, kDeselectAllTypesButton, kNextButton});
+        EXPECT_TRUE(p.isChecked(kPopBox));
+        EXPECT_FALSE(p.isChecked(kAltRockBox));
+        p.click(kNextButton);
+    });
+    driver.onPanel("SelectByPanel", [notClicks](TPanelView& p) {
+        p.tick(kRegionBox);
+        notClicks(p, {kNextButton, kBackButton});
+        p.click(kNextButton); // the region panel goes back
+        p.tick(kRegionBox, false);
+        p.click(kNextButton); // the include panel goes back
+        p.click(kBackButton);
+    });
+    driver.onPanel("RegionPanel", [notClicks](TPanelView& p) {
+        p.doubleClick(kAvailableList, "North");
+        notClicks(p, {kNextButton, kBackButton});
+        p.click(kBackButton);
+    });
+    driver.onPanel("IncludePanel", [notClicks](TPanelView& p) {
+        p.tick(kIncludeNameBox);
+        notClicks(p, {kNextButton, kBackButton});
+        p.click(kBackButton);
+    });
+    EXPECT_TRUE(newSearch());
+    EXPECT_TRUE(driver.messages().empty());
+    EXPECT_EQ(searchParameters.musicTypes, 1);
+}
