@@ -7,10 +7,12 @@
 #include "datastore/datafiles.h"
 #include "datastore/referencetables.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -153,41 +155,182 @@ std::string databasePath() {
 
 } // namespace
 
-int16_t stringCompare(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        const signed char ca = folded(*a);
-        const signed char cb = folded(*b);
-        if (ca == cb)
-            continue;
-        const TCharClass ka = classOf(ca);
-        const TCharClass kb = classOf(cb);
-        if (ka == kb)
-            return ca < cb ? -1 : 1;
-        // Letters above digits above everything else.
-        return ka > kb ? 1 : -1;
+namespace {
+
+// The rank of each byte in the collation: a letter and its small form share
+// one rank, and comparing ranks gives the result of comparing the characters
+// by their rules. Rank 0 is the end of a text.
+struct TCollationRanks {
+    uint16_t rank[256];
+    TCollationRanks() {
+        for (int byte = 0; byte < 256; ++byte) {
+            const signed char c = folded(static_cast<char>(byte));
+            // Other characters by their signed value, then digits, then
+            // letters: three bands of 256.
+            rank[byte] = static_cast<uint16_t>(classOf(c) * 256 + (c + 128) + 1);
+        }
+        rank[0] = 0;
     }
-    if (!*a && !*b)
-        return 0;
-    return !*a ? -1 : 1;
+};
+
+const TCollationRanks collation;
+
+} // namespace
+
+int16_t stringCompare(const char* a, const char* b) {
+    const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
+    const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
+    // Equal bytes rank equal: names that share a long beginning skip it fast.
+    while (*x == *y && *x) {
+        ++x;
+        ++y;
+    }
+    // The end of a text ranks below every character, so a proper prefix
+    // sorts first.
+    for (;; ++x, ++y) {
+        const uint16_t rx = collation.rank[*x];
+        const uint16_t ry = collation.rank[*y];
+        if (rx != ry)
+            return rx < ry ? -1 : 1;
+        if (rx == 0)
+            return 0;
+    }
+}
+
+namespace {
+
+// The list as an array, kept in step by every change made here, so that a
+// database of a million records is searched by halving instead of walking.
+// While the list stands in name order (as the editor keeps it and as a file
+// it wrote is read back), the insertion point, the place of a record and the
+// first name with a prefix are found by binary search; otherwise every
+// lookup walks the list from its head.
+struct TLookup {
+    bool valid = false;
+    bool sorted = false;
+    std::vector<rec*> order;
+
+    // Only while the array still describes recordList: a list replaced
+    // behind this module's back (loaded again, freed) is walked instead.
+    bool usable() const {
+        return valid && (order.empty() ? recordList == nullptr : recordList == order.front());
+    }
+    bool fast() const { return usable() && sorted; }
+
+    bool before(const rec* a, const char* name) const { return stringCompare(a->name, name) == -1; }
+
+    // First index whose record does not sort before name.
+    size_t lowerBound(const char* name) const {
+        size_t lo = 0, hi = order.size();
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (before(order[mid], name))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+
+    // Index of r, or order.size() when it is not there.
+    size_t indexOf(const rec* r) const {
+        for (size_t i = lowerBound(r->name); i < order.size(); ++i) {
+            if (order[i] == r)
+                return i;
+            if (stringCompare(order[i]->name, r->name) != 0)
+                break;
+        }
+        return order.size();
+    }
+
+    // Whether the record at i sorts between its neighbours.
+    bool inOrderAt(size_t i) const {
+        if (i > 0 && stringCompare(order[i - 1]->name, order[i]->name) == 1)
+            return false;
+        if (i + 1 < order.size() && stringCompare(order[i]->name, order[i + 1]->name) == 1)
+            return false;
+        return true;
+    }
+};
+
+TLookup lookup;
+
+// The folded prefix of name equals that of prefix over length characters.
+bool foldedPrefixEqual(const char* name, const char* prefix, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        if (name[i] == '\0' || folded(name[i]) != folded(prefix[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void prepareRecordLookups() {
+    lookup.order.clear();
+    for (rec* r = recordList; r; r = r->next)
+        lookup.order.push_back(r);
+    // Whether the list stands in name order, checked in parallel pieces.
+    const std::vector<rec*>& order = lookup.order;
+    const size_t pairs = order.size() > 1 ? order.size() - 1 : 0;
+    const size_t pieces = pairs < 65536 ? 1 : 8;
+    std::vector<char> inOrder(pieces, 1);
+    auto check = [&](size_t piece) {
+        const size_t from = pairs * piece / pieces, to = pairs * (piece + 1) / pieces;
+        for (size_t i = from; i < to; ++i) {
+            if (stringCompare(order[i]->name, order[i + 1]->name) == 1) {
+                inOrder[piece] = 0;
+                return;
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (size_t piece = 1; piece < pieces; ++piece)
+        threads.emplace_back(check, piece);
+    check(0);
+    for (std::thread& t : threads)
+        t.join();
+    lookup.sorted = std::find(inOrder.begin(), inOrder.end(), 0) == inOrder.end();
+    lookup.valid = true;
 }
 
 void insertRecordInNameOrder(rec* r) {
+    if (lookup.fast()) {
+        const size_t at = lookup.lowerBound(r->name);
+        r->next = at < lookup.order.size() ? lookup.order[at] : nullptr;
+        if (at > 0)
+            lookup.order[at - 1]->next = r;
+        else
+            recordList = r;
+        lookup.order.insert(lookup.order.begin() + static_cast<std::ptrdiff_t>(at), r);
+        return;
+    }
     rec* before = nullptr;
     rec* at = recordList;
+    size_t index = 0;
     while (at && stringCompare(at->name, r->name) == -1) {
         before = at;
         at = at->next;
+        ++index;
     }
     r->next = at;
+    const bool keep = lookup.usable();
     if (before)
         before->next = r;
     else
         recordList = r;
+    if (keep)
+        lookup.order.insert(lookup.order.begin() + static_cast<std::ptrdiff_t>(index), r);
 }
 
 rec* previousRecord(const rec* r) {
     if (!r || recordList == r)
         return nullptr;
+    if (lookup.fast()) {
+        const size_t i = lookup.indexOf(r);
+        if (i < lookup.order.size())
+            return i > 0 ? lookup.order[i - 1] : nullptr;
+    }
     for (rec* p = recordList; p; p = p->next)
         if (p->next == r)
             return p;
@@ -195,23 +338,55 @@ rec* previousRecord(const rec* r) {
 }
 
 rec* unlinkRecord(rec* r) {
-    rec* before = previousRecord(r);
+    size_t index = lookup.order.size();
+    rec* before = nullptr;
+    if (lookup.fast()) {
+        index = lookup.indexOf(r);
+        if (index < lookup.order.size() && index > 0)
+            before = lookup.order[index - 1];
+    }
+    if (index == lookup.order.size()) {
+        before = previousRecord(r);
+        if (lookup.usable()) {
+            // Find its place by walking, to keep the array in step.
+            index = 0;
+            for (rec* p = recordList; p && p != r; p = p->next)
+                ++index;
+        }
+    }
+    const bool keep = lookup.usable() && index < lookup.order.size() && lookup.order[index] == r;
     if (before)
         before->next = r->next;
     else if (recordList == r)
         recordList = r->next;
     r->next = nullptr;
+    if (keep)
+        lookup.order.erase(lookup.order.begin() + static_cast<std::ptrdiff_t>(index));
+    else
+        lookup.valid = false;
     return before;
 }
 
 rec* findRecordByNamePrefix(const char* prefix, size_t length) {
+    if (lookup.fast()) {
+        // Names that begin with the prefix, whatever their case, stand
+        // together from the first name that does not sort before it; the
+        // first of them in the exact case is the first in list order.
+        const std::string key(prefix, length);
+        for (size_t i = lookup.lowerBound(key.c_str()); i < lookup.order.size(); ++i) {
+            rec* r = lookup.order[i];
+            if (!foldedPrefixEqual(r->name, prefix, length))
+                break;
+            if (std::strncmp(r->name, prefix, length) == 0)
+                return r;
+        }
+        return nullptr;
+    }
     for (rec* r = recordList; r; r = r->next)
         if (std::strncmp(r->name, prefix, length) == 0)
             return r;
     return nullptr;
 }
-
-void prepareRecordLookups() {}
 
 int entryFieldWidth(TEntryField field) {
     static const int widths[kEntryFieldCount] = {49, 49, 49, 24, 0, 10, 3, 3, 4, 3, 3, 4, 49};
@@ -296,7 +471,15 @@ void storeEntry(const TRecordEntry& entry, rec* r) {
 }
 
 void changeRecord(const TRecordEntry& entry, rec* r) {
+    // The place of the record must be found before its name changes.
+    const size_t index = lookup.fast() ? lookup.indexOf(r) : lookup.order.size();
     storeEntry(entry, r);
+    if (!lookup.fast())
+        return;
+    // A renamed record keeps its place, which may leave the list out of
+    // name order: from then on the lookups walk.
+    if (index == lookup.order.size() || !lookup.inOrderAt(index))
+        lookup.sorted = false;
 }
 
 long firstUnstorableCharacter(const std::string& utf8, size_t maxChars) {

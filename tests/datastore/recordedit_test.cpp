@@ -260,3 +260,32 @@ TEST_F(TRecordEditTest, TheFileIsKnownUntilAnotherProgramChangesIt) {
     data.remove("data.tbk");
     EXPECT_TRUE(databaseFileChangedElsewhere());
 }
+
+TEST_F(TRecordEditTest, ListsOutOfNameOrderAreWalkedWithTheSameResults) {
+    data.writeDatabase({recordLine(1, "Zed", "", -1, 1), recordLine(1, "Ace", "", -1, 1),
+                        recordLine(1, "Blue Note", "", -1, 1),
+                        recordLine(1, "Blue Door", "", -1, 1)});
+    data.load();
+    prepareRecordLookups();
+    EXPECT_STREQ(findRecordByNamePrefix("B", 1)->name, "Blue Note");
+    EXPECT_STREQ(previousRecord(findRecordByNamePrefix("A", 1))->name, "Zed");
+    // "Zed" does not sort before "Bar": the walk stops at the head.
+    insertRecordInNameOrder(newNamed("Bar"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Bar", "Zed", "Ace", "Blue Note", "Blue Door"}));
+    EXPECT_EQ(unlinkRecord(findRecordByNamePrefix("Blue D", 6))->name, std::string("Blue Note"));
+}
+
+TEST_F(TRecordEditTest, ARenamedRecordKeepsItsPlaceAndIsStillFound) {
+    TRecordEntry entry;
+    entry.text[kEntryName] = "Aardvark";
+    entry.businessType = "Club";
+    entry.musicTypes = 1;
+    rec* renamed = findRecordByNamePrefix("Blue D", 6);
+    changeRecord(entry, renamed);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Ace", "Aardvark", "Blue Note", "Zed"}));
+    EXPECT_STREQ(findRecordByNamePrefix("A", 1)->name, "Ace");
+    EXPECT_EQ(findRecordByNamePrefix("Aa", 2), renamed);
+    EXPECT_STREQ(previousRecord(findRecordByNamePrefix("Blue", 4))->name, "Aardvark");
+    insertRecordInNameOrder(newNamed("Abc"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Abc", "Ace", "Aardvark", "Blue Note", "Zed"}));
+}
