@@ -1,8 +1,8 @@
 // The application object of the windowed program.
 #include "shell/tourbookapp.h"
 
-#include "shell/mainwindow.h"
 #include "resources/tourbkid.h"
+#include "shell/mainwindow.h"
 
 Ttourbook::~Ttourbook() = default;
 
