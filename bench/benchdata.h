@@ -67,8 +67,9 @@ inline std::string databaseDirectory(long count) {
             std::exit(1);
         }
         gendata::generateDatabase(gendata::kDefaultSeed, count);
-        if (writeDatabase() != 1) {
-            std::fprintf(stderr, "cannot write %s/data.tbk\n", dir.c_str());
+        TFailure failure;
+        if (writeDatabase(&failure) != 1) {
+            std::fprintf(stderr, "%s\n", failure.describe().c_str());
             std::exit(1);
         }
         freeAllRecords();

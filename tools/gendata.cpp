@@ -156,9 +156,8 @@ int main(int argc, char** argv) {
         return 1;
 
     setDataDirectory(out);
-    if (writeDatabase() != 1) {
-        std::fprintf(stderr, "gendata: could not write %s\n",
-                     dataFilePath(kDatabaseFileName).c_str());
+    if (writeDatabase(&failure) != 1) {
+        std::fprintf(stderr, "gendata: %s\n", failure.describe().c_str());
         return 1;
     }
     std::fprintf(stderr, "Wrote %llu records to %s\n", options.count,
