@@ -212,7 +212,7 @@ template <class Filter> void filterBenchmark(benchmark::State& state, const char
 }
 
 void BM_filterByType(benchmark::State& state) {
-    int16_t table[20] = {};
+    int16_t table[kMaxBusinessTypes] = {};
     table[getBusinessTypeID("Club")] = table[getBusinessTypeID("Radio Station")] = 1;
     filterBenchmark(state, "filterByType", [&] { return filterByType(table); });
 }
@@ -223,13 +223,13 @@ void BM_filterByMusicType(benchmark::State& state) {
 }
 
 void BM_filterByRegion(benchmark::State& state) {
-    int16_t table[20] = {};
+    int16_t table[kMaxRegions] = {};
     table[2] = table[3] = 1;
     filterBenchmark(state, "filterByRegion", [&] { return filterByRegion(table); });
 }
 
 void BM_filterByState(benchmark::State& state) {
-    int16_t table[51] = {};
+    int16_t table[kNumStates] = {};
     for (const char* s : {"GA", "IL", "NC", "TN", "TX", "WA"})
         table[getStateIDAbbr(s)] = 1;
     filterBenchmark(state, "filterByState", [&] { return filterByState(table); });

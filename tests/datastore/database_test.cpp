@@ -75,7 +75,8 @@ TEST(ReadRecord, BadLinesKeepWhatCanBeKept) {
         {"non-numeric numbers", "x*N*a*b*c*yy*z*1*2*3*4*5*6*who*zz*", -1, -1, 0, "N", "c", "who"},
         {"leading blanks and trailing junk", "  3abc*N*a*b*c* 7x*z*1*2*3*4*5*6*who* 12q*", 3, 7, 12,
          "N", "c", "who"},
-        {"state out of range", "1*N*a*b*c*51*z*1*2*3*4*5*6*who*1*", 1, -1, 1, "N", "c", "who"},
+        {"state out of range", "1*N*a*b*c*" + std::to_string(kNumStates) + "*z*1*2*3*4*5*6*who*1*",
+         1, -1, 1, "N", "c", "who"},
         {"state below -1", "1*N*a*b*c*-2*z*1*2*3*4*5*6*who*1*", 1, -1, 1, "N", "c", "who"},
         {"type out of range", "99999*N*a*b*c*5*z*1*2*3*4*5*6*who*1*", -1, 5, 1, "N", "c", "who"},
         {"texts longer than their fields",
@@ -270,7 +271,9 @@ TEST(WriteDatabase, SeparatorsAndControlCharactersCannotBreakTheLine) {
     readDatabase();
     ASSERT_NE(recordList, nullptr);
     EXPECT_EQ(recordList->next, nullptr);
-    EXPECT_STREQ(recordList->name, "A B  C D");
+    // Only the separator cannot be stored; line ends and tabs inside a
+    // field are kept as they are and do not end the line.
+    EXPECT_STREQ(recordList->name, "A B\r\nC\tD");
     EXPECT_STREQ(recordList->city, "X Y");
     EXPECT_EQ(recordList->state, 1);
 }
@@ -319,8 +322,11 @@ TEST(WriteDatabase, FailedWriteLeavesTheOldFileIntact) {
         leftovers += e.path().filename().string().rfind("data.tbk.", 0) == 0;
     EXPECT_EQ(leftovers, 0);
 
-    int killed = writeInLimitedChild(false);
-    EXPECT_TRUE(WIFSIGNALED(killed));
+    // The size limit's signal no longer ends the program mid-save: the
+    // failure is reported as any other.
+    int limited = writeInLimitedChild(false);
+    ASSERT_TRUE(WIFEXITED(limited));
+    EXPECT_EQ(WEXITSTATUS(limited), 3);
     EXPECT_EQ(dir.read("data.tbk"), old);
 
     if (geteuid() != 0) {
@@ -416,7 +422,8 @@ TEST(ReadDatabase, ParallelLoadingAndSavingGiveTheSameList) {
         std::string name = "Business " + std::to_string(i);
         switch (i % 7) {
         case 0:
-            bytes += scramble(recordLine(i % 5, name, "City" + std::to_string(i % 13), i % 51, i)) +
+            bytes += scramble(recordLine(i % 5, name, "City" + std::to_string(i % 13),
+                                         i % kNumStates, i)) +
                      "\r\n";
             break;
         case 1:
@@ -529,7 +536,8 @@ TEST(ReadDatabase, RecordsDoNotDependOnTheNumberOfThreads) {
             bytes += "\r\n\n";
         else
             bytes +=
-                scramble(recordLine(i % 5, "Name " + std::to_string(i), "C", i % 51, i)) + "\r\n";
+                scramble(recordLine(i % 5, "Name " + std::to_string(i), "C", i % kNumStates, i)) +
+                "\r\n";
     }
     const std::string expected = describeLineByLine(bytes);
     dir.write("data.tbk", bytes);

@@ -40,15 +40,15 @@ TEST(Pluralize, RuleOfTheFinalY) {
 TEST(BusinessTypes, EmptyLinesSkippedAndTwentyAtMost) {
     TDataDir dir;
     std::string file = "Agency\r\n\r\nClub\n\n";
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < kMaxBusinessTypes; ++i)
         file += "Type" + std::to_string(i) + "\r\n";
     dir.write("types.tbk", file);
     readBusinessTypes();
-    ASSERT_EQ(numBusinessTypes, 20);
+    ASSERT_EQ(numBusinessTypes, kMaxBusinessTypes);
     EXPECT_STREQ(businessTypes[0], "Agency");
     EXPECT_STREQ(businessTypesPlural[0], "Agencies");
     EXPECT_STREQ(businessTypes[1], "Club");
-    EXPECT_STREQ(businessTypes[19], "Type17");
+    EXPECT_STREQ(businessTypes[kMaxBusinessTypes - 1], "Type17");
     EXPECT_EQ(getBusinessTypeID("Type18"), -1);
 }
 
@@ -115,8 +115,8 @@ TEST(Lookups, ExactCaseSensitiveFirstMatch) {
     EXPECT_EQ(getBusinessTypeIDPlural("Agency"), -1);
     EXPECT_EQ(getRegionID("East"), 2);
     EXPECT_EQ(getRegionID("east"), -1);
-    EXPECT_EQ(getStateID("Wyoming"), 50);
-    EXPECT_EQ(getStateIDAbbr("WY"), 50);
+    EXPECT_EQ(getStateID("Wyoming"), kNumStates - 1);
+    EXPECT_EQ(getStateIDAbbr("WY"), kNumStates - 1);
     EXPECT_EQ(getStateIDAbbr("A3"), 3);
     EXPECT_EQ(getStateIDAbbr("ZZ"), -1);
 }

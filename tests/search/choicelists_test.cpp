@@ -27,7 +27,7 @@ std::vector<std::string> sorted(const TStringBlock& block) {
 
 // Keeps only the records of business type 0 selected.
 void selectTypeZero() {
-    int16_t types[20] = {1};
+    int16_t types[kMaxBusinessTypes] = {1};
     filterByType(types);
 }
 

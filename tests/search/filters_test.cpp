@@ -48,19 +48,19 @@ class FilterTest : public ::testing::Test {
 };
 
 TEST_F(FilterTest, TablesPassOnlyFlaggedInRangeIndexes) {
-    int16_t types[20] = {};
+    int16_t types[kMaxBusinessTypes] = {};
     types[1] = 1;
     EXPECT_EQ(filterByType(types), 2);
     EXPECT_EQ(selected(), (std::vector<std::string>{"Beta/SPRINGFIELD", "Delta/Springfield "}));
 
     selectAll();
-    int16_t states[51] = {};
+    int16_t states[kNumStates] = {};
     for (auto& s : states)
         s = 1;
     EXPECT_EQ(filterByState(states), 4) << "a record without a state passes no state filter";
 
     selectAll();
-    int16_t regionsTable[20] = {};
+    int16_t regionsTable[kMaxRegions] = {};
     regionsTable[1] = 7; // any nonzero value chooses
     EXPECT_EQ(filterByRegion(regionsTable), 2);
     EXPECT_EQ(selected(), (std::vector<std::string>{"Alpha/Springfield", "Alpha/Dover"}));
@@ -75,13 +75,13 @@ TEST_F(FilterTest, MusicTypesShareABit) {
 }
 
 TEST_F(FilterTest, NoMatchLeavesTheChainUntouched) {
-    int16_t types[20] = {};
+    int16_t types[kMaxBusinessTypes] = {};
     types[1] = 1;
     filterByType(types);
     rec* head = selectedRecordList;
     rec* second = head->nextSelected;
     rec* secondNext = second->nextSelected;
-    int16_t none[20] = {};
+    int16_t none[kMaxBusinessTypes] = {};
     EXPECT_EQ(filterByType(none), 0);
     EXPECT_EQ(filterByType(none), 0);
     EXPECT_EQ(selectedRecordList, head);
@@ -91,13 +91,13 @@ TEST_F(FilterTest, NoMatchLeavesTheChainUntouched) {
 
 TEST_F(FilterTest, OnlyTheLastPassingBecomesTheHead) {
     n* names = list({"Alpha"});
-    int16_t types[20] = {};
+    int16_t types[kMaxBusinessTypes] = {};
     types[4] = 1;
     EXPECT_EQ(filterByType(types), 1);
     EXPECT_EQ(selectedRecordList->next, nullptr);
     EXPECT_EQ(selectedRecordList->nextSelected, nullptr);
     selectAll();
-    int16_t all[20] = {1, 1, 1, 1, 1};
+    int16_t all[kMaxBusinessTypes] = {1, 1, 1, 1, 1};
     EXPECT_EQ(filterByType(all), 5) << "every record passes: the chain stays whole";
     freeNameList(names);
 }
@@ -128,10 +128,10 @@ TEST_F(FilterTest, IndexesOutsideTheTablePassNoTableFilter) {
 TEST_F(FilterTest, ARecordWithoutARegionPassesNoRegionFilter) {
     rec* gamma = recordList->next->next;
     ASSERT_EQ(gamma->region, -1) << "a record without a state has no region";
-    int16_t guarded[22] = {};
+    int16_t guarded[kMaxRegions + 2] = {};
     int16_t* regions = guarded + 1;
     guarded[0] = 1; // the entry a read at -1 would find
-    regions[1] = regions[2] = regions[19] = 1;
+    regions[1] = regions[2] = regions[kMaxRegions - 1] = 1;
     EXPECT_EQ(filterByRegion(regions), 4);
     EXPECT_EQ(selected(), (std::vector<std::string>{"Alpha/Springfield", "Beta/SPRINGFIELD",
                                                     "Delta/Springfield ", "Alpha/Dover"}));
@@ -139,7 +139,7 @@ TEST_F(FilterTest, ARecordWithoutARegionPassesNoRegionFilter) {
 
 // Every link of every record, chained or not, as a filter found it.
 TEST_F(FilterTest, AFilterEveryRecordPassesWritesNoLinkDifferently) {
-    int16_t types[20] = {};
+    int16_t types[kMaxBusinessTypes] = {};
     types[0] = types[1] = types[4] = 1;
     ASSERT_EQ(filterByType(types), 4);
     auto links = [] {
@@ -151,7 +151,7 @@ TEST_F(FilterTest, AFilterEveryRecordPassesWritesNoLinkDifferently) {
     const auto before = links();
     EXPECT_EQ(filterByMusicType(0x1FFFF), 4);
     EXPECT_EQ(links(), before);
-    int16_t states[51] = {};
+    int16_t states[kNumStates] = {};
     states[1] = states[2] = states[5] = states[50] = 1;
     EXPECT_EQ(filterByState(states), 4);
     EXPECT_EQ(links(), before);
@@ -226,7 +226,7 @@ TEST(SearchParameters, InitializeKeepsFlagsAndDelimiters) {
     sp.includeFlags = 0x1F;
     std::memcpy(sp.delimiters, "cnts", 4);
     sp.musicTypes = 5;
-    sp.typeSelected[3] = sp.stateSelected[50] = sp.regionSelected[19] = 1;
+    sp.typeSelected[3] = sp.stateSelected[kNumStates - 1] = sp.regionSelected[kMaxRegions - 1] = 1;
     n* tail = appendNode(&sp.cityList, nullptr, "A");
     appendNode(&sp.cityList, tail, std::string(80, 'z').c_str());
     EXPECT_EQ(std::strlen(sp.cityList->next->value), 49u);
@@ -238,7 +238,7 @@ TEST(SearchParameters, InitializeKeepsFlagsAndDelimiters) {
     EXPECT_EQ(sp.musicTypes, 0);
     EXPECT_EQ(sp.typeSelected[3], 0);
     EXPECT_EQ(sp.stateSelected[50], 0);
-    EXPECT_EQ(sp.regionSelected[19], 0);
+    EXPECT_EQ(sp.regionSelected[kMaxRegions - 1], 0);
     EXPECT_EQ(sp.cityList, nullptr);
     EXPECT_EQ(sp.nameList, nullptr);
 }
@@ -257,7 +257,7 @@ TEST(Filters, CountsBeyondSixteenBits) {
         tail = r;
     }
     selectAll();
-    int16_t types[20] = {};
+    int16_t types[kMaxBusinessTypes] = {};
     types[1] = 1;
     EXPECT_EQ(filterByType(types), 70000);
 }

@@ -20,20 +20,20 @@ const char* const kFixtureTypes = "Agency\r\nClub\r\nLabel\r\nRadio Station\r\nP
 namespace {
 std::string statesFile(int regionsInScheme) {
     std::string s;
-    for (int i = 0; i < 51; ++i) {
+    for (int i = 0; i < kNumStates; ++i) {
         char name[32], line[32];
-        if (i == 50)
+        if (i == kNumStates - 1)
             std::snprintf(name, sizeof name, "Wyoming");
         else
             std::snprintf(name, sizeof name, "State%02d", i);
-        if (i == 50)
+        if (i == kNumStates - 1)
             std::snprintf(line, sizeof line, "%d WY", i % regionsInScheme);
         else
             std::snprintf(line, sizeof line, "%d %c%d", i % regionsInScheme, 'A' + i / 10, i % 10);
         s += name;
         s += "\r\n";
         s += line;
-        if (i != 50)
+        if (i != kNumStates - 1)
             s += "\r\n";
     }
     return s;
