@@ -1,15 +1,17 @@
 // The database reader on arbitrary bytes. The input is the unscrambled
 // text: it is parsed as one line by readRecord, then scrambled into
 // data.tbk and loaded by readDatabase. Every record must keep its texts
-// inside their fields and its numbers in range, the records must not depend
-// on the size of the loader's read blocks, and a database written back must
-// load as the same records.
+// inside their fields and its state in range, the records must be those
+// that reading the file line by line gives, whatever the size of the
+// loader's read blocks and its number of threads, and a database written
+// back must load as the same records.
 #include "fuzzsupport.h"
 
 #include "datastore/database.h"
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,16 +24,21 @@ void checkRecord(const rec* r) {
     FUZZ_CHECK(fitsField(r->faxArea) && fitsField(r->faxPrefix) && fitsField(r->faxNumber));
     FUZZ_CHECK(r->state >= -1 && r->state < kNumStates);
     FUZZ_CHECK(r->region == regionOfState(r->state));
-    FUZZ_CHECK(r->businessType >= -1 && r->businessType < kMaxBusinessTypes);
+    // Any business type is kept as read; nothing indexes a table with it.
 }
 
-// A text field as it reads back after a write: the writer turns characters
-// that would break the line into blanks.
+// A text field as it reads back after a write: the writer stores the
+// separator and the characters that scramble to a zero byte, a line feed,
+// a carriage return or the end-of-file byte as blanks, and every other
+// character as it is.
 std::string afterWrite(const char* text) {
     std::string s = text;
-    for (char& c : s)
-        if (static_cast<unsigned char>(c) < 0x20 || c == '*')
+    for (char& c : s) {
+        const unsigned char scrambled = static_cast<unsigned char>(c + scrambleOffset);
+        if (c == '*' || scrambled == 0 || scrambled == '\n' || scrambled == '\r' ||
+            scrambled == 0x1A)
             c = ' ';
+    }
     return s;
 }
 
@@ -47,6 +54,28 @@ bool sameRecord(const rec& a, const rec& b, bool written) {
            same(a.phoneNumber, b.phoneNumber) && same(a.faxArea, b.faxArea) &&
            same(a.faxPrefix, b.faxPrefix) && same(a.faxNumber, b.faxNumber) &&
            same(a.contact, b.contact);
+}
+
+// The records of the file as reading it one line at a time gives them.
+std::vector<rec> recordsLineByLine(const std::string& bytes) {
+    TTextReader in(bytes.data(), bytes.size());
+    std::vector<rec> v;
+    char line[kMaxLineLength + 1];
+    while (readEncryptedString(in, line)) {
+        FUZZ_CHECK(std::memchr(line, '\0', sizeof line) != nullptr);
+        if (line[0] == '\0')
+            continue;
+        rec* r = readRecord(line);
+        v.push_back(*r);
+        releaseRecord(r);
+    }
+    return v;
+}
+
+void checkSame(const std::vector<rec>& a, const std::vector<rec>& b, bool written) {
+    FUZZ_CHECK(a.size() == b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        FUZZ_CHECK(sameRecord(a[i], b[i], written));
 }
 
 std::vector<rec> loadedRecords() {
@@ -84,24 +113,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (c != '\n' && c != '\r') // line breaks are not scrambled
             c = static_cast<char>(static_cast<unsigned char>(c) + scrambleOffset);
     writeFile(scratchDirectory() + "/data.tbk", scrambled);
+    const std::vector<rec> expected = recordsLineByLine(scrambled);
     // Tiny read blocks put line ends, over-long lines and the end-of-file
     // byte on block boundaries; the result must not depend on the size.
     setLoaderThreads(1, 61);
-    readDatabase();
+    FUZZ_CHECK(readDatabase() == 1);
     std::vector<rec> first = loadedRecords();
+    checkSame(expected, first, false);
     setLoaderThreads(1, 4096);
-    readDatabase();
-    std::vector<rec> again = loadedRecords();
-    FUZZ_CHECK(first.size() == again.size());
-    for (size_t i = 0; i < first.size(); ++i)
-        FUZZ_CHECK(sameRecord(first[i], again[i], false));
+    FUZZ_CHECK(readDatabase() == 1);
+    checkSame(expected, loadedRecords(), false);
 
     FUZZ_CHECK(writeDatabase() == 1);
-    readDatabase();
-    std::vector<rec> second = loadedRecords();
-    FUZZ_CHECK(first.size() == second.size());
-    for (size_t i = 0; i < first.size(); ++i)
-        FUZZ_CHECK(sameRecord(first[i], second[i], true));
+    FUZZ_CHECK(readDatabase() == 1);
+    checkSame(first, loadedRecords(), true);
     freeAllRecords();
     return 0;
 }

@@ -52,14 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
          {"types.tbk", "regions.tbk", "states.tbk", "naca_rgs.tbk", "naca_sts.tbk"})
         writeFile(dir + "/" + name, data, size);
     // Each input starts from empty tables, so that a failure reproduces.
+    // Every file is there and readable, so every reader succeeds.
     clearReferenceTables();
-    readBusinessTypes();
-    readRegions();
-    readStates();
+    FUZZ_CHECK(readBusinessTypes() == 1);
+    FUZZ_CHECK(readRegions() == 1);
+    FUZZ_CHECK(readStates() == 1);
     checkTables();
-    switchRegionScheme(1);
+    FUZZ_CHECK(switchRegionScheme(1) == 1);
     checkTables();
-    switchRegionScheme(0);
+    FUZZ_CHECK(switchRegionScheme(0) == 1);
     checkTables();
 
     // pluralize on a name of any length writes at most its 54 characters.
