@@ -24,8 +24,11 @@ extern int16_t regionsToUse;
 
 // Each reader returns 1, or 0 when its file cannot be opened or read; the
 // failure then holds the message for the user ("Could not find business
-// types file.\nAborting." and the like), the file and the system's reason.
-// The program ends with that message; the readers never end it themselves.
+// types file.\nAborting." and the like for a file that cannot be opened,
+// "Could not read business types file <path>: <reason>.\nAborting." for a
+// read error, which stops the reader), the step, the file and the system's
+// reason. The program ends with that message; the readers never end it
+// themselves.
 int readBusinessTypes(TFailure* failure = nullptr);
 int readRegions(TFailure* failure = nullptr);
 int readStates(TFailure* failure = nullptr);
