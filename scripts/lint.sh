@@ -43,7 +43,7 @@ if [ "$what" = all ] || [ "$what" = tidy ]; then
   # build tree (generated moc and resource sources).
   if ! "$runner" -quiet -j "$jobs" -p "$build" -header-filter="^$quoted/($folders)/" \
       "^$quoted/(?!build)[^/]+/" >"$build/clang-tidy.log" 2>&1; then
-    grep -E ': (warning|error):' "$build/clang-tidy.log" | sed 's/\x1b\[[0-9;]*m//g' | sort -u
+    sed 's/\x1b\[[0-9;]*m//g' "$build/clang-tidy.log" | grep -E ': (warning|error):' | sort -u
     echo "clang-tidy: findings above (whole log in $build/clang-tidy.log)"
     failed=1
   fi
