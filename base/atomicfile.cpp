@@ -55,10 +55,11 @@ int followLinks(const std::string& path, std::string& target) {
             return ENAMETOOLONG;
         const std::string to(link, static_cast<size_t>(n));
         const size_t slash = target.rfind('/');
-        if ((!to.empty() && to[0] == '/') || slash == std::string::npos)
+        if ((!to.empty() && to[0] == '/') || slash == std::string::npos) {
             target = to;
-        else
+        } else {
             target = target.substr(0, slash + 1) + to;
+        }
     }
     return ELOOP;
 }

@@ -537,53 +537,83 @@ int readDatabase(TFailure* failure) {
     return 1;
 }
 
+namespace {
+
+// The records are written in segments of this many, several segments built
+// side by side on as many threads and written in order.
+constexpr size_t kSegment = 8192;
+constexpr size_t kSegmentBytes = kSegment * (kMaxLineLength + 2);
+
+// Builds the scrambled lines of the segment that starts at r, each but the
+// database's last followed by CR LF, at out; returns the end.
+char* buildSegment(const rec* r, char* out) {
+    for (size_t i = 0; i < kSegment && r; ++i, r = r->next) {
+        out = buildLine<true>(r, out);
+        if (r->next) {
+            *out++ = '\r';
+            *out++ = '\n';
+        }
+    }
+    return out;
+}
+
+// The first record after the segment that starts at r.
+const rec* afterSegment(const rec* r) {
+    for (size_t i = 0; i < kSegment && r; ++i)
+        r = r->next;
+    return r;
+}
+
+// A buffer of kSegmentBytes for each of the first count segments; false
+// when memory runs out.
+bool haveBuffers(std::vector<std::unique_ptr<char[]>>& buffers, size_t count) {
+    for (size_t k = 0; k < count; ++k) {
+        if (!buffers[k])
+            buffers[k].reset(new (std::nothrow) char[kSegmentBytes]);
+        if (!buffers[k])
+            return false;
+    }
+    return true;
+}
+
+// Builds the segments that start at starts side by side, each into its
+// buffer, and gives their sizes.
+void buildSegments(const std::vector<const rec*>& starts,
+                   const std::vector<std::unique_ptr<char[]>>& buffers,
+                   std::vector<size_t>& sizes) {
+    auto build = [&](size_t k) {
+        sizes[k] =
+            static_cast<size_t>(buildSegment(starts[k], buffers[k].get()) - buffers[k].get());
+    };
+    std::vector<std::thread> workers;
+    for (size_t k = 1; k < starts.size(); ++k)
+        workers.emplace_back(build, k);
+    build(0);
+    for (auto& w : workers)
+        w.join();
+}
+
+} // namespace
+
 int writeDatabase(TFailure* failure) {
     TAtomicFile file(dataFilePath(kDatabaseFileName));
     if (!file.open(failure))
         return 0;
-    // The lines are built in segments of records, several segments side by
-    // side on as many threads, and written in order.
-    constexpr size_t kSegment = 8192;
-    constexpr size_t kSegmentBytes = kSegment * (kMaxLineLength + 2);
     const unsigned threads = loaderThreads();
     std::vector<std::unique_ptr<char[]>> buffers(threads);
     std::vector<size_t> sizes(threads);
     std::vector<const rec*> starts;
-    auto buildSegment = [&](unsigned k) {
-        char* out = buffers[k].get();
-        const rec* r = starts[k];
-        for (size_t i = 0; i < kSegment && r; ++i, r = r->next) {
-            out = buildLine<true>(r, out);
-            if (r->next) {
-                *out++ = '\r';
-                *out++ = '\n';
-            }
-        }
-        sizes[k] = static_cast<size_t>(out - buffers[k].get());
-    };
-    const rec* next = recordList;
-    while (next) {
+    for (const rec* next = recordList; next;) {
         starts.clear();
-        while (next && starts.size() < threads) {
+        for (; next && starts.size() < threads; next = afterSegment(next))
             starts.push_back(next);
-            for (size_t i = 0; i < kSegment && next; ++i)
-                next = next->next;
-        }
+        if (!haveBuffers(buffers, starts.size()))
+            return fail(failure, systemFailure("write", file.target(), ENOMEM));
+        buildSegments(starts, buffers, sizes);
         for (size_t k = 0; k < starts.size(); ++k) {
-            if (!buffers[k])
-                buffers[k].reset(new (std::nothrow) char[kSegmentBytes]);
-            if (!buffers[k])
-                return fail(failure, systemFailure("write", file.target(), ENOMEM));
-        }
-        std::vector<std::thread> workers;
-        for (unsigned k = 1; k < starts.size(); ++k)
-            workers.emplace_back(buildSegment, k);
-        buildSegment(0);
-        for (auto& w : workers)
-            w.join();
-        for (size_t k = 0; k < starts.size(); ++k)
             if (!file.write(buffers[k].get(), sizes[k], failure))
                 return 0;
+        }
     }
     return file.commit(failure);
 }

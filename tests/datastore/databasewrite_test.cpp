@@ -59,9 +59,10 @@ TEST(DatabaseWrite, OnlyCharactersThatCannotBeStoredBecomeBlanks) {
         every += static_cast<char>(c);
     every += "*\x7f\x81\xfb";
     std::string stored = every;
-    for (char& c : stored)
+    for (char& c : stored) {
         if (c == 0x05 || c == 0x0F || c == 0x12 || c == 0x1F || c == '*')
             c = ' ';
+    }
     setRecords({{every, "Tab\there\r\nand there"}, {"Second", ""}});
     ASSERT_EQ(writeDatabase(), 1);
     readDatabase();
