@@ -1,5 +1,6 @@
 #include "setup/fileutil.h"
 
+#include "base/atomicfile.h"
 #include "setup/installrecord.h"
 
 #include <cerrno>
@@ -96,14 +97,8 @@ int makeFolders(const std::string& folder, TInstallRecord* record, TFailure* fai
     return 1;
 }
 
-int writeFileSafely(const std::string& path, const std::string& bytes, mode_t mode,
-                    TFailure* failure) {
-    return writeThroughTemporary(path, mode, failure, [&](int fd, TFailure& f) {
-        int error = writeAll(fd, bytes.data(), bytes.size());
-        if (error)
-            f = systemFailure("write", path, error);
-        return error == 0;
-    });
+int writeFileSafely(const std::string& path, const std::string& bytes, TFailure* failure) {
+    return replaceFile(path, bytes, failure);
 }
 
 int copyFileSafely(const std::string& from, const std::string& to, TFailure* failure) {

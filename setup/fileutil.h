@@ -19,11 +19,12 @@ int makeFolders(const std::string& folder, TInstallRecord* record, TFailure* fai
 
 // Writes bytes as the file at path (see above). 1 on success, 0 with the
 // reason; the old file, if any, is then untouched.
-int writeFileSafely(const std::string& path, const std::string& bytes, mode_t mode,
-                    TFailure* failure = nullptr);
+int writeFileSafely(const std::string& path, const std::string& bytes, TFailure* failure = nullptr);
 
 // Copies the file from to the path to, keeping its permission bits (see
-// above). 1 on success, 0 with the reason.
+// above): the copy gets them before it is renamed into place, so that an
+// installed program is never there without them. 1 on success, 0 with the
+// reason.
 int copyFileSafely(const std::string& from, const std::string& to, TFailure* failure = nullptr);
 
 // The kilobytes free for an ordinary user on the file system that holds

@@ -1,9 +1,6 @@
 #include "setup/inifile.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
+#include "base/textreader.h"
 
 namespace {
 
@@ -35,48 +32,28 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-enum class TLineResult { Line, End, TooLong };
-
-// Takes the next line of text from pos, without its LF or CR LF; a line
-// longer than limit is not taken.
-TLineResult nextLine(std::string_view text, size_t& pos, size_t limit, std::string_view& line) {
-    if (pos >= text.size())
-        return TLineResult::End;
-    size_t end = text.find('\n', pos);
-    size_t next = end == std::string_view::npos ? text.size() : end + 1;
-    if (end == std::string_view::npos)
-        end = text.size();
-    size_t length = end - pos;
-    if (length > 0 && text[end - 1] == '\r')
-        --length;
-    if (length > limit)
-        return TLineResult::TooLong;
-    line = text.substr(pos, length);
-    pos = next;
-    return TLineResult::Line;
-}
-
 } // namespace
 
 int TIniFile::parse(std::string_view text, const std::string& path, TFailure* failure) {
     sections_.clear();
-    size_t pos = 0;
+    TTextReader reader(text.data(), text.size());
+    // One character more than a line may hold tells a line that is too long
+    // from one that just fits.
+    char buffer[kMaxLine + 2];
+    size_t length = 0;
     int number = 0;
     TSection* current = nullptr;
-    std::string_view raw;
-    for (;;) {
-        TLineResult r = nextLine(text, pos, kMaxLine, raw);
-        if (r == TLineResult::End)
-            break;
+    while (reader.readLine(buffer, kMaxLine + 1, &length)) {
         ++number;
-        if (r == TLineResult::TooLong || raw.find('\0') != std::string_view::npos) {
+        std::string_view raw(buffer, length);
+        if (length > kMaxLine || raw.find('\0') != std::string_view::npos) {
             TFailure f;
             f.step = "read";
             f.path = path;
-            f.detail = "line " + std::to_string(number) +
-                       (r == TLineResult::TooLong
-                            ? " is longer than " + std::to_string(kMaxLine) + " characters"
-                            : " holds a NUL character");
+            f.detail =
+                "line " + std::to_string(number) +
+                (length > kMaxLine ? " is longer than " + std::to_string(kMaxLine) + " characters"
+                                   : " holds a NUL character");
             sections_.clear();
             return fail(failure, f);
         }
@@ -101,25 +78,10 @@ int TIniFile::parse(std::string_view text, const std::string& path, TFailure* fa
 }
 
 int TIniFile::read(const std::string& path, TFailure* failure) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!file)
-        return fail(failure, systemFailure("open", path, errno));
+    // A script is a few kilobytes; a file of more than a megabyte is not one.
     std::string text;
-    char buffer[8192];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        text.append(buffer, n);
-        // A script is a few kilobytes; a huge file is not one.
-        if (text.size() > (1u << 20)) {
-            TFailure f;
-            f.step = "read";
-            f.path = path;
-            f.detail = "the file is larger than 1 MB";
-            return fail(failure, f);
-        }
-    }
-    if (std::ferror(file.get()))
-        return fail(failure, systemFailure("read", path, errno));
+    if (!readWholeFile(path.c_str(), kMaxFile, text, failure))
+        return 0;
     return parse(text, path, failure);
 }
 

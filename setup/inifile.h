@@ -17,6 +17,8 @@ class TIniFile {
   public:
     // The longest line read, line end excluded.
     static constexpr size_t kMaxLine = 1024;
+    // The largest file read.
+    static constexpr size_t kMaxFile = 1u << 20;
 
     // Reads the text of a file; 1 on success, 0 with the reason when a
     // line is too long or holds a NUL byte. path only names the file in the

@@ -106,7 +106,7 @@ int writeMenuEntries(const std::string& group, const std::vector<TProgramItem>& 
     std::string directory =
         "[Desktop Entry]\nType=Directory\nName=" + desktopString(utf8(group)) + "\nIcon=folder\n";
     if (!record.addFile(directories + "/" + directoryFile, failure) ||
-        !writeFileSafely(directories + "/" + directoryFile, directory, 0644, failure))
+        !writeFileSafely(directories + "/" + directoryFile, directory, failure))
         return 0;
 
     std::string includes;
@@ -122,7 +122,7 @@ int writeMenuEntries(const std::string& group, const std::vector<TProgramItem>& 
             "\nTerminal=false\nCategories=Utility;\n";
         std::string file = stem + "-" + std::to_string(i + 1) + ".desktop";
         if (!record.addFile(applications + "/" + file, failure) ||
-            !writeFileSafely(applications + "/" + file, entry, 0644, failure))
+            !writeFileSafely(applications + "/" + file, entry, failure))
             return 0;
         includes += "      <Filename>" + xmlText(file) + "</Filename>\n";
     }
@@ -144,7 +144,7 @@ int writeMenuEntries(const std::string& group, const std::vector<TProgramItem>& 
                        "  </Menu>\n"
                        "</Menu>\n";
     if (!record.addFile(merged + "/" + stem + ".menu", failure) ||
-        !writeFileSafely(merged + "/" + stem + ".menu", menu, 0644, failure))
+        !writeFileSafely(merged + "/" + stem + ".menu", menu, failure))
         return 0;
     return 1;
 }

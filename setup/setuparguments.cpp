@@ -35,52 +35,65 @@ bool parseDiskFolder(const char* text, int& disk, std::string& folder) {
     return true;
 }
 
+// Takes the argument at i (and its value, moving i past it) into out; 0
+// with the reason when it is not one of the program's.
+int takeArgument(int argc, const char* const* argv, int& i, TSetupArguments& out,
+                 std::string& error) {
+    using TMode = TSetupArguments::TMode;
+    std::string arg = argv[i];
+    bool hasValue = i + 1 < argc;
+    if (arg == "--menu" || arg == "--no-menu") {
+        out.menu = arg == "--menu";
+        return 1;
+    }
+    if ((arg == "--destination" || arg == "--uninstall") && hasValue) {
+        if (out.mode != TMode::Dialogs) {
+            error = "--destination and --uninstall are given once, and not together";
+            return 0;
+        }
+        out.mode = arg == "--uninstall" ? TMode::Uninstall : TMode::Unattended;
+        out.destination = argv[++i];
+        return 1;
+    }
+    if (arg == "--source-disk" && hasValue) {
+        int disk = 0;
+        std::string folder;
+        if (!parseDiskFolder(argv[++i], disk, folder)) {
+            error = std::string("--source-disk wants N=DIR with N from 2 to ") +
+                    std::to_string(kMaxDisks) + ", not \"" + argv[i] + "\"";
+            return 0;
+        }
+        out.diskFolders[disk] = folder;
+        return 1;
+    }
+    error = hasValue || arg.compare(0, 2, "--") != 0 ? "unknown argument \"" + arg + "\""
+                                                     : arg + " wants a value";
+    return 0;
+}
+
 } // namespace
 
 int parseSetupArguments(int argc, const char* const* argv, TSetupArguments& out,
                         std::string& error) {
+    using TMode = TSetupArguments::TMode;
     out = TSetupArguments{};
-    bool menuGiven = false;
-    bool disksGiven = false;
+    bool unattendedOnly = false;
     for (int i = 0; i < argc; ++i) {
         std::string arg = argv[i];
-        bool hasValue = i + 1 < argc;
         if (arg == "--help" || arg == "-h") {
-            out.mode = TSetupArguments::TMode::Help;
+            out.mode = TMode::Help;
             return 1;
         }
-        if (arg == "--menu" || arg == "--no-menu") {
-            out.menu = arg == "--menu";
-            menuGiven = true;
-        } else if ((arg == "--destination" || arg == "--uninstall") && hasValue) {
-            if (out.mode != TSetupArguments::TMode::Dialogs) {
-                error = "--destination and --uninstall are given once, and not together";
-                return 0;
-            }
-            out.mode = arg == "--uninstall" ? TSetupArguments::TMode::Uninstall
-                                            : TSetupArguments::TMode::Unattended;
-            out.destination = argv[++i];
-        } else if (arg == "--source-disk" && hasValue) {
-            int disk = 0;
-            std::string folder;
-            if (!parseDiskFolder(argv[++i], disk, folder)) {
-                error = std::string("--source-disk wants N=DIR with N from 2 to ") +
-                        std::to_string(kMaxDisks) + ", not \"" + argv[i] + "\"";
-                return 0;
-            }
-            out.diskFolders[disk] = folder;
-            disksGiven = true;
-        } else {
-            error = hasValue || arg.compare(0, 2, "--") != 0 ? "unknown argument \"" + arg + "\""
-                                                             : arg + " wants a value";
+        if (arg == "--menu" || arg == "--no-menu" || arg == "--source-disk")
+            unattendedOnly = true;
+        if (!takeArgument(argc, argv, i, out, error))
             return 0;
-        }
     }
-    if (out.destination.empty() && out.mode != TSetupArguments::TMode::Dialogs) {
+    if (out.destination.empty() && out.mode != TMode::Dialogs) {
         error = "the folder given is empty";
         return 0;
     }
-    if ((menuGiven || disksGiven) && out.mode != TSetupArguments::TMode::Unattended) {
+    if (unattendedOnly && out.mode != TMode::Unattended) {
         error = "--source-disk, --menu and --no-menu go with --destination";
         return 0;
     }

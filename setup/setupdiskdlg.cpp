@@ -27,10 +27,11 @@ void TSetupDiskDlg::Ok() {
     std::string folder = windowsToUtf8(text);
     TFailure failure;
     if (!TInstaller::readDisk(disk_, folder, script_, &failure)) {
-        if (failure.message == kIncorrectDisk)
+        if (failure.message == kIncorrectDisk) {
             messageBox(kIncorrectDisk, TMessageStyle::ExclamationOk, caption_.c_str());
-        else
+        } else {
             showFailure(caption_, failure);
+        }
         return;
     }
     folder_ = folder;
