@@ -9,10 +9,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <new>
-#include <fcntl.h>
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -431,8 +431,8 @@ int loadRecords(int fd) {
     // One buffer, reused for every block, on huge pages where the system
     // offers them: a few page faults instead of one per 4 KB.
     const size_t bufferBytes = kBlock + kMaxLineLength + 2;
-    void* mapped = ::mmap(nullptr, bufferBytes, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mapped =
+        ::mmap(nullptr, bufferBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         return errno;
 #ifdef MADV_HUGEPAGE
