@@ -11,6 +11,8 @@ int TConsoleHost::messageBox(const char* text, const char*, TMessageStyle style)
     line += '\n';
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
+    if (style == TMessageStyle::QuestionYesNoCancel)
+        return IDCANCEL;
     return style == TMessageStyle::QuestionYesNo ? IDNO : IDOK;
 }
 

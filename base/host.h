@@ -15,10 +15,11 @@ enum class TMessageStyle {
     ExclamationOk, // exclamation icon and OK
     InformationOk, // information icon and OK
     QuestionYesNo, // question icon with Yes and No
+    QuestionYesNoCancel, // question icon with Yes, No and Cancel
     StopOk,        // stop icon and OK
 };
 
-// Answers of a message box.
+// Answers of a message box (IDCANCEL: the Cancel button).
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 // The program's caption, shown on every message box.

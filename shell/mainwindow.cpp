@@ -1,18 +1,22 @@
 // The main window and its menu commands.
 #include "shell/mainwindow.h"
 
-#include "datastore/database.h"
-#include "datastore/referencetables.h"
 #include "base/charset.h"
 #include "base/host.h"
+#include "datastore/database.h"
+#include "datastore/recordedit.h"
+#include "datastore/referencetables.h"
 #include "platform/qt/help.h"
 #include "search/savedsearch.h"
 #include "search/searchparameters.h"
 #include "shell/fatalerror.h"
 #include "shell/options.h"
 
+#include "editor/databasesave.h"
+#include "editor/editpanel.h"
 #include "wizard/typespanel.h"
 
+#include <QEvent>
 #include <QWidget>
 
 #include <cstring>
@@ -35,6 +39,24 @@ std::string pathFromDialog(const char* text) {
 }
 
 } // namespace
+
+// Closing the main window through the window system asks about unsaved
+// records first; Cancel keeps the window open.
+class TMainWindow::TCloseGuard : public QObject {
+  public:
+    explicit TCloseGuard(TMainWindow& window) : window_(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close && !window_.mayLeaveWithChanges()) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    TMainWindow& window_;
+};
 
 TMainWindow::TMainWindow(TWindow* parent, const char* resourceName)
     : TDialog(parent, resourceName) {
@@ -69,6 +91,8 @@ void TMainWindow::SetupWindow() {
     QWidget* picture = controlWidget(IDC_LOGOPICTURE);
     picture->setFocusPolicy(Qt::NoFocus);
     picture->clearFocus();
+    closeGuard_ = std::make_unique<TCloseGuard>(*this);
+    widget()->installEventFilter(closeGuard_.get());
     AttachMenu(kMainMenuResource);
     // A missing reference file ends the program.
     TFailure failure;
@@ -78,6 +102,9 @@ void TMainWindow::SetupWindow() {
     {
         TWaitCursor wait;
         loaded = readDatabase(&failure) != 0;
+        // What the file was when read, so that a save sees another writer.
+        rememberDatabaseFile();
+        clearDatabaseChanged();
     }
     // A database that exists but cannot be read ends the program: going on
     // empty would let the next save write over the file.
@@ -145,12 +172,27 @@ void TMainWindow::SAVESEARCH(TMessage&) {
 }
 
 void TMainWindow::QUIT(TMessage&) {
-    // Nothing is pending: only the editor writes the database, when it closes.
+    if (!mayLeaveWithChanges())
+        return;
     exitProgram(0);
 }
 
-// The database editor opens here once it is part of the program.
-void TMainWindow::ADDITEMTODATABASE(TMessage&) {}
+bool TMainWindow::mayLeaveWithChanges() {
+    // Records saved in the editor but not yet written are asked about.
+    if (!databaseChangedSinceWrite())
+        return true;
+    alertSound(TSound::Question);
+    const int answer = messageBox(kSaveChangesQuestion, TMessageStyle::QuestionYesNoCancel);
+    if (answer == IDCANCEL)
+        return false;
+    if (answer == IDNO)
+        return true;
+    return saveDatabaseChanges() == 1;
+}
+
+void TMainWindow::ADDITEMTODATABASE(TMessage&) {
+    ExecDialog(new TEditPanelDlg(this, kEditPanelResource));
+}
 
 void TMainWindow::OpenOptionsPanel(TMessage&) {
     ExecDialog(new TOptionsPanelDlg(this, kOptionsResource));

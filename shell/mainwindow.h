@@ -8,6 +8,8 @@
 #include "platform/qt/filedialogs.h"
 #include "resources/tourbkid.h"
 
+#include <memory>
+
 // File-dialog buffers. Paths on this system can be far longer than a name,
 // so the path buffer holds the longest path the system accepts.
 inline constexpr int kPathBufferSize = 4096;
@@ -34,6 +36,11 @@ class TMainWindow : public TDialog {
     void OpenOptionsPanel(TMessage& msg);
     void HELP(TMessage& msg);
     void ABOUTTOURBOOK(TMessage& msg);
+    // Asks whether to write records changed since the last write before the
+    // program ends: true to go on ending it (written, or the user said No),
+    // false to stay (Cancel, or the write failed).
+    bool mayLeaveWithChanges();
+
     // The picture: clicking it does nothing.
     void TMainWindow201(TMessage& msg);
 
@@ -41,6 +48,8 @@ class TMainWindow : public TDialog {
     const TOpenFileName& fileDialogRecord() const { return ofn; }
 
   private:
+    class TCloseGuard;
+    std::unique_ptr<TCloseGuard> closeGuard_;
     TOpenFileName ofn;
     char szPath[kPathBufferSize] = {};
     char szFileTitle[kNameBufferSize] = {};

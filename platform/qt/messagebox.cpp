@@ -22,6 +22,10 @@ int showMessageBox(const char* text, const char* caption, TMessageStyle style) {
         icon = QMessageBox::Question;
         buttons = QMessageBox::Yes | QMessageBox::No;
         break;
+    case TMessageStyle::QuestionYesNoCancel:
+        icon = QMessageBox::Question;
+        buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        break;
     case TMessageStyle::StopOk:
         icon = QMessageBox::Critical;
         break;
@@ -30,7 +34,11 @@ int showMessageBox(const char* text, const char* caption, TMessageStyle style) {
     QMessageBox box(icon, toQt(caption), toQt(text), buttons, nullptr);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
-    if (style != TMessageStyle::QuestionYesNo) {
+    if (style == TMessageStyle::QuestionYesNoCancel) {
+        // Escape and the close box answer Cancel.
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
+    } else if (style != TMessageStyle::QuestionYesNo) {
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Ok);
     } else {
@@ -51,6 +59,9 @@ int showMessageBox(const char* text, const char* caption, TMessageStyle style) {
     }
     if (clicked == box.button(QMessageBox::No)) {
         return IDNO;
+    }
+    if (style == TMessageStyle::QuestionYesNoCancel) {
+        return IDCANCEL;
     }
     return IDOK;
 }

@@ -6,6 +6,7 @@
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
 #include "platform/qt/help.h"
+#include "resources/editids.h"
 #include "resources/tourbkid.h"
 #include "resources/wizardids.h"
 #include "search/savedsearch.h"
@@ -155,9 +156,16 @@ TEST_F(TShellTest, NewSearchOpensTheBusinessTypesPanel) {
 }
 
 // The editor is not part of the program yet: the command opens nothing.
-TEST_F(TShellTest, AddChangeOpensNoPanelYet) {
+TEST_F(TShellTest, AddChangeOpensTheEditor) {
+    std::string title;
+    driver.onPanel("EditPanel", [&](TPanelView& p) {
+        title = p.title();
+        p.click(kEditCloseButton);
+    });
     EXPECT_TRUE(driver.runScript([&] { command(CM_ADDITEMTODATABASE); }));
-    EXPECT_TRUE(driver.panels().empty());
+    ASSERT_EQ(driver.panels().size(), 1u);
+    EXPECT_EQ(driver.panels()[0].name, "EditPanel");
+    EXPECT_EQ(title, "EDIT/ADD ENTRY");
 }
 
 TEST_F(TShellTest, OpenSavedSearchRunsTheSearchAndReportsTheCount) {

@@ -53,6 +53,9 @@ const char* soundName(TSound s) {
 }
 
 TMessageStyle styleOf(QMessageBox* box) {
+    if (box->button(QMessageBox::Yes) && box->button(QMessageBox::Cancel)) {
+        return TMessageStyle::QuestionYesNoCancel;
+    }
     if (box->button(QMessageBox::Yes)) {
         return TMessageStyle::QuestionYesNo;
     }
@@ -299,9 +302,11 @@ void TPanelDriver::runMessage(TModalRun& run, TStep* step) {
                                               : box->button(QMessageBox::Ok);
         seen.answer = box->button(QMessageBox::No) ? IDNO : IDOK;
     } else {
-        const QMessageBox::StandardButton wanted = step->answer == IDYES  ? QMessageBox::Yes
-                                                   : step->answer == IDNO ? QMessageBox::No
-                                                                          : QMessageBox::Ok;
+        const QMessageBox::StandardButton wanted =
+            step->answer == IDYES      ? QMessageBox::Yes
+            : step->answer == IDNO     ? QMessageBox::No
+            : step->answer == IDCANCEL ? QMessageBox::Cancel
+                                       : QMessageBox::Ok;
         button = box->button(wanted);
         seen.answer = step->answer;
         if (!button) {

@@ -175,7 +175,8 @@ class TPanelDriver : public TModalObserver {
 
     // Steps of the script.
     TPanelDriver& onPanel(const std::string& name, std::function<void(TPanelView&)> script);
-    // Answers the next message box with IDOK, IDYES or IDNO, through its button.
+    // Answers the next message box with IDOK, IDYES, IDNO or IDCANCEL, through its
+    // button.
     TPanelDriver& answerMessage(int answer = IDOK);
     // Types path into the next file dialog's file name field and accepts it.
     TPanelDriver& chooseFile(const std::string& path);
