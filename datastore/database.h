@@ -50,10 +50,14 @@ void writeEncryptedString(FILE* out, char* text);
 void writeRecord(FILE* out, const rec* r);
 
 // Replaces "data.tbk" with the records of recordList. The file is written
-// to a temporary file beside it, flushed to disk and renamed over the old
-// one; on any failure the old file stays as it was and the records stay in
-// memory. Returns 1 on success, 0 with the failure (the step, the file and
-// the system's reason) otherwise.
+// to a temporary file beside it (beside the file a symbolic link names),
+// flushed to disk and renamed over the old one, keeping its mode, owner and
+// group; on any failure the old file stays as it was and the records stay
+// in memory. A read-only file is not replaced. Text characters that cannot
+// be stored (the separator '*' and those that scramble to NUL, LF, CR or
+// 1Ah) are written as blanks, every other character as it is. Returns 1 on
+// success, 0 with the failure (the step, the file and the system's reason,
+// or that the file is read-only or its folder must be writable) otherwise.
 int writeDatabase(TFailure* failure = nullptr);
 
 // Makes the scheme (0 or 1) the one in force, reads its region and state
