@@ -13,8 +13,10 @@
 // reading it whole would only exhaust memory.
 inline constexpr size_t kMaxSearchFileBytes = size_t(128) << 20;
 
-// Writes the current search parameters and the scheme in force to path.
-// Returns 1 on success, 0 with the failure when the file cannot be written.
+// Writes the current search parameters and the scheme in force to path,
+// replacing the file safely as writeDatabase does: a save that fails leaves
+// the old search as it was. Returns 1 on success, 0 with the failure when
+// the file cannot be written.
 int saveSearchParameters(const char* path, TFailure* failure = nullptr);
 
 // Replaces the search parameters by those of the file, applies them,
