@@ -378,14 +378,16 @@ TChain parseRegion(const char* begin, const char* end, unsigned threads) {
         }
     }
     parsePart(0);
-    for (unsigned k = 1; k < threads; ++k)
+    for (unsigned k = 1; k < threads; ++k) {
         if (parseHere[k])
             parsePart(k);
+    }
     for (auto& w : workers)
         w.join();
-    for (char failed : outOfMemory)
+    for (char failed : outOfMemory) {
         if (failed)
             throw std::bad_alloc();
+    }
     TChain chain;
     for (const TChain& part : parts)
         chain.append(part);
@@ -412,22 +414,86 @@ void setLoaderThreads(unsigned threads, size_t blockBytes) {
 
 namespace {
 
+// The lines of the file as its blocks arrive in one buffer: the whole lines
+// of a block are parsed at once, a line that does not end in the block is
+// carried over to the start of the buffer for the next, and of an
+// over-long line only the start is kept.
+class TBlockParser {
+  public:
+    TBlockParser(char* buffer, unsigned threads) : buffer_(buffer), threads_(threads) {}
+
+    // Where the next block is to be read.
+    char* readPosition() const { return buffer_ + carried_; }
+
+    // Parses the got bytes just read at readPosition(). Returns false once
+    // the end-of-file byte has ended the file.
+    bool parseBlock(size_t got) {
+        char* p = buffer_;
+        char* end = buffer_ + carried_ + got;
+        char* eof = static_cast<char*>(std::memchr(buffer_ + carried_, kEndOfFileByte, got));
+        if (eof)
+            end = eof;
+        if (skipping_) {
+            char* nl = static_cast<char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+            p = nl ? nl + 1 : end;
+            skipping_ = nl == nullptr;
+        }
+        char* last = afterLastLineFeed(p, end);
+        if (last > p) {
+            chain.append(parseRegion(p, last, threads_));
+            p = last;
+        }
+        size_t rest = static_cast<size_t>(end - p);
+        if (!skipping_ && rest > static_cast<size_t>(kMaxLineLength) + 1) {
+            // Keep the start of an over-long line, drop the rest of it. The
+            // line goes on past the block, so it is read as any line longer
+            // than the limit: a carriage return among its first characters
+            // is one of them, not its end.
+            parseRawLine(p, rest, nullptr, chain);
+            skipping_ = true;
+        }
+        if (skipping_)
+            rest = 0;
+        std::memmove(buffer_, p, rest);
+        carried_ = rest;
+        return eof == nullptr;
+    }
+
+    // The last line, which no line feed ended.
+    void finish() {
+        if (carried_ > 0 && !skipping_)
+            parseRawLine(buffer_, carried_, nullptr, chain);
+    }
+
+    TChain chain;
+
+  private:
+    static char* afterLastLineFeed(char* begin, char* end) {
+        for (char* q = end; q > begin; --q) {
+            if (q[-1] == '\n')
+                return q;
+        }
+        return begin;
+    }
+
+    char* buffer_;
+    unsigned threads_;
+    size_t carried_ = 0;    // bytes of an unfinished line at the buffer's start
+    bool skipping_ = false; // inside the dropped rest of an over-long line
+};
+
 // Reads the open database file into recordList and selects every record.
 // Returns 0, or the system's error number of a failed read (ENOMEM when the
 // buffer cannot be had). Throws std::bad_alloc when the records do not fit.
 int loadRecords(int fd) {
-    const unsigned threads = loaderThreads();
-    TChain all;
-
-    // The file is read in large blocks; the whole lines of a block are
-    // parsed at once, and a line that does not end in the block is carried
-    // over to the next.
-    // The buffer is no larger than the file needs and is not cleared.
+    // The file is read in large blocks into one buffer, no larger than the
+    // file needs and not cleared.
     size_t kBlock = loaderBlockBytes;
     struct stat info;
     if (::fstat(fd, &info) == 0 && info.st_size >= 0 &&
-        static_cast<size_t>(info.st_size) + 1 < kBlock)
+        static_cast<size_t>(info.st_size) + 1 < kBlock) {
         kBlock = static_cast<size_t>(info.st_size) + 1;
+    }
     // One buffer, reused for every block, on huge pages where the system
     // offers them: a few page faults instead of one per 4 KB.
     const size_t bufferBytes = kBlock + kMaxLineLength + 2;
@@ -440,63 +506,19 @@ int loadRecords(int fd) {
 #endif
     std::unique_ptr<void, std::function<void(void*)>> storage(
         mapped, [bufferBytes](void* p) { ::munmap(p, bufferBytes); });
-    char* const bufferStart = static_cast<char*>(mapped);
-    size_t carried = 0;    // bytes of an unfinished line at the buffer's start
-    bool skipping = false; // inside the dropped rest of an over-long line
-    bool ended = false;    // the end-of-file byte was met
+    TBlockParser parser(static_cast<char*>(mapped), loaderThreads());
     for (;;) {
-        ssize_t got = ::read(fd, bufferStart + carried, kBlock);
+        ssize_t got = ::read(fd, parser.readPosition(), kBlock);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             return errno;
-        if (got == 0)
-            break;
-        char* begin = bufferStart;
-        char* end = begin + carried + static_cast<size_t>(got);
-        if (char* eof = static_cast<char*>(
-                std::memchr(begin + carried, kEndOfFileByte, static_cast<size_t>(got)))) {
-            end = eof;
-            ended = true;
-        }
-        char* p = begin;
-        if (skipping) {
-            char* nl = static_cast<char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-            p = nl ? nl + 1 : end;
-            skipping = nl == nullptr;
-        }
-        // The whole lines of the block.
-        char* last = p;
-        for (char* q = end; q > p; --q) {
-            if (q[-1] == '\n') {
-                last = q;
-                break;
-            }
-        }
-        if (last > p) {
-            all.append(parseRegion(p, last, threads));
-            p = last;
-        }
-        size_t rest = static_cast<size_t>(end - p);
-        if (!skipping && rest > static_cast<size_t>(kMaxLineLength) + 1) {
-            // Keep the start of an over-long line, drop the rest of it. The
-            // line goes on past the block, so it is read as any line longer
-            // than the limit: a carriage return among its first characters
-            // is one of them, not its end.
-            parseRawLine(p, rest, nullptr, all);
-            skipping = true;
-        }
-        if (skipping)
-            rest = 0;
-        std::memmove(begin, p, rest);
-        carried = rest;
-        if (ended)
+        if (got == 0 || !parser.parseBlock(static_cast<size_t>(got)))
             break;
     }
-    if (carried > 0 && !skipping)
-        parseRawLine(bufferStart, carried, nullptr, all);
+    parser.finish();
     // Every record is selected, as selectAll would leave it.
-    recordList = all.head;
+    recordList = parser.chain.head;
     selectedRecordList = recordList;
     return 0;
 }

@@ -31,10 +31,11 @@ class TTableFile {
   public:
     TTableFile(const char* name, const char* what) : path_(dataFilePath(name)), what_(what) {
         fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ >= 0)
+        if (fd_ >= 0) {
             in_ = std::make_unique<TTextReader>(fd_);
-        else
+        } else {
             openError_ = errno;
+        }
     }
     ~TTableFile() {
         if (fd_ >= 0)
@@ -76,9 +77,10 @@ class TTableFile {
 };
 
 int16_t findEntry(const char* text, const char* table, size_t stride, int count) {
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         if (std::strcmp(text, table + static_cast<size_t>(i) * stride) == 0)
             return static_cast<int16_t>(i);
+    }
     return -1;
 }
 
@@ -156,10 +158,11 @@ void pluralize(const char* singular, char* plural) {
     if (len > 49)
         len = 49;
     std::memcpy(plural, singular, len);
-    if (len > 0 && plural[len - 1] == 'y')
+    if (len > 0 && plural[len - 1] == 'y') {
         std::memcpy(plural + len - 1, "ies", 4);
-    else
+    } else {
         std::memcpy(plural + len, "s", 2);
+    }
 }
 
 int16_t getBusinessTypeID(const char* name) {

@@ -109,9 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     releaseRecord(one);
 
     std::string scrambled = plain;
-    for (char& c : scrambled)
+    for (char& c : scrambled) {
         if (c != '\n' && c != '\r') // line breaks are not scrambled
             c = static_cast<char>(static_cast<unsigned char>(c) + scrambleOffset);
+    }
     writeFile(scratchDirectory() + "/data.tbk", scrambled);
     const std::vector<rec> expected = recordsLineByLine(scrambled);
     // Tiny read blocks put line ends, over-long lines and the end-of-file

@@ -75,12 +75,14 @@ int readSearchParameters(const char* data, unsigned long length) {
         readList(in, &sp.nameList);
     if (sp.searchFlags & kStageCity)
         readList(in, &sp.cityList);
-    if (sp.searchFlags & kStageState)
+    if (sp.searchFlags & kStageState) {
         for (int16_t& entry : sp.stateSelected)
             readInt16(in, entry);
-    if (sp.searchFlags & kStageRegion)
+    }
+    if (sp.searchFlags & kStageRegion) {
         for (int16_t& entry : sp.regionSelected)
             readInt16(in, entry);
+    }
     return static_cast<int>(scheme);
 }
 

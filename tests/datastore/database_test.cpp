@@ -212,9 +212,10 @@ TEST(WriteDatabase, RoundTripIsExact) {
     rec* empty = makeRecord("", -1, -1, 0);
     rec* printable = makeRecord("", 0, 0, 1);
     std::string all;
-    for (int c = 0x20; c <= 0xFF; ++c)
+    for (int c = 0x20; c <= 0xFF; ++c) {
         if (c != '*')
             all += static_cast<char>(c);
+    }
     COPY_FIELD(printable->name, all.substr(0, 49).c_str());
     COPY_FIELD(printable->address1, all.substr(49, 49).c_str());
     COPY_FIELD(printable->address2, all.substr(98, 49).c_str());
@@ -530,14 +531,14 @@ TEST(ReadDatabase, RecordsDoNotDependOnTheNumberOfThreads) {
     std::string bytes;
     const std::vector<std::string> odd = longLines();
     for (int i = 0; i < 20000; ++i) {
-        if (i % 11 == 0)
+        const std::string name = "Name " + std::to_string(i);
+        if (i % 11 == 0) {
             bytes += scramble(odd[static_cast<size_t>(i / 11) % odd.size()]) + "\n";
-        else if (i % 11 == 1)
+        } else if (i % 11 == 1) {
             bytes += "\r\n\n";
-        else
-            bytes +=
-                scramble(recordLine(i % 5, "Name " + std::to_string(i), "C", i % kNumStates, i)) +
-                "\r\n";
+        } else {
+            bytes += scramble(recordLine(i % 5, name, "C", i % kNumStates, i)) + "\r\n";
+        }
     }
     const std::string expected = describeLineByLine(bytes);
     dir.write("data.tbk", bytes);
