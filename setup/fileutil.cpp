@@ -4,6 +4,7 @@
 #include "setup/installrecord.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,19 +23,27 @@ std::string temporaryName(const std::string& path) {
 }
 
 int writeAll(int fd, const char* data, size_t size) {
+    // Under a file-size limit a write fails with "File too large" instead
+    // of ending the installer.
+    struct sigaction ignore = {};
+    struct sigaction previous = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, &previous);
+    int error = 0;
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            break;
         }
-        if (n == 0)
-            return ENOSPC;
         data += n;
         size -= static_cast<size_t>(n);
     }
-    return 0;
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+    return error;
 }
 
 // Writes the file through a temporary name. fill writes the content into

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -198,6 +199,23 @@ TEST_F(SetupFixture, AFailedCopyNamesTheFileStopsAndLeavesNoHalfFile) {
     for (auto& e : fs::directory_iterator(dest))
         names.insert(e.path().filename().string());
     EXPECT_EQ(names, (std::set<std::string>{"a", "c", "setup.uninstall"}));
+
+    // A file system that takes no more: the copy stops with the system's
+    // reason and no part of the file is left.
+    std::string big(size_t{256} * 1024, 'x');
+    write(d1 + "/big", big);
+    write(d1 + "/setup.inf", "[unpacked]\nfile1=big\n");
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = rlim_t{64} * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    int copied = installer.installDisk(1, script(d1), d1, {}, &f);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(copied, 0);
+    EXPECT_EQ(f.error, EFBIG) << f.describe();
+    EXPECT_NE(f.describe().find(dest + "/big"), std::string::npos) << f.describe();
+    EXPECT_FALSE(fs::exists(dest + "/big"));
 
     // What was installed before the failure can still be undone.
     fs::remove_all(dest + "/c");
