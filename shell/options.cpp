@@ -17,10 +17,11 @@ TOptionsPanelDlg::~TOptionsPanelDlg() = default;
 
 void TOptionsPanelDlg::SetupWindow() {
     TDialog::SetupWindow();
-    if (regionsToUse == 0)
+    if (regionsToUse == 0) {
         tourbookRegions.Check();
-    else if (regionsToUse == 1)
+    } else if (regionsToUse == 1) {
         nacaRegions.Check();
+    }
 }
 
 void TOptionsPanelDlg::Ok(TMessage&) {

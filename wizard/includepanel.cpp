@@ -63,9 +63,10 @@ void TIncludePanelDlg::Check4(TMessage&) {
 
 void TIncludePanelDlg::Ok(TMessage&) {
     int16_t flags = 0;
-    for (int group = 0; group < 5; ++group)
+    for (int group = 0; group < 5; ++group) {
         if (boxes_[group].GetCheck() == BF_CHECKED)
             flags = static_cast<int16_t>(flags | (1 << group));
+    }
     searchParameters.includeFlags = flags;
     // Lists of groups left out are read too; the export uses an entry only
     // when its group is included.

@@ -59,11 +59,12 @@ TEST_F(TOptionsPanelTest, OkWithoutAChangeRereadsNothing) {
     for (int scheme : {0, 1}) {
         data->write("regions.tbk", ownRegions);
         data->write("naca_rgs.tbk", nacaRegions);
-        if (scheme == 1)
+        if (scheme == 1) {
             runOptions(driver, *main, [](TPanelView& p) {
                 p.click(IDC_NACAREGIONS);
                 p.click(IDOK);
             });
+        }
         // Reading the tables again would show these names.
         data->write("regions.tbk", "Changed\r\n");
         data->write("naca_rgs.tbk", "Changed\r\n");

@@ -34,7 +34,7 @@ TEST_F(TWizardTest, ListsOfferTheSelectedRecordsValues) {
     });
     music({kPopBox, kAltRockBox});
     selectBy({kRegionBox, kStateBox, kCityBox, kNameBox});
-    for (const Expected& e : lists)
+    for (const Expected& e : lists) {
         driver.onPanel(e.panel, [e](TPanelView& p) {
             EXPECT_EQ(p.items(kAvailableList), e.items) << e.panel;
             EXPECT_TRUE(p.items(kSelectedList).empty());
@@ -43,6 +43,7 @@ TEST_F(TWizardTest, ListsOfferTheSelectedRecordsValues) {
             EXPECT_EQ(p.items(kSelectedList), e.items) << e.panel;
             p.click(kNextButton);
         });
+    }
     includeNames();
     EXPECT_TRUE(newSearch());
     EXPECT_EQ(TPanelDriver::clipboardText(), names({"The Blue Door", "Cellar Bar", "The Blue Door",
@@ -154,15 +155,16 @@ TEST_F(TWizardTest, EveryPanelHasAWindowTitle) {
     auto titles = std::make_shared<std::vector<std::string>>();
     auto next = [titles](TPanelView& p) {
         titles->push_back(p.title());
-        if (p.name() == "MusicTypesPanel")
+        if (p.name() == "MusicTypesPanel") {
             p.click(kSelectAllTypesButton);
-        else if (p.name() == "SelectByPanel")
+        } else if (p.name() == "SelectByPanel") {
             for (int box : {kRegionBox, kStateBox, kCityBox, kNameBox})
                 p.tick(box);
-        else if (p.name() == "IncludePanel")
+        } else if (p.name() == "IncludePanel") {
             p.tick(kIncludeNameBox);
-        else
+        } else {
             p.click(kSelectAllButton);
+        }
         p.click(kNextButton);
     };
     for (const char* panel : {"TypesPanel", "MusicTypesPanel", "SelectByPanel", "RegionPanel",
@@ -188,14 +190,15 @@ TEST_F(TWizardTest, PanelsCascade) {
         offsets->emplace_back(p.name(),
                               QPoint(at.x() - units.toPixelsX(18),
                                      at.y() - units.toPixelsY(p.name() == "RegionPanel" ? 6 : 18)));
-        if (p.name() == "MusicTypesPanel")
+        if (p.name() == "MusicTypesPanel") {
             p.click(kSelectAllTypesButton);
-        else if (p.name() == "SelectByPanel")
+        } else if (p.name() == "SelectByPanel") {
             p.tick(kRegionBox);
-        else if (p.name() == "IncludePanel")
+        } else if (p.name() == "IncludePanel") {
             p.tick(kIncludeNameBox);
-        else
+        } else {
             p.click(kSelectAllButton);
+        }
         p.click(kNextButton);
     };
     for (const char* panel :

@@ -18,9 +18,10 @@ class TMusicTypesTest : public TWizardTest {
 
     static std::vector<int> ticked(TPanelView& p) {
         std::vector<int> ids;
-        for (int id = kFirstMusicTypeBox; id <= kUnknownBox; ++id)
+        for (int id = kFirstMusicTypeBox; id <= kUnknownBox; ++id) {
             if (p.isChecked(id))
                 ids.push_back(id);
+        }
         return ids;
     }
 };

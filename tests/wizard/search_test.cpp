@@ -93,9 +93,10 @@ class TSearchTest : public TWizardTest {
     }
 
     int resultOf(const std::string& panel, size_t occurrence = 0) const {
-        for (const TSeenPanel& seen : driver.panels())
+        for (const TSeenPanel& seen : driver.panels()) {
             if (seen.name == panel && occurrence-- == 0)
                 return seen.result;
+        }
         return -1;
     }
 };
@@ -297,12 +298,13 @@ TEST_F(TSearchTest, ErrorsOfTheListPickers) {
                 p.click(kBackButton);
             });
             music({kPopBox});
-            for (const TStage& stage : c.before)
+            for (const TStage& stage : c.before) {
                 driver.onPanel(stage.panel, [stage](TPanelView& p) {
                     choose(p, stage);
                     p.click(kNextButton);
                     p.click(kBackButton);
                 });
+            }
             driver.onPanel(c.panel, tryEmpty);
         }
         EXPECT_TRUE(newSearch());
