@@ -22,14 +22,13 @@ std::string statesFile(int regionsInScheme) {
     std::string s;
     for (int i = 0; i < kNumStates; ++i) {
         char name[32], line[32];
-        if (i == kNumStates - 1)
+        if (i == kNumStates - 1) {
             std::snprintf(name, sizeof name, "Wyoming");
-        else
-            std::snprintf(name, sizeof name, "State%02d", i);
-        if (i == kNumStates - 1)
             std::snprintf(line, sizeof line, "%d WY", i % regionsInScheme);
-        else
+        } else {
+            std::snprintf(name, sizeof name, "State%02d", i);
             std::snprintf(line, sizeof line, "%d %c%d", i % regionsInScheme, 'A' + i / 10, i % 10);
+        }
         s += name;
         s += "\r\n";
         s += line;
