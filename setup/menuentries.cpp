@@ -112,7 +112,12 @@ int writeMenuEntries(const std::string& group, const std::vector<TProgramItem>& 
     std::string includes;
     for (size_t i = 0; i < items.size(); ++i) {
         std::vector<std::string> args = splitCommandLine(items[i].exec);
-        std::string exec = desktopExecArgument(joinPath(destination, args.at(0)));
+        std::string program = args.at(0);
+        for (char& c : program) {
+            if (c == '\\')
+                c = '/';
+        }
+        std::string exec = desktopExecArgument(joinPath(destination, program));
         for (size_t a = 1; a < args.size(); ++a)
             exec += " " + desktopExecArgument(args[a]);
         std::string name = items[i].description.empty() ? "Program" : items[i].description;

@@ -62,6 +62,16 @@ int number(const TIniFile& ini, const char* section, const char* key, long low, 
     return 1;
 }
 
+// Names of items written with backslashes between their folders name the
+// same places with slashes.
+std::string withSlashes(std::string name) {
+    for (char& c : name) {
+        if (c == '\\')
+            c = '/';
+    }
+    return name;
+}
+
 constexpr long kAnyLow = -999999999L;
 constexpr long kAnyHigh = 999999999L;
 
@@ -80,7 +90,7 @@ int itemList(const TIniFile& ini, const char* section, std::vector<std::string>&
                         scriptFailure(path, "[" + std::string(section) + "] " + key + " \"" +
                                                 value + "\" is not a name inside the disk"));
         }
-        out.push_back(value);
+        out.push_back(withSlashes(value));
     }
     return 1;
 }
@@ -161,6 +171,7 @@ int readSetupScript(const TIniFile& ini, TSetupScript& s, const std::string& pat
         return fail(failure, scriptFailure(path, "[unpack] unpack \"" + s.unpack +
                                                      "\" is not a name inside the disk"));
     }
+    s.unpack = withSlashes(s.unpack);
     for (int i = 1; i <= kMaxPrograms; ++i) {
         TProgramItem item;
         std::string n = std::to_string(i);

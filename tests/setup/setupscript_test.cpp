@@ -230,6 +230,10 @@ TEST(SetupScript, NamesThatLeaveTheirFolderAreRefused) {
                             "[progman]\nexec1=bin/prog ../arg /abs\n");
     EXPECT_EQ(s.unpacked.size(), 3u);
     EXPECT_EQ(s.items.size(), 1u);
+    // Folders written with backslashes are folders.
+    s = parsed("[unpacked]\nfile1=data\\types.tbk\n[unpack]\nunpack=bin\\unpk\n");
+    EXPECT_EQ(s.unpacked, (std::vector<std::string>{"data/types.tbk"}));
+    EXPECT_EQ(s.unpack, "bin/unpk");
 }
 
 TEST(CommandLine, SplitsIntoArguments) {
