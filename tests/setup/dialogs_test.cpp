@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -187,6 +188,39 @@ TEST_F(SetupProgram, UnattendedInstallAndUninstall) {
     EXPECT_EQ(run(root, "--uninstall inst/x"), 0) << output;
     EXPECT_EQ(tree(), before);
     EXPECT_EQ(run(root, "--uninstall inst/x"), 1) << "nothing is left to undo";
+}
+
+TEST_F(SetupProgram, TourbooksOwnDisksInstallWithTheDataBesideTheProgram) {
+    const std::string disks = TOURBOOK_DISKS;
+    for (int n : {1, 2}) {
+        std::string disk = disks + "/disk" + std::to_string(n);
+        TSetupScript s = script(disk);
+        EXPECT_EQ(s.disk, n);
+        for (const std::string& item : s.unpacked)
+            EXPECT_TRUE(fs::is_regular_file(disk + "/" + item)) << disk << ": " << item;
+    }
+    EXPECT_EQ(script(disks + "/disk1").nDisks, 2);
+
+    std::string dest = root + "/inst/tourbook";
+    ASSERT_EQ(run(disks + "/disk1", "--destination '" + dest + "' --source-disk 2=../disk2"), 0)
+        << output;
+    for (const char* file : {"tourbook", "tourbook-export", "tourbook-setup", "libtourbook-bwcc.so",
+                             "types.tbk", "regions.tbk", "states.tbk", "naca_rgs.tbk",
+                             "naca_sts.tbk", "data.tbk", "tourbook-help.html"})
+        EXPECT_TRUE(fs::is_regular_file(dest + "/" + file)) << file;
+    EXPECT_EQ(access((dest + "/tourbook").c_str(), X_OK), 0);
+    std::string entry =
+        read(home + "/.local/share/applications/" + menuFileStem("Tourbook") + "-1.desktop");
+    EXPECT_NE(entry.find("Name=Tourbook\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("Exec=" + dest + "/tourbook\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("Path=" + dest + "\n"), std::string::npos) << entry;
+
+    // The installed uninstaller undoes it.
+    EXPECT_EQ(run(root, "--help"), 0);
+    std::string command = "'" + dest + "/tourbook-setup' --uninstall '" + dest + "' 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_FALSE(fs::exists(dest));
+    EXPECT_FALSE(fs::exists(home + "/.local/share/applications"));
 }
 
 } // namespace
