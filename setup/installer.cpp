@@ -90,6 +90,14 @@ int TInstaller::readDisk(int n, const std::string& folder, TSetupScript& script,
 
 int TInstaller::prepare(const std::string& destination, TFailure* failure) {
     destination_ = expandDestination(destination);
+    // The record keeps a path a line; a line break in a name would break it.
+    if (destination_.find_first_of("\r\n") != std::string::npos) {
+        TFailure f;
+        f.step = "install into";
+        f.path = destination_;
+        f.detail = "the folder's name holds a line break";
+        return fail(failure, f);
+    }
     if (first_.size > 0) {
         long long free = freeKilobytes(destination_);
         if (free >= 0 && free < first_.size) {

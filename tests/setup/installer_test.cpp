@@ -171,6 +171,9 @@ TEST_F(SetupFixture, TooLittleSpaceCreatesNothing) {
     EXPECT_EQ(installer.prepare(root + "/inst/x", &f), 0);
     EXPECT_NE(f.text().find("999999999 KB"), std::string::npos) << f.text();
     EXPECT_FALSE(fs::exists(root + "/inst"));
+    EXPECT_EQ(installer.prepare(root + "/inst/a\nb", &f), 0);
+    EXPECT_NE(f.describe().find("line break"), std::string::npos) << f.describe();
+    EXPECT_FALSE(fs::exists(root + "/inst"));
 }
 
 TEST_F(SetupFixture, AFailedCopyNamesTheFileStopsAndLeavesNoHalfFile) {
