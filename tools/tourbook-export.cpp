@@ -1,23 +1,36 @@
 // tourbook-export: runs a saved search from the command line and writes
 // the export text to standard output.
+#include "base/consolehost.h"
+#include "base/host.h"
 #include "datastore/database.h"
 #include "datastore/datafiles.h"
 #include "datastore/referencetables.h"
-#include "base/consolehost.h"
-#include "base/host.h"
 #include "search/savedsearch.h"
 #include "search/searchparameters.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
+const char* const kProgram = "tourbook-export";
+
+// The exit statuses, as --help lists them.
+enum : int {
+    kExitSuccess = 0,
+    kExitDataFiles = 1, // a reference table or the database cannot be read
+    kExitSearch = 2,    // the search cannot be read, or the arguments are wrong
+    kExitOutput = 3,    // standard output cannot be written
+};
+
 const char* const kUsage =
-    "Usage: tourbook-export [-C DIR] SEARCH.tbs\n"
+    "Usage: tourbook-export [-C DIR] [--] SEARCH.tbs\n"
+    "       tourbook-export [-C DIR] -       (the search on standard input)\n"
     "\n"
     "Runs a saved Tourbook search and writes the matching records to standard\n"
     "output, exactly as \"Open Saved Search\" puts them on the clipboard: the\n"
@@ -27,76 +40,187 @@ const char* const kUsage =
     "The reference tables (types.tbk, regions.tbk, states.tbk and, for searches\n"
     "saved under the NACA regions, naca_rgs.tbk and naca_sts.tbk) and the\n"
     "database data.tbk are read from DIR, or from the working directory.\n"
-    "\"Copied N records to clipboard\" goes to standard error.\n"
+    "\"tourbook-export: Copied N records to clipboard\" goes to standard error\n"
+    "once the records are written; every message there starts with the\n"
+    "program's name.\n"
     "\n"
     "Options:\n"
     "  -C DIR     read the data files from DIR\n"
     "  -h, --help show this text\n"
+    "  --version  show the program's version\n"
+    "  --         end of the options: the next argument is the search file,\n"
+    "             even when it starts with \"-\"\n"
     "\n"
-    "Exit status: 0 on success, 1 when a reference file is missing, 2 when the\n"
-    "search file cannot be opened or the arguments are wrong.\n";
+    "Exit status:\n"
+    "  0  success\n"
+    "  1  a reference file is missing, or a data file cannot be read\n"
+    "  2  the search file cannot be opened or read, or is larger than any\n"
+    "     saved search; or the arguments are wrong\n"
+    "  3  standard output cannot be written (a full disk, a closed output).\n"
+    "     A pipe whose reader has gone ends the program with SIGPIPE, as it\n"
+    "     ends other tools; where that signal is ignored, the status is 3.\n";
+
+// One message on standard error, after the program's name.
+void say(const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, text.c_str());
+}
+
+int wrongArguments(const std::string& text) {
+    say(text);
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgram);
+    return kExitSearch;
+}
+
+// The folder in which the data files were looked for, as an absolute path.
+std::string searchedFolder() {
+    const std::string& dir = dataDirectory();
+    if (char* real = ::realpath(dir.empty() ? "." : dir.c_str(), nullptr)) {
+        std::string folder(real);
+        std::free(real);
+        return folder;
+    }
+    if (!dir.empty() && dir[0] == '/')
+        return dir;
+    char* cwd = ::getcwd(nullptr, 0);
+    std::string folder = cwd ? std::string(cwd) + "/" + dir : dir;
+    std::free(cwd);
+    return folder;
+}
+
+// The message of a reference table that cannot be read. The program's own
+// "Could not find ... file." names no folder, which a script run from
+// anywhere needs: the folder searched is added to the sentence, and the
+// system's reason when the file is there but cannot be opened.
+std::string tableMessage(const TFailure& failure) {
+    std::string text = failure.text();
+    const std::string ending = " file.\nAborting.";
+    if (failure.step != "open" || !text.starts_with("Could not find ") || !text.ends_with(ending))
+        return text;
+    std::string where = " in " + searchedFolder();
+    if (failure.error != 0 && failure.error != ENOENT)
+        where += " (" + failure.reason() + ")";
+    text.insert(text.size() - ending.size() + std::strlen(" file"), where);
+    return text;
+}
+
+int outputFailed(int error) {
+    say(std::string("could not write standard output: ") + std::strerror(error));
+    return kExitOutput;
+}
+
+// Flushes and closes standard output; the first error of any write to it,
+// 0 when everything arrived.
+int finishOutput(const TConsoleHost& console) {
+    if (console.outputError() != 0)
+        return console.outputError();
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (!flushed)
+        return errno != 0 ? errno : EIO;
+    errno = 0;
+    if (std::fclose(stdout) != 0)
+        return errno != 0 ? errno : EIO;
+    return 0;
+}
+
+// Ends a run whose text went to standard output with the status it earned,
+// or with kExitOutput when the output did not arrive.
+int finish(const TConsoleHost& console, int status) {
+    const int error = finishOutput(console);
+    return error != 0 ? outputFailed(error) : status;
+}
+
+// Result of parseArguments when the run goes on.
+constexpr int kRun = -1;
+
+// Reads the options and the search file. Returns kRun, or the exit status
+// when the run ends here (help, version, wrong arguments).
+int parseArguments(int argc, char** argv, const TConsoleHost& console, std::string& dir,
+                   const char*& searchFile) {
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        const bool option = options && a[0] == '-' && a[1] != '\0';
+        if (!option) {
+            if (searchFile)
+                return wrongArguments("give one search file");
+            searchFile = a;
+        } else if (!std::strcmp(a, "--")) {
+            options = false;
+        } else if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) {
+            std::fputs(kUsage, stdout);
+            return finish(console, kExitSuccess);
+        } else if (!std::strcmp(a, "--version")) {
+            std::printf("%s %s\n", kProgram, TOURBOOK_VERSION);
+            return finish(console, kExitSuccess);
+        } else if (!std::strcmp(a, "-C")) {
+            if (++i >= argc)
+                return wrongArguments("-C needs a directory");
+            dir = argv[i];
+        } else if (!std::strncmp(a, "-C", 2)) {
+            dir = a + 2;
+        } else {
+            return wrongArguments(std::string("unknown option ") + a);
+        }
+    }
+    if (!searchFile)
+        return wrongArguments("no search file given");
+    return kRun;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
+    TConsoleHost console(kProgram);
+    setHost(&console);
+    // A closed standard output is refused before anything is read: the
+    // files opened meanwhile would take its number.
+    if (::fcntl(STDOUT_FILENO, F_GETFD) < 0)
+        return outputFailed(errno);
     std::string dir;
     const char* searchFile = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (!std::strcmp(a, "-C")) {
-            if (++i >= argc) {
-                std::fputs("tourbook-export: -C needs a directory\n", stderr);
-                return 2;
-            }
-            dir = argv[i];
-        } else if (!std::strncmp(a, "-C", 2)) {
-            dir = a + 2;
-        } else if (a[0] == '-' && a[1] != '\0') {
-            std::fprintf(stderr, "tourbook-export: unknown option %s\n%s", a, kUsage);
-            return 2;
-        } else if (searchFile) {
-            std::fputs("tourbook-export: give one search file\n", stderr);
-            return 2;
-        } else {
-            searchFile = a;
-        }
-    }
-    if (!searchFile) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    if (int status = parseArguments(argc, argv, console, dir, searchFile); status != kRun)
+        return status;
+    // "-" is the search on standard input, read as any file is, within the
+    // same bound.
+    const bool fromInput = !std::strcmp(searchFile, "-");
+    const char* searchPath = fromInput ? "/dev/stdin" : searchFile;
     // The search file must be readable before anything is loaded.
-    if (FILE* f = std::fopen(searchFile, "rb")) {
+    if (FILE* f = std::fopen(searchPath, "rb")) {
         std::fclose(f);
+    } else if (fromInput) {
+        say(std::string("cannot read the search from standard input: ") + std::strerror(errno));
+        return kExitSearch;
     } else {
-        std::fprintf(stderr, "tourbook-export: cannot open search file %s: %s\n", searchFile,
-                     std::strerror(errno));
-        return 2;
+        say(std::string("cannot open search file ") + searchFile + ": " + std::strerror(errno));
+        return kExitSearch;
     }
     setDataDirectory(dir);
 
     TFailure failure;
     if (!loadReferenceTables(&failure)) {
-        messageBox(failure.text().c_str(), TMessageStyle::ExclamationOk);
-        return 1;
+        say(tableMessage(failure));
+        return kExitDataFiles;
     }
     if (!readDatabase(&failure)) {
         std::fprintf(stderr, "tourbook-export: %s\n", failure.describe().c_str());
         return 1;
     }
     initializeSearchParameters();
-    const int32_t copied = loadSearchParameters(searchFile, &failure);
+    const int32_t copied = loadSearchParameters(searchPath, &failure);
     if (copied == kSearchTablesFailed) {
-        messageBox(failure.text().c_str(), TMessageStyle::ExclamationOk);
-        return 1;
+        // The tables of the other scheme, before the export or when going
+        // back after it.
+        say(tableMessage(failure));
+        return finish(console, kExitDataFiles);
     }
     if (copied < 0) {
-        std::fprintf(stderr, "tourbook-export: cannot read search file %s\n", searchFile);
-        return 2;
+        if (fromInput)
+            failure.path = "standard input";
+        say(failure.text());
+        return kExitSearch;
     }
-    return 0;
+    // The count has been told only if every record was written; otherwise
+    // the failure is told instead.
+    return finish(console, kExitSuccess);
 }

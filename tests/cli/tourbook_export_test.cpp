@@ -1,20 +1,48 @@
+// tourbook-export run as a program: its output, its messages and exit
+// statuses, standard input, and an output that cannot be written.
 #include "search/savedsearch.h"
 #include "search/searchparameters.h"
 #include "support/fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <regex>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
+// Where the program's standard output goes.
+enum class TOutput {
+    File,       // a temporary file, read back as the result's out
+    Full,       // /dev/full: every write fails with ENOSPC
+    Closed,     // no standard output at all
+    ReaderGone, // a pipe whose reading end is already closed
+};
+
+struct RunOptions {
+    std::string cwd = "/";
+    TOutput output = TOutput::File;
+    // Standard input: the file at inputPath, else a pipe that holds
+    // inputText, else /dev/null.
+    std::string inputPath;
+    std::string inputText;
+    // Whether SIGPIPE is ignored, as a caller may leave it; else the default.
+    bool ignorePipeSignal = false;
+};
+
 struct RunResult {
-    int status = -1;
+    int status = -1; // the exit status, -1 when a signal ended the program
+    int signal = 0;  // the signal that ended it, 0 when it exited
     std::string out;
     std::string err;
 };
@@ -28,17 +56,65 @@ std::string slurp(int fd) {
     return s;
 }
 
-// Runs tourbook-export with the arguments in the given working directory.
-RunResult runExport(const std::vector<std::string>& args, const std::string& cwd) {
+// The standard input of the child, opened in the parent.
+int openInput(const RunOptions& options) {
+    if (!options.inputPath.empty())
+        return open(options.inputPath.c_str(), O_RDONLY);
+    if (options.inputText.empty())
+        return open("/dev/null", O_RDONLY);
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    // A search is far smaller than a pipe's buffer: written whole at once.
+    const ssize_t put = write(fds[1], options.inputText.data(), options.inputText.size());
+    close(fds[1]);
+    if (put != static_cast<ssize_t>(options.inputText.size())) {
+        close(fds[0]);
+        return -1;
+    }
+    return fds[0];
+}
+
+// The standard output of the child: the file out, or another per options.
+int openOutput(const RunOptions& options, int out) {
+    switch (options.output) {
+    case TOutput::File:
+        return dup(out);
+    case TOutput::Full:
+        return open("/dev/full", O_WRONLY);
+    case TOutput::Closed:
+        return -1;
+    case TOutput::ReaderGone: {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return -1;
+        close(fds[0]);
+        return fds[1];
+    }
+    }
+    return -1;
+}
+
+// Runs tourbook-export with the arguments.
+RunResult runExport(const std::vector<std::string>& args, const RunOptions& options) {
     char outName[] = "/tmp/tb-out-XXXXXX";
     char errName[] = "/tmp/tb-err-XXXXXX";
     int out = mkstemp(outName);
     int err = mkstemp(errName);
+    int in = openInput(options);
+    int child = openOutput(options, out);
     pid_t pid = fork();
     if (pid == 0) {
-        dup2(out, 1);
+        if (in < 0 || (options.output != TOutput::Closed && child < 0))
+            _exit(97);
+        dup2(in, 0);
+        if (child >= 0)
+            dup2(child, 1);
+        else
+            close(1);
         dup2(err, 2);
-        if (chdir(cwd.c_str()) != 0)
+        std::signal(SIGPIPE, options.ignorePipeSignal ? SIG_IGN : SIG_DFL);
+        if (chdir(options.cwd.c_str()) != 0)
             _exit(99);
         std::vector<char*> argv;
         std::string exe = TOURBOOK_BINARY_DIR "/tools/tourbook-export";
@@ -50,10 +126,17 @@ RunResult runExport(const std::vector<std::string>& args, const std::string& cwd
         execv(exe.c_str(), argv.data());
         _exit(98);
     }
+    if (in >= 0)
+        close(in);
+    if (child >= 0)
+        close(child);
     RunResult r;
     int status = 0;
     waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (WIFEXITED(status))
+        r.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        r.signal = WTERMSIG(status);
     lseek(out, 0, SEEK_SET);
     lseek(err, 0, SEEK_SET);
     r.out = slurp(out);
@@ -65,6 +148,23 @@ RunResult runExport(const std::vector<std::string>& args, const std::string& cwd
     return r;
 }
 
+RunResult runExport(const std::vector<std::string>& args, const std::string& cwd) {
+    RunOptions options;
+    options.cwd = cwd;
+    return runExport(args, options);
+}
+
+std::string realPath(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    std::string s = real ? real : path;
+    std::free(real);
+    return s;
+}
+
+const char* const kClubsSearch = "0\r\n3\r\n17\r\nc\r\nc\r\nc\r\nc\r\n"
+                                 "0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \r\n1\r\n";
+const char* const kClubsExport = "Caf\xc3\xa9 \xe2\x82\xacuro,Ann\r\nRed Hall,Bo\r\n";
+
 class ExportCli : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -73,17 +173,17 @@ class ExportCli : public ::testing::Test {
             "1*Red Hall*2 Side Rd**Laramie*50*82070**555*0103****Bo*3*",
             "2*Green Bar*3 Elm**Dover*7*00000********2*",
         });
-        dir_.write("clubs.tbs", "0\r\n3\r\n17\r\nc\r\nc\r\nc\r\nc\r\n"
-                                "0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \r\n1\r\n");
+        dir_.write("clubs.tbs", kClubsSearch);
     }
+    std::vector<std::string> clubs() const { return {"-C", dir_.path(), dir_.file("clubs.tbs")}; }
     TDataDir dir_;
 };
 
 TEST_F(ExportCli, WritesTheExportInUtf8AndTheCountToStandardError) {
-    RunResult fromDir = runExport({"-C", dir_.path(), dir_.file("clubs.tbs")}, "/");
+    RunResult fromDir = runExport(clubs(), "/");
     EXPECT_EQ(fromDir.status, 0) << fromDir.err;
-    EXPECT_EQ(fromDir.out, "Caf\xc3\xa9 \xe2\x82\xacuro,Ann\r\nRed Hall,Bo\r\n");
-    EXPECT_EQ(fromDir.err, "Copied 2 records to clipboard\n");
+    EXPECT_EQ(fromDir.out, kClubsExport);
+    EXPECT_EQ(fromDir.err, "tourbook-export: Copied 2 records to clipboard\n");
     // The working directory is the default data directory.
     RunResult fromCwd = runExport({"clubs.tbs"}, dir_.path());
     EXPECT_EQ(fromCwd.status, 0);
@@ -97,14 +197,15 @@ TEST_F(ExportCli, ErrorsAndTheirExitStatus) {
     EXPECT_EQ(missingSearch.out, "");
 
     dir_.remove("states.tbk");
-    RunResult missingTable = runExport({"-C", dir_.path(), dir_.file("clubs.tbs")}, "/");
+    RunResult missingTable = runExport(clubs(), "/");
     EXPECT_EQ(missingTable.status, 1);
-    EXPECT_EQ(missingTable.err, "Could not find states file.\nAborting.\n");
+    EXPECT_EQ(missingTable.err, "tourbook-export: Could not find states file in " +
+                                    realPath(dir_.path()) + ".\nAborting.\n");
     EXPECT_EQ(missingTable.out, "");
 
     RunResult help = runExport({"--help"}, "/");
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("Usage: tourbook-export [-C DIR] SEARCH.tbs"), std::string::npos);
+    EXPECT_NE(help.out.find("Usage: tourbook-export [-C DIR] [--] SEARCH.tbs"), std::string::npos);
     EXPECT_EQ(runExport({}, "/").status, 2);
     EXPECT_EQ(runExport({"--bogus", "x.tbs"}, "/").status, 2);
 }
@@ -119,7 +220,145 @@ TEST_F(ExportCli, SearchOfTheOtherSchemeNeedsItsFiles) {
     dir_.remove("naca_rgs.tbk");
     RunResult missing = runExport({"-C", dir_.path(), dir_.file("naca.tbs")}, "/");
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "Could not find geographic regions file.\nAborting.\n");
+    EXPECT_EQ(missing.err, "tourbook-export: Could not find geographic regions file in " +
+                               realPath(dir_.path()) + ".\nAborting.\n");
+}
+
+// Each way the output can fail: a non-zero status or the signal, the reason
+// after the program's name, and no count that would read as a success.
+TEST_F(ExportCli, AnOutputThatCannotBeWrittenFailsTheRun) {
+    struct Case {
+        const char* name;
+        TOutput output;
+        bool ignorePipeSignal;
+        int status;
+        int signal;
+        const char* err;
+    } cases[] = {
+        {"full disk", TOutput::Full, false, 3, 0,
+         "tourbook-export: could not write standard output: No space left on device\n"},
+        {"closed output", TOutput::Closed, false, 3, 0,
+         "tourbook-export: could not write standard output: Bad file descriptor\n"},
+        {"reader gone, SIGPIPE ignored", TOutput::ReaderGone, true, 3, 0,
+         "tourbook-export: could not write standard output: Broken pipe\n"},
+        {"reader gone", TOutput::ReaderGone, false, -1, SIGPIPE, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunOptions options;
+        options.output = c.output;
+        options.ignorePipeSignal = c.ignorePipeSignal;
+        RunResult r = runExport(clubs(), options);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.signal, c.signal);
+        EXPECT_EQ(r.err, c.err);
+    }
+    // The help text is output like any other.
+    RunOptions full;
+    full.output = TOutput::Full;
+    RunResult help = runExport({"--help"}, full);
+    EXPECT_EQ(help.status, 3);
+    EXPECT_EQ(help.err,
+              "tourbook-export: could not write standard output: No space left on device\n");
+}
+
+TEST_F(ExportCli, TheSearchIsReadFromStandardInputForADash) {
+    RunOptions fromFile;
+    fromFile.inputPath = dir_.file("clubs.tbs");
+    RunOptions fromPipe;
+    fromPipe.inputText = kClubsSearch;
+    for (const RunOptions& options : {fromFile, fromPipe}) {
+        SCOPED_TRACE(options.inputPath.empty() ? "pipe" : "file");
+        RunResult r = runExport({"-C", dir_.path(), "-"}, options);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, kClubsExport);
+        EXPECT_EQ(r.err, "tourbook-export: Copied 2 records to clipboard\n");
+        // After "--" a dash is still standard input.
+        RunResult afterDashes = runExport({"-C", dir_.path(), "--", "-"}, options);
+        EXPECT_EQ(afterDashes.out, kClubsExport);
+    }
+}
+
+TEST_F(ExportCli, DoubleDashEndsTheOptions) {
+    dir_.write("-x.tbs", kClubsSearch);
+    RunOptions inDir;
+    inDir.cwd = dir_.path();
+    RunResult named = runExport({"--", "-x.tbs"}, inDir);
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(named.out, kClubsExport);
+    // Options stand before "--" only; without it the name is an option.
+    EXPECT_EQ(runExport({"-x.tbs"}, inDir).status, 2);
+    EXPECT_EQ(runExport({"--", "-C", dir_.path(), "-x.tbs"}, inDir).status, 2);
+}
+
+TEST_F(ExportCli, VersionNamesTheProgram) {
+    RunResult r = runExport({"--version"}, "/");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(std::regex_match(r.out, std::regex("tourbook-export [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << r.out;
+    EXPECT_EQ(r.err, "");
+}
+
+// Every message, the failures' and the count's, starts with the program's
+// name; a missing data file names the folder that was searched, whichever
+// way that folder was given.
+TEST_F(ExportCli, MessagesStartWithTheProgramsName) {
+    dir_.write("bad.tbs", "");
+    ASSERT_EQ(mkdir(dir_.file("sub").c_str(), 0755), 0);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {"count", clubs(), 0},
+        {"missing search", {"-C", dir_.path(), "/no/such.tbs"}, 2},
+        {"directory as search", {"-C", dir_.path(), dir_.path()}, 2},
+        {"unknown option", {"--bogus", "x.tbs"}, 2},
+        {"-C without folder", {"-C"}, 2},
+        {"two searches", {"a.tbs", "b.tbs"}, 2},
+        {"no search", {}, 2},
+        {"no data files", {"-C", dir_.file("sub"), dir_.file("clubs.tbs")}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult r = runExport(c.args, "/");
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err.rfind("tourbook-export: ", 0), 0u) << r.err;
+    }
+
+    const std::string missing = "tourbook-export: Could not find business types file in " +
+                                realPath(dir_.file("sub")) + ".\nAborting.\n";
+    RunOptions inParent;
+    inParent.cwd = dir_.path();
+    RunOptions inSub;
+    inSub.cwd = dir_.file("sub");
+    EXPECT_EQ(runExport({"-C", "sub", "clubs.tbs"}, inParent).err, missing);
+    EXPECT_EQ(runExport({"-C", dir_.file("sub") + "/", dir_.file("clubs.tbs")}, "/").err, missing);
+    EXPECT_EQ(runExport({dir_.file("clubs.tbs")}, inSub).err, missing);
+}
+
+// A file larger than any saved search is refused before it is read, from a
+// name or from standard input.
+TEST_F(ExportCli, ASearchFileTooLargeIsRefused) {
+    const std::string big = dir_.file("big.tbs");
+    int fd = open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(kMaxSearchFileBytes) + 1), 0);
+    close(fd);
+
+    RunResult named = runExport({"-C", dir_.path(), big}, "/");
+    EXPECT_EQ(named.status, 2);
+    EXPECT_EQ(named.err, "tourbook-export: Could not read " + big +
+                             ": the file is too large for a saved search\n");
+    EXPECT_EQ(named.out, "");
+
+    RunOptions input;
+    input.inputPath = big;
+    RunResult piped = runExport({"-C", dir_.path(), "-"}, input);
+    EXPECT_EQ(piped.status, 2);
+    EXPECT_EQ(piped.err, "tourbook-export: Could not read standard input: the file is too large "
+                         "for a saved search\n");
+    unlink(big.c_str());
 }
 
 } // namespace
