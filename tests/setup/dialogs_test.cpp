@@ -102,6 +102,21 @@ TEST_F(SetupDialogs, RunReplacesTheEndMessageAndNoLeavesTheMenuAlone) {
     EXPECT_FALSE(fs::exists(menuEntry()));
 }
 
+TEST_F(SetupDialogs, CancellingTheQuestionForADiskEndsTheInstallation) {
+    writeTwoDisks();
+    driver.onPanel(kSetupStartResource, [&](TPanelView& p) {
+        p.replaceText(IDC_SETUPDESTINATION, root + "/inst/tb");
+        p.click(IDOK);
+    });
+    driver.onPanel(kSetupDiskResource, [&](TPanelView& p) { p.click(IDC_SETUPDISKCANCEL); });
+    driver.answerMessage(IDOK);
+    EXPECT_EQ(install(), 1);
+    ASSERT_EQ(driver.messages().size(), 1u);
+    EXPECT_EQ(driver.messages()[0].text, "Setup was not completed.");
+    EXPECT_EQ(read(root + "/inst/tb/one.txt"), "1") << "the first disk stays installed";
+    EXPECT_FALSE(fs::exists(root + "/inst/tb/two.txt"));
+}
+
 TEST_F(SetupDialogs, TheStartDialogRunsPrerunAndTheDocumentAndChecksTheSpace) {
     d1 = root + "/disk1";
     write(d1 + "/setup.inf", "[Title]\ndoccmd=viewer guide.txt\n[destination]\nsize=999999999\n"
