@@ -623,7 +623,7 @@ TEST(ReadDatabase, UnreadableFileIsReportedAndLeavesNoRecords) {
 
 // Runs load in a child process whose address space may grow by extra bytes
 // only; returns the child's wait status.
-int loadInLimitedChild(size_t extra, int (*load)()) {
+[[maybe_unused]] int loadInLimitedChild(size_t extra, int (*load)()) {
     long pages = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(f, "%ld", &pages) != 1)
