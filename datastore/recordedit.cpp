@@ -224,10 +224,11 @@ struct TLookup {
         size_t lo = 0, hi = order.size();
         while (lo < hi) {
             const size_t mid = lo + (hi - lo) / 2;
-            if (before(order[mid], name))
+            if (before(order[mid], name)) {
                 lo = mid + 1;
-            else
+            } else {
                 hi = mid;
+            }
         }
         return lo;
     }
@@ -298,10 +299,11 @@ void insertRecordInNameOrder(rec* r) {
     if (lookup.fast()) {
         const size_t at = lookup.lowerBound(r->name);
         r->next = at < lookup.order.size() ? lookup.order[at] : nullptr;
-        if (at > 0)
+        if (at > 0) {
             lookup.order[at - 1]->next = r;
-        else
+        } else {
             recordList = r;
+        }
         lookup.order.insert(lookup.order.begin() + static_cast<std::ptrdiff_t>(at), r);
         return;
     }
@@ -315,10 +317,11 @@ void insertRecordInNameOrder(rec* r) {
     }
     r->next = at;
     const bool keep = lookup.usable();
-    if (before)
+    if (before) {
         before->next = r;
-    else
+    } else {
         recordList = r;
+    }
     if (keep)
         lookup.order.insert(lookup.order.begin() + static_cast<std::ptrdiff_t>(index), r);
 }
@@ -331,9 +334,10 @@ rec* previousRecord(const rec* r) {
         if (i < lookup.order.size())
             return i > 0 ? lookup.order[i - 1] : nullptr;
     }
-    for (rec* p = recordList; p; p = p->next)
+    for (rec* p = recordList; p; p = p->next) {
         if (p->next == r)
             return p;
+    }
     return nullptr;
 }
 
@@ -355,15 +359,17 @@ rec* unlinkRecord(rec* r) {
         }
     }
     const bool keep = lookup.usable() && index < lookup.order.size() && lookup.order[index] == r;
-    if (before)
+    if (before) {
         before->next = r->next;
-    else if (recordList == r)
+    } else if (recordList == r) {
         recordList = r->next;
+    }
     r->next = nullptr;
-    if (keep)
+    if (keep) {
         lookup.order.erase(lookup.order.begin() + static_cast<std::ptrdiff_t>(index));
-    else
+    } else {
         lookup.valid = false;
+    }
     return before;
 }
 
@@ -382,9 +388,10 @@ rec* findRecordByNamePrefix(const char* prefix, size_t length) {
         }
         return nullptr;
     }
-    for (rec* r = recordList; r; r = r->next)
+    for (rec* r = recordList; r; r = r->next) {
         if (std::strncmp(r->name, prefix, length) == 0)
             return r;
+    }
     return nullptr;
 }
 
@@ -410,15 +417,17 @@ bool entryDiffersFromRecord(const TRecordEntry& entry, const rec* r) {
         return true;
     if (entry.musicTypes != r->musicTypes)
         return true;
-    for (TEntryField f : {kEntryAddress1, kEntryAddress2, kEntryCity})
+    for (TEntryField f : {kEntryAddress1, kEntryAddress2, kEntryCity}) {
         if (entry.text[f] != recordText(r, f))
             return true;
+    }
     if (stateOf(entry) != r->state)
         return true;
     for (TEntryField f : {kEntryZip, kEntryPhoneArea, kEntryPhonePrefix, kEntryPhoneNumber,
-                          kEntryFaxArea, kEntryFaxPrefix, kEntryFaxNumber, kEntryContact})
+                          kEntryFaxArea, kEntryFaxPrefix, kEntryFaxNumber, kEntryContact}) {
         if (entry.text[f] != recordText(r, f))
             return true;
+    }
     return false;
 }
 

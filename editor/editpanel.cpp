@@ -34,9 +34,10 @@ const char* const kDeleteQuestion = "Are you sure you want to delete this record
 const char* const kMusicTypesResource = "MusicTypesPanel";
 
 bool allDigits(const char* text) {
-    for (; *text; ++text)
+    for (; *text; ++text) {
         if (*text < '0' || *text > '9')
             return false;
+    }
     return true;
 }
 
@@ -71,7 +72,12 @@ TEditPanelDlg::TEditPanelDlg(TWindow* parent, const char* resourceName)
     bind(kEditFaxNumber, &TEditPanelDlg::tabFax3);
 }
 
-TEditPanelDlg::~TEditPanelDlg() = default;
+TEditPanelDlg::~TEditPanelDlg() {
+    // The chain of the last search may still pass through a deleted record;
+    // every search starts from all records anyway.
+    if (deleted_)
+        selectAll();
+}
 
 void TEditPanelDlg::SetupWindow() {
     TDialog::SetupWindow();
@@ -380,6 +386,7 @@ void TEditPanelDlg::deleteRecord() {
     rec* successor = doomed->next;
     rec* predecessor = unlinkRecord(doomed);
     releaseRecord(doomed);
+    deleted_ = true;
     currentRecord = successor ? successor : predecessor;
     databaseUnchanged = 0;
     markDatabaseChanged();

@@ -81,4 +81,6 @@ class TEditPanelDlg : public TDialog {
     int32_t currentMusicTypes = 0;
     int16_t newRecordMode = 0;
     int16_t databaseUnchanged = 1;
+    // A record was deleted while the panel was open.
+    bool deleted_ = false;
 };

@@ -202,10 +202,11 @@ void BM_deleteTheLastRecord(benchmark::State& state) {
             *r = deletedCopy;
             r->next = nullptr;
             rec* last = lastRecord();
-            if (last)
+            if (last) {
                 last->next = r;
-            else
+            } else {
                 recordList = r;
+            }
         });
 }
 

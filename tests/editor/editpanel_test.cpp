@@ -6,6 +6,7 @@
 #include "datastore/record.h"
 #include "datastore/recordedit.h"
 #include "editor/editpanel.h"
+#include "resources/tourbkid.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -58,8 +59,9 @@ TEST_F(TEditTest, OpensWithNoRecordShownAndEveryControlInPlace) {
             {kEditDeleteButton, "DELETE"},
             {kEditCloseButton, "CLOSE"},
         };
-        for (const auto& c : labelled)
+        for (const auto& c : labelled) {
             EXPECT_EQ(p.text(c.id), c.label);
+        }
         p.click(kEditCloseButton);
     }));
 }
@@ -420,6 +422,8 @@ TEST_F(TEditTest, AChangeIsCheckedForTypeThenStateThenMusicAndRefusedWhole) {
             EXPECT_EQ(p.text(kEditName), "Blue Door");
             EXPECT_EQ(p.text(kEditAddress1), "9 New St");
             EXPECT_EQ(p.text(kEditState), c.state);
+            // The type stays as typed, in its case, after the focus left it.
+            EXPECT_EQ(p.text(kEditBusinessType), c.type);
             p.closeWindow();
         }));
         ASSERT_EQ(driver.messages().size(), 1u);
@@ -681,4 +685,31 @@ TEST_F(TEditTest, ACloseRequestDropsPendingEditsAndWritesNothing) {
     EXPECT_TRUE(databaseChangedSinceWrite());
     EXPECT_TRUE(edit([](TPanelView& p) { p.click(kEditCloseButton); }));
     EXPECT_NE(fileLines()[1].find("*Saved City*"), std::string::npos);
+}
+
+TEST_F(TEditTest, TheNextSearchFindsAddedChangedAndDeletedRecords) {
+    open();
+    EXPECT_TRUE(edit([this](TPanelView& p) {
+        driver.answerMessage(IDYES);
+        p.replaceText(kEditName, "Zed Promotions"); // region 3
+        p.click(kEditDeleteButton);
+        p.replaceText(kEditName, "Blue Door");
+        p.replaceText(kEditState, "A2"); // from region 3 to region 2
+        p.click(kEditNewButton);
+        p.type(kEditName, "New Club");
+        p.type(kEditState, "A3"); // region 3
+        p.click(kEditSaveButton);
+        p.closeWindow(); // saved records stay, written or not
+    }));
+    // Every business and music type, region 3 of the own scheme; names only.
+    std::string regions;
+    for (int i = 0; i < 20; ++i)
+        regions += i == 3 ? "1 " : "0 ";
+    data->write("region3.tbs", "0\r\n7\r\n1\r\nn\r\nn\r\nn\r\nn\r\n"
+                               "1 1 1 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \r\n131071\r\n" +
+                                   regions + "\r\n");
+    driver.clearRecords();
+    driver.chooseFile(data->file("region3.tbs")).answerMessage(IDOK);
+    EXPECT_TRUE(driver.runScript([&] { driver.view(*main).menu(CM_OPENSAVEDSEARCH); }));
+    EXPECT_EQ(TPanelDriver::clipboardText(), "New Club\r\n");
 }

@@ -191,10 +191,11 @@ TEST_F(TEditTest, AFileChangedByAnotherProgramIsReplacedOnlyWhenTheUserSaysSo) {
         ASSERT_EQ(::stat(path.c_str(), &loaded), 0);
         // The other program's file.
         TStrings theirs = kEditRecords;
-        if (c.sameSizeAndTime)
+        if (c.sameSizeAndTime) {
             theirs[0][2] = 'I'; // "Ice Booking"
-        else
+        } else {
             theirs.push_back(recordLine(1, "Their Club", "Troy", 2, 1));
+        }
         data->writeDatabase(theirs);
         if (c.sameSizeAndTime) {
             const struct timespec times[2] = {loaded.st_atim, loaded.st_mtim};
@@ -254,10 +255,11 @@ TEST_F(TEditTest, ClosingTheMainWindowAsksAboutRecordsNotYetWritten) {
         EXPECT_EQ(driver.messages()[0].text, "Save changes to the database?");
         EXPECT_EQ(driver.messages()[0].style, TMessageStyle::QuestionYesNoCancel);
         EXPECT_EQ(main->widget()->isVisible(), !c.closed);
-        if (c.written)
+        if (c.written) {
             EXPECT_NE(fileLines()[1].find("*Kept City*"), std::string::npos);
-        else
+        } else {
             EXPECT_EQ(fileBytes(), before);
+        }
         TearDown();
         driver.clearRecords();
     }

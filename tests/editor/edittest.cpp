@@ -64,9 +64,10 @@ TStrings TEditTest::listNames() {
 }
 
 rec* TEditTest::findRecord(const std::string& name) {
-    for (rec* r = recordList; r; r = r->next)
+    for (rec* r = recordList; r; r = r->next) {
         if (name == r->name)
             return r;
+    }
     return nullptr;
 }
 
