@@ -108,10 +108,11 @@ RunResult runExport(const std::vector<std::string>& args, const RunOptions& opti
         if (in < 0 || (options.output != TOutput::Closed && child < 0))
             _exit(97);
         dup2(in, 0);
-        if (child >= 0)
+        if (child >= 0) {
             dup2(child, 1);
-        else
+        } else {
             close(1);
+        }
         dup2(err, 2);
         std::signal(SIGPIPE, options.ignorePipeSignal ? SIG_IGN : SIG_DFL);
         if (chdir(options.cwd.c_str()) != 0)
