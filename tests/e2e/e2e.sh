@@ -183,7 +183,7 @@ help=$(xdotool search --all --onlyvisible --pid "$pid" --name 'Help' 2>/dev/null
 note "File, Open Saved Search: ${search##*/}"
 expected=$work/expected.txt
 (cd "$run" && timeout 30 "$exporter" "$search") >"$expected" 2>"$work/export-err.txt"
-count=$(sed -n 's/^Copied \([0-9]*\) records to clipboard$/\1/p' "$work/export-err.txt")
+count=$(sed -n 's/^tourbook-export: Copied \([0-9]*\) records to clipboard$/\1/p' "$work/export-err.txt")
 [ -n "$count" ] || fail "tourbook-export reported no count: $(cat "$work/export-err.txt")"
 keys "$main" alt+f o
 dialog=$(waitWindow "$pid" 'Open Saved Search' 10)
