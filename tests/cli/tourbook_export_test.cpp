@@ -338,6 +338,18 @@ TEST_F(ExportCli, MessagesStartWithTheProgramsName) {
     EXPECT_EQ(runExport({dir_.file("clubs.tbs")}, inSub).err, missing);
 }
 
+// A table that is there but cannot be read is named with the system's
+// reason, and the run ends at once.
+TEST_F(ExportCli, AReferenceTableThatCannotBeReadIsNamed) {
+    dir_.remove("types.tbk");
+    ASSERT_EQ(mkdir(dir_.file("types.tbk").c_str(), 0755), 0);
+    RunResult r = runExport(clubs(), "/");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tourbook-export: Could not read business types file " +
+                         dir_.file("types.tbk") + ": Is a directory.\nAborting.\n");
+    EXPECT_EQ(r.out, "");
+}
+
 // A file larger than any saved search is refused before it is read, from a
 // name or from standard input.
 TEST_F(ExportCli, ASearchFileTooLargeIsRefused) {
