@@ -9,6 +9,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -106,8 +107,6 @@ int TInstaller::prepare(const std::string& destination, TFailure* failure) {
             f.path = destination_;
             f.detail = "there are " + std::to_string(free) + " KB free, and " +
                        std::to_string(first_.size) + " KB are needed";
-            f.message = "Not enough space in " + destination_ + ": " + std::to_string(first_.size) +
-                        " KB are needed, " + std::to_string(free) + " KB are free.";
             return fail(failure, f);
         }
     }
@@ -216,6 +215,21 @@ int installUnattended(const std::string& firstSource, const TUnattendedOptions& 
     TSetupScript first;
     if (!readSetupScript(joinPath(firstSource, kSetupScriptName), first, failure))
         return 0;
+    // Every disk is found and checked before anything is made.
+    std::vector<std::pair<TSetupScript, std::string>> disks{{first, firstSource}};
+    for (int n = 2; n <= first.nDisks; ++n) {
+        auto it = options.diskFolders.find(n);
+        if (it == options.diskFolders.end()) {
+            TFailure f;
+            f.message = "No folder was given for disk " + std::to_string(n) + " (--source-disk " +
+                        std::to_string(n) + "=DIR).";
+            return fail(failure, f);
+        }
+        TSetupScript disk;
+        if (!TInstaller::readDisk(n, it->second, disk, failure))
+            return 0;
+        disks.emplace_back(disk, it->second);
+    }
     TInstaller installer(first, firstSource);
     if (!installer.prepare(options.destination, failure))
         return 0;
@@ -231,23 +245,11 @@ int installUnattended(const std::string& firstSource, const TUnattendedOptions& 
                 << ")\n";
         }
     };
-    for (int n = 1; n <= installer.diskCount(); ++n) {
-        TSetupScript disk = first;
-        std::string folder = firstSource;
-        if (n > 1) {
-            auto it = options.diskFolders.find(n);
-            if (it == options.diskFolders.end()) {
-                TFailure f;
-                f.message = "No folder was given for disk " + std::to_string(n) +
-                            " (--source-disk " + std::to_string(n) + "=DIR).";
-                return fail(failure, f);
-            }
-            folder = it->second;
-            if (!TInstaller::readDisk(n, folder, disk, failure))
-                return 0;
-        }
-        if (!installer.installDisk(n, disk, folder, progress, failure))
+    for (size_t i = 0; i < disks.size(); ++i) {
+        if (!installer.installDisk(static_cast<int>(i) + 1, disks[i].first, disks[i].second,
+                                   progress, failure)) {
             return 0;
+        }
     }
     if (!installer.last().run.empty()) {
         if (installer.startRun(failure) < 0)

@@ -159,6 +159,7 @@ TEST_F(SetupFixture, TheWrongDiskIsRefused) {
     options.diskFolders = {{2, d2}, {3, d2}};
     EXPECT_EQ(installUnattended(d1, options, log, &f), 0);
     EXPECT_EQ(f.text(), kIncorrectDisk);
+    EXPECT_FALSE(fs::exists(root + "/inst")) << "the disks are checked before anything is made";
 }
 
 TEST_F(SetupFixture, TooLittleSpaceCreatesNothing) {
