@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -295,8 +295,14 @@ TEST_F(ExportCli, DoubleDashEndsTheOptions) {
 TEST_F(ExportCli, VersionNamesTheProgram) {
     RunResult r = runExport({"--version"}, "/");
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(std::regex_match(r.out, std::regex("tourbook-export [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+    // "tourbook-export MAJOR.MINOR.PATCH" and a line end, nothing else.
+    int major = -1, minor = -1, patch = -1, used = 0;
+    EXPECT_EQ(std::sscanf(r.out.c_str(), "tourbook-export %d.%d.%d\n%n", &major, &minor, &patch,
+                          &used),
+              3)
         << r.out;
+    EXPECT_EQ(static_cast<size_t>(used), r.out.size()) << r.out;
+    EXPECT_GE(major, 1) << r.out;
     EXPECT_EQ(r.err, "");
 }
 
