@@ -6,7 +6,8 @@
 # tree of its own, configured with clang and every optional part (tests,
 # benchmarks, fuzz targets) so that each file is checked; nothing is built.
 # Usage: scripts/lint.sh [format|tidy]   (default both)
-# Environment: LINT_BUILD_DIR (default build-lint), LINT_JOBS (default nproc).
+# Environment: LINT_BUILD_DIR (default build-lint; a tree inside the sources is
+# named build*, as every build tree here), LINT_JOBS (default nproc).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -38,7 +39,8 @@ if [ "$what" = all ] || [ "$what" = tidy ]; then
   # that hold tracked headers.
   quoted=$(printf '%s' "$root" | sed 's/[][\.*^$+?(){}|]/\\&/g')
   folders=$(printf '%s\n' "${sources[@]}" | grep '/' | cut -d/ -f1 | sort -u | paste -sd'|')
-  echo "== clang-tidy: $(grep -c '"file"' "$build/compile_commands.json") translation units, $jobs jobs"
+  units=$(grep -o '"file": *"[^"]*"' "$build/compile_commands.json" | grep -v "\"$root/build" | sort -u | wc -l)
+  echo "== clang-tidy: $units source files, $jobs jobs"
   # The file pattern keeps the sources of the tree and leaves out every
   # build tree (generated moc and resource sources).
   if ! "$runner" -quiet -j "$jobs" -p "$build" -header-filter="^$quoted/($folders)/" \
