@@ -8,6 +8,7 @@
 #include "datastore/referencetables.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -91,15 +92,17 @@ struct TFileIdentity {
 bool remembered = false;
 TFileIdentity rememberedIdentity;
 
-// A fast hash of the file's bytes, eight at a time; it tells a file that
-// another program rewrote within the same second and to the same size.
-uint64_t hashFile(int fd, bool& ok) {
+// A fast hash of the bytes of one piece of the file, eight at a time.
+uint64_t hashPiece(int fd, off_t from, off_t length, bool untilEnd, bool& ok) {
     constexpr size_t kChunk = size_t(1) << 20;
     std::vector<unsigned char> buffer(kChunk);
     uint64_t h = 0x9E3779B97F4A7C15ULL;
-    ok = true;
-    for (;;) {
-        ssize_t n = ::read(fd, buffer.data(), kChunk);
+    off_t at = from;
+    while (untilEnd || at < from + length) {
+        size_t want = kChunk;
+        if (!untilEnd && static_cast<off_t>(want) > from + length - at)
+            want = static_cast<size_t>(from + length - at);
+        const ssize_t n = ::pread(fd, buffer.data(), want, at);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -118,6 +121,42 @@ uint64_t hashFile(int fd, bool& ok) {
         for (; i < static_cast<size_t>(n); ++i)
             h = (h ^ buffer[i]) * 0x100000001B3ULL;
         h ^= static_cast<uint64_t>(n);
+        at += n;
+    }
+    return h;
+}
+
+// The hash of the whole file: it tells a file that another program rewrote
+// within the same moment and to the same size. A large file is hashed in
+// pieces on several threads, so that a database of a million records costs
+// little at start-up and at each save.
+uint64_t hashFile(int fd, off_t size, bool& ok) {
+    constexpr off_t kPiece = off_t(16) << 20;
+    const size_t pieces = static_cast<size_t>(size / kPiece) + 1;
+    std::vector<uint64_t> hashes(pieces, 0);
+    std::vector<char> pieceOk(pieces, 1);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t k = next++; k < pieces; k = next++) {
+            bool good = true;
+            // The last piece runs to the end, wherever the end is now.
+            hashes[k] =
+                hashPiece(fd, static_cast<off_t>(k) * kPiece, kPiece, k + 1 == pieces, good);
+            pieceOk[k] = good;
+        }
+    };
+    std::vector<std::thread> threads;
+    const size_t helpers = std::min<size_t>(pieces, 8) - 1;
+    for (size_t t = 0; t < helpers; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
+    uint64_t h = static_cast<uint64_t>(size);
+    for (size_t k = 0; k < pieces; ++k) {
+        ok = ok && pieceOk[k];
+        h = (h ^ hashes[k]) * 0xFF51AFD7ED558CCDULL;
+        h ^= h >> 31;
     }
     return h;
 }
@@ -132,7 +171,7 @@ TFileIdentity identityOf(const std::string& path) {
     if (ok) {
         id.size = st.st_size;
         id.modified = st.st_mtim;
-        id.hash = hashFile(fd, ok);
+        id.hash = hashFile(fd, st.st_size, ok);
     }
     ::close(fd);
     // A file that cannot be read is unknown; it never matches a known one.

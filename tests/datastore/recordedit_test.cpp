@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -288,4 +290,23 @@ TEST_F(TRecordEditTest, ARenamedRecordKeepsItsPlaceAndIsStillFound) {
     EXPECT_STREQ(previousRecord(findRecordByNamePrefix("Blue", 4))->name, "Aardvark");
     insertRecordInNameOrder(newNamed("Abc"));
     EXPECT_EQ(names(), (std::vector<std::string>{"Abc", "Ace", "Aardvark", "Blue Note", "Zed"}));
+}
+
+TEST_F(TRecordEditTest, AByteChangedAnywhereInALargeFileIsSeenAtTheSameSizeAndTime) {
+    // Several pieces of the hash: a change in the middle one counts.
+    std::string bytes(40u << 20, 'x');
+    const std::string path = data.file("data.tbk");
+    for (size_t at : {size_t(0), size_t(20) << 20, bytes.size() - 1}) {
+        SCOPED_TRACE(at);
+        data.write("data.tbk", bytes);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        rememberDatabaseFile();
+        std::string changed = bytes;
+        changed[at] = 'y';
+        data.write("data.tbk", changed);
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        EXPECT_TRUE(databaseFileChangedElsewhere());
+    }
 }
