@@ -142,7 +142,7 @@ uint64_t hashFile(int fd, off_t size, bool& ok) {
             // The last piece runs to the end, wherever the end is now.
             hashes[k] =
                 hashPiece(fd, static_cast<off_t>(k) * kPiece, kPiece, k + 1 == pieces, good);
-            pieceOk[k] = good;
+            pieceOk[k] = good ? 1 : 0;
         }
     };
     std::vector<std::thread> threads;
