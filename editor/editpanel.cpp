@@ -213,8 +213,13 @@ void TEditPanelDlg::searchForRecord(TMessage& msg) {
             // The completion is selected, so the next character replaces it.
             field(kEntryName).SetSelection(length, -1);
         } else {
+            // Put back what was typed as it was typed: the Windows character
+            // set of the layer would turn characters it lacks into "?", and
+            // the save must see them to refuse them.
+            auto* edit = qobject_cast<QLineEdit*>(field(kEntryName).widget());
+            const QString unicode = edit->text().left(kSearchLimit);
             clearEdits();
-            field(kEntryName).Insert(typed);
+            edit->insert(unicode);
         }
         field(kEntryName).SetFocus();
     }

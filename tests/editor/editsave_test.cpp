@@ -10,6 +10,7 @@
 #include "editor/editpanel.h"
 #include "resources/tourbkid.h"
 
+#include <QLineEdit>
 #include <QWidget>
 
 #include <cerrno>
@@ -103,6 +104,24 @@ TEST_F(TEditTest, CharactersTheFileCannotHoldAreRefusedNamingTheField) {
         TearDown();
         driver.clearRecords();
     }
+}
+
+TEST_F(TEditTest, ANameOutsideTheCharacterSetTypedForASearchIsKeptAndRefused) {
+    open();
+    answer(IDOK);
+    EXPECT_TRUE(edit([](TPanelView& p) {
+        p.type(kEditName, "Blue D"); // a type and music types to add with
+        p.replaceText(kEditName, "");
+        paste(p, kEditName, "\xC5\x81\xC3\xB3\x64\xC5\xBA Club"); // no record begins so
+        auto* edit = qobject_cast<QLineEdit*>(p.dialog().controlWidget(kEditName));
+        EXPECT_EQ(edit->text(), QString::fromUtf8("\xC5\x81\xC3\xB3\x64\xC5\xBA Club"));
+        p.click(kEditSaveButton);
+        EXPECT_EQ(edit->text(), QString::fromUtf8("\xC5\x81\xC3\xB3\x64\xC5\xBA Club"));
+        p.closeWindow();
+    }));
+    ASSERT_EQ(driver.messages().size(), 1u);
+    EXPECT_NE(driver.messages()[0].text.find("the Name field"), std::string::npos);
+    EXPECT_EQ(listNames().size(), 5u);
 }
 
 TEST_F(TEditTest, ANewRecordWithAStarIsRefusedAndCharactersOfTheSetAreKept) {
