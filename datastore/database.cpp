@@ -87,6 +87,22 @@ template <class Code> class TFieldReader {
         return n;
     }
 
+    // Passes over the next field as text() would read it, copying nothing.
+    void skip() {
+        while (p_ < end_) {
+            char c = *p_;
+            if (c == Code::kSeparator)
+                break;
+            if (Code::decode(c) == '\0') {
+                end_ = p_;
+                break;
+            }
+            ++p_;
+        }
+        if (p_ < end_)
+            ++p_;
+    }
+
     // The next field as a decimal number: leading blanks skipped, stops at
     // the first character that is not part of it. Empty or non-numeric
     // text, and values outside [low, high], give fallback.
@@ -129,6 +145,20 @@ template <class Code> void parseFields(const char* p, const char* lineEnd, rec* 
     // bits is read too.
     long long music = in.number(-2147483648LL, 4294967295LL, 0);
     r->musicTypes = static_cast<int32_t>(static_cast<uint32_t>(music));
+}
+
+// Reads only the fields a search tests first, each exactly as parseFields
+// reads it.
+template <class Code> void parseKeys(const char* p, const char* lineEnd, TRecordKeys& keys) {
+    TFieldReader<Code> in(p, lineEnd);
+    keys.businessType = static_cast<int16_t>(in.number(INT16_MIN, INT16_MAX, -1));
+    for (int field = 0; field < 4; ++field)
+        in.skip();
+    keys.state = static_cast<int16_t>(in.number(-1, kNumStates - 1, -1));
+    for (int field = 0; field < 8; ++field)
+        in.skip();
+    long long music = in.number(-2147483648LL, 4294967295LL, 0);
+    keys.musicTypes = static_cast<int32_t>(static_cast<uint32_t>(music));
 }
 
 rec* newRecord() {
@@ -310,11 +340,19 @@ bool parseRawLine(const char* start, size_t length, rec* slot, TChain& chain) {
     return true;
 }
 
+// The line feed that ends the line at p, or end for a last line that none
+// ends.
 const char* lineEnd(const char* p, const char* end) {
-    return static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
+    return nl ? static_cast<const char*>(nl) : end;
 }
 
-// Parses whole lines, each ended by a line feed, from [begin, end). Room is
+const char* nextLine(const char* nl, const char* end) {
+    return nl == end ? end : nl + 1;
+}
+
+// Parses the lines of [begin, end), each but the last ended by a line feed
+// (the last may lack it). Room is
 // taken for the records that the lines make, not for every line feed, so
 // that a file of empty lines asks for no memory. Throws std::bad_alloc when
 // the records do not fit.
@@ -323,7 +361,7 @@ TChain parseLines(const char* begin, const char* end) {
     for (const char* p = begin; p < end;) {
         const char* nl = lineEnd(p, end);
         records += makesRecord(p, usedLength(p, static_cast<size_t>(nl - p)));
-        p = nl + 1;
+        p = nextLine(nl, end);
     }
     TChain chain;
     if (records == 0)
@@ -335,12 +373,12 @@ TChain parseLines(const char* begin, const char* end) {
         const char* nl = lineEnd(p, end);
         if (parseRawLine(p, static_cast<size_t>(nl - p), slots + used, chain))
             ++used;
-        p = nl + 1;
+        p = nextLine(nl, end);
     }
     return chain;
 }
 
-// Parses a run of whole lines, in parallel when it is large.
+// Parses a run of lines, in parallel when it is large.
 TChain parseRegion(const char* begin, const char* end, unsigned threads) {
     const size_t size = static_cast<size_t>(end - begin);
     if (threads <= 1 || size < (size_t(64) << 10))
@@ -350,9 +388,7 @@ TChain parseRegion(const char* begin, const char* end, unsigned threads) {
         const char* guess = begin + size * k / threads;
         if (guess < cuts.back())
             guess = cuts.back();
-        const char* nl =
-            static_cast<const char*>(std::memchr(guess, '\n', static_cast<size_t>(end - guess)));
-        cuts.push_back(nl ? nl + 1 : end);
+        cuts.push_back(nextLine(lineEnd(guess, end), end));
     }
     cuts.push_back(end);
     std::vector<TChain> parts(threads);
@@ -420,7 +456,8 @@ namespace {
 // over-long line only the start is kept.
 class TBlockParser {
   public:
-    TBlockParser(char* buffer, unsigned threads) : buffer_(buffer), threads_(threads) {}
+    TBlockParser(char* buffer, const TLineRunHandler& handler)
+        : buffer_(buffer), handler_(handler) {}
 
     // Where the next block is to be read.
     char* readPosition() const { return buffer_ + carried_; }
@@ -440,7 +477,7 @@ class TBlockParser {
         }
         char* last = afterLastLineFeed(p, end);
         if (last > p) {
-            chain.append(parseRegion(p, last, threads_));
+            handler_(p, last);
             p = last;
         }
         size_t rest = static_cast<size_t>(end - p);
@@ -449,7 +486,7 @@ class TBlockParser {
             // line goes on past the block, so it is read as any line longer
             // than the limit: a carriage return among its first characters
             // is one of them, not its end.
-            parseRawLine(p, rest, nullptr, chain);
+            handler_(p, p + rest);
             skipping_ = true;
         }
         if (skipping_)
@@ -462,10 +499,8 @@ class TBlockParser {
     // The last line, which no line feed ended.
     void finish() {
         if (carried_ > 0 && !skipping_)
-            parseRawLine(buffer_, carried_, nullptr, chain);
+            handler_(buffer_, buffer_ + carried_);
     }
-
-    TChain chain;
 
   private:
     static char* afterLastLineFeed(char* begin, char* end) {
@@ -477,18 +512,18 @@ class TBlockParser {
     }
 
     char* buffer_;
-    unsigned threads_;
+    const TLineRunHandler& handler_;
     size_t carried_ = 0;    // bytes of an unfinished line at the buffer's start
     bool skipping_ = false; // inside the dropped rest of an over-long line
 };
 
-// Reads the open database file into recordList and selects every record.
-// Returns 0, or the system's error number of a failed read (ENOMEM when the
-// buffer cannot be had). Throws std::bad_alloc when the records do not fit.
-int loadRecords(int fd) {
+// Reads the open database file and hands its lines to handler. Returns 0,
+// or the system's error number of a failed read (ENOMEM when the buffer
+// cannot be had). What the handler throws goes through.
+int readLineBlocks(int fd, size_t blockBytes, const TLineRunHandler& handler) {
     // The file is read in large blocks into one buffer, no larger than the
     // file needs and not cleared.
-    size_t kBlock = loaderBlockBytes;
+    size_t kBlock = blockBytes;
     struct stat info;
     if (::fstat(fd, &info) == 0 && info.st_size >= 0 &&
         static_cast<size_t>(info.st_size) + 1 < kBlock) {
@@ -506,7 +541,7 @@ int loadRecords(int fd) {
 #endif
     std::unique_ptr<void, std::function<void(void*)>> storage(
         mapped, [bufferBytes](void* p) { ::munmap(p, bufferBytes); });
-    TBlockParser parser(static_cast<char*>(mapped), loaderThreads());
+    TBlockParser parser(static_cast<char*>(mapped), handler);
     for (;;) {
         ssize_t got = ::read(fd, parser.readPosition(), kBlock);
         if (got < 0 && errno == EINTR)
@@ -517,9 +552,6 @@ int loadRecords(int fd) {
             break;
     }
     parser.finish();
-    // Every record is selected, as selectAll would leave it.
-    recordList = parser.chain.head;
-    selectedRecordList = recordList;
     return 0;
 }
 
@@ -533,8 +565,7 @@ int databaseFailure(TFailure* failure, const char* step, const std::string& path
 
 } // namespace
 
-int readDatabase(TFailure* failure) {
-    freeAllRecords();
+int readDatabaseLines(const TLineRunHandler& handler, size_t blockBytes, TFailure* failure) {
     const std::string path = dataFilePath(kDatabaseFileName);
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -546,17 +577,51 @@ int readDatabase(TFailure* failure) {
     }
     int error;
     try {
-        error = loadRecords(fd);
+        error = readLineBlocks(fd, blockBytes ? blockBytes : loaderBlockBytes, handler);
     } catch (const std::bad_alloc&) {
         error = ENOMEM;
     }
     ::close(fd);
-    if (error != 0) {
+    if (error != 0)
+        return databaseFailure(failure, "read", path, error);
+    return 1;
+}
+
+int readDatabase(TFailure* failure) {
+    freeAllRecords();
+    const unsigned threads = loaderThreads();
+    TChain chain;
+    const TLineRunHandler parse = [&chain, threads](const char* begin, const char* end) {
+        chain.append(parseRegion(begin, end, threads));
+    };
+    if (!readDatabaseLines(parse, 0, failure)) {
         // Nothing half-read stays: the caller must not save over the file.
         freeAllRecords();
-        return databaseFailure(failure, "read", path, error);
+        return 0;
     }
+    // Every record is selected, as selectAll would leave it.
+    recordList = chain.head;
+    selectedRecordList = recordList;
     return 1;
+}
+
+bool rawLineMakesRecord(const char* start, size_t& length) {
+    length = usedLength(start, length);
+    return makesRecord(start, length);
+}
+
+void readRecordKeys(const char* start, size_t length, TRecordKeys& keys) {
+    parseKeys<TScrambled>(start, start + length, keys);
+}
+
+void readRawRecord(const char* start, size_t length, rec* r) {
+    r->next = nullptr;
+    r->nextSelected = nullptr;
+    parseFields<TScrambled>(start, start + length, r);
+}
+
+unsigned parserThreads() {
+    return loaderThreads();
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 inline constexpr const char* kDatabaseFileName = "data.tbk";
 
@@ -32,6 +33,39 @@ int readDatabase(TFailure* failure = nullptr);
 // processor, at most 8) and how large the blocks are in which it is read (0:
 // 16 MB). The result is the same with any values.
 void setLoaderThreads(unsigned threads, size_t blockBytes = 0);
+
+// The raw lines of "data.tbk", still scrambled, as readDatabase splits
+// them: handed over in runs, each line of a run ended by a line feed but
+// perhaps the last, up to the first end-of-file byte 1Ah; of a line longer
+// than the reader accepts at least its first kMaxLineLength + 2 bytes.
+using TLineRunHandler = std::function<void(const char* begin, const char* end)>;
+
+// Reads the file in blocks of blockBytes (0: as the loader does) and hands
+// its lines to handler in file order. Returns 1, also when there is no
+// file (no lines then); 0 with the failure readDatabase gives when the file
+// cannot be read, or when the handler throws std::bad_alloc.
+int readDatabaseLines(const TLineRunHandler& handler, size_t blockBytes = 0,
+                      TFailure* failure = nullptr);
+
+// Whether a raw line of a run (length bytes, without its line feed) makes
+// a record; length becomes what the loader reads of it.
+bool rawLineMakesRecord(const char* start, size_t& length);
+
+// The fields of a raw line that a search tests first, read as the loader
+// reads them into a record.
+struct TRecordKeys {
+    int16_t businessType;
+    int16_t state;
+    int32_t musicTypes;
+};
+void readRecordKeys(const char* start, size_t length, TRecordKeys& keys);
+
+// Parses a raw line that makes a record into r, as the loader does; both
+// links become none and the region is that of the scheme in force.
+void readRawRecord(const char* start, size_t length, rec* r);
+
+// How many threads the loader parses a large file with (setLoaderThreads).
+unsigned parserThreads();
 
 // Parses one unscrambled line into a new record whose next is none.
 rec* readRecord(const char* line);

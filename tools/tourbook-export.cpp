@@ -7,6 +7,7 @@
 #include "datastore/referencetables.h"
 #include "search/savedsearch.h"
 #include "search/searchparameters.h"
+#include "search/streamsearch.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -202,12 +203,14 @@ int main(int argc, char** argv) {
         say(tableMessage(failure));
         return kExitDataFiles;
     }
-    if (!readDatabase(&failure)) {
-        std::fprintf(stderr, "tourbook-export: %s\n", failure.describe().c_str());
-        return 1;
-    }
     initializeSearchParameters();
-    const int32_t copied = loadSearchParameters(searchPath, &failure);
+    // The search is known before any record is read, so the database is
+    // streamed through its first stages instead of loaded whole.
+    const int32_t copied = streamSavedSearch(searchPath, &failure);
+    if (copied == kSearchDatabaseFailed) {
+        std::fprintf(stderr, "tourbook-export: %s\n", failure.describe().c_str());
+        return kExitDataFiles;
+    }
     if (copied == kSearchTablesFailed) {
         // The tables of the other scheme, before the export or when going
         // back after it.

@@ -1,0 +1,301 @@
+// The streamed run of a saved search against the whole-list run (loading
+// the database, then loadSearchParameters): the same text, count, message
+// and failure for the shipped samples, a table of searches over a small
+// database with malformed lines, and a generated database large enough to
+// be scanned on several threads.
+#include "datastore/database.h"
+#include "datastore/datafiles.h"
+#include "datastore/referencetables.h"
+#include "search/savedsearch.h"
+#include "search/searchparameters.h"
+#include "search/streamsearch.h"
+#include "support/fixture.h"
+#include "support/recordinghost.h"
+#include "tools/gendata.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TOutcome {
+    int32_t result = 0;
+    std::string clipboard;
+    int clipboardWrites = 0;
+    std::vector<std::string> messages;
+    std::string failure;
+    int16_t scheme = 0;
+};
+
+void expectSame(const TOutcome& whole, const TOutcome& streamed) {
+    EXPECT_EQ(streamed.result, whole.result);
+    EXPECT_EQ(streamed.clipboard, whole.clipboard);
+    EXPECT_EQ(streamed.clipboardWrites, whole.clipboardWrites);
+    EXPECT_EQ(streamed.messages, whole.messages);
+    EXPECT_EQ(streamed.failure, whole.failure);
+    EXPECT_EQ(streamed.scheme, whole.scheme);
+}
+
+// The tables of scheme 0, as the runner finds them at start-up.
+void startUp() {
+    freeAllRecords();
+    regionsToUse = 0;
+    TFailure failure;
+    if (!loadReferenceTables(&failure))
+        ADD_FAILURE() << failure.describe();
+}
+
+TOutcome finish(TRecordingHost& host, int32_t result, const TFailure& failure) {
+    TOutcome o;
+    o.result = result;
+    o.clipboard = host.clipboard;
+    o.clipboardWrites = host.clipboardWrites;
+    for (const TShownMessage& m : host.messages)
+        o.messages.push_back(m.text);
+    if (result < 0)
+        o.failure = failure.text();
+    o.scheme = regionsToUse;
+    return o;
+}
+
+TOutcome wholeList(const std::string& search) {
+    startUp();
+    TRecordingHost host;
+    TFailure failure;
+    if (!readDatabase(&failure))
+        return finish(host, kSearchDatabaseFailed, failure);
+    initializeSearchParameters();
+    return finish(host, loadSearchParameters(search.c_str(), &failure), failure);
+}
+
+TOutcome streamed(const std::string& search) {
+    startUp();
+    TRecordingHost host;
+    TFailure failure;
+    initializeSearchParameters();
+    return finish(host, streamSavedSearch(search.c_str(), &failure), failure);
+}
+
+void expectSameRun(const std::string& search) {
+    SCOPED_TRACE(search);
+    expectSame(wholeList(search), streamed(search));
+}
+
+struct TSearch {
+    const char* name;
+    int scheme;
+    int flags;
+    std::vector<int> types;
+    long music;
+    std::vector<int> states;
+    std::vector<int> regions;
+    std::vector<std::string> cities;
+    std::vector<std::string> names;
+    int include = 0x1F;
+    const char* delimiters = "cnts";
+};
+
+std::string flagLine(const std::vector<int>& chosen, int size) {
+    std::string line;
+    for (int i = 0; i < size; ++i) {
+        bool on = false;
+        for (int c : chosen)
+            on = on || c == i;
+        line += on ? "1 " : "0 ";
+    }
+    return line + "\r\n";
+}
+
+std::string searchText(const TSearch& s) {
+    std::string t = std::to_string(s.scheme) + "\r\n" + std::to_string(s.flags) + "\r\n" +
+                    std::to_string(s.include) + "\r\n";
+    for (int k = 0; k < 4; ++k)
+        t += std::string(1, s.delimiters[k]) + "\r\n";
+    t += flagLine(s.types, kMaxBusinessTypes) + std::to_string(s.music) + "\r\n";
+    if (s.flags & kStageName) {
+        for (const std::string& v : s.names)
+            t += v + "\r\n";
+        t += "\r\n";
+    }
+    if (s.flags & kStageCity) {
+        for (const std::string& v : s.cities)
+            t += v + "\r\n";
+        t += "\r\n";
+    }
+    if (s.flags & kStageState)
+        t += flagLine(s.states, kNumStates);
+    if (s.flags & kStageRegion)
+        t += flagLine(s.regions, kMaxRegions);
+    return t;
+}
+
+// Small records of every kind the filters tell apart, and lines that break
+// the format.
+std::vector<std::string> smallDatabase() {
+    const char* const cities[] = {"Dover", "Laramie", "dover", "Dover ", ""};
+    const char* const names[] = {"Blue Room", "Red Hall", "Green Bar", "blue room"};
+    const int types[] = {-1, 0, 1, 2, 3, 4, 7, 25};
+    std::vector<std::string> lines;
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFF;
+    };
+    for (int i = 0; i < 300; ++i) {
+        const int state = static_cast<int>(next() % 53) - 1; // -1 to 51
+        lines.push_back(std::to_string(types[next() % 8]) + "*" + names[next() % 4] + "*" +
+                        std::to_string(i) + " Main St**" + cities[next() % 5] + "*" +
+                        std::to_string(state) + "*1990" + std::to_string(i % 10) +
+                        "*302*555*0101*" + (i % 3 ? "" : "212*555*0199") + "**Ann " +
+                        std::to_string(i) + "*" + std::to_string(next() % 64) + "*");
+    }
+    lines[7] = "garbage";
+    lines[19] = "3*Short Name*1 Road";
+    lines[23] = "x*N*a*b*Dover* 7x*z*1*2*3*4*5*6*who* 12q*";
+    lines[31] = "2*N*a*b*Dover*3*z*1*2*3*4*5*6*who*-2147483647*";
+    lines[40] = "1*Star*Name*With*Extra*Separators*3*z***********1*";
+    return lines;
+}
+
+class StreamSearchTest : public ::testing::Test {
+  protected:
+    void SetUp() override { dir_.writeDatabase(smallDatabase()); }
+
+    std::string search(const TSearch& s) const {
+        dir_.write("s.tbs", searchText(s));
+        return dir_.file("s.tbs");
+    }
+
+    TDataDir dir_;
+};
+
+const TSearch kSearches[] = {
+    {"no stage", 0, 0, {}, 0, {}, {}, {}, {}},
+    {"types alone", 0, 0x01, {1, 3}, 0, {}, {}, {}, {}},
+    {"music alone", 0, 0x02, {}, 0x05, {}, {}, {}, {}},
+    {"region alone", 0, 0x04, {}, 0, {}, {1}, {}, {}},
+    {"region alone, other scheme", 1, 0x04, {}, 0, {}, {2}, {}, {}},
+    {"state alone", 0, 0x08, {}, 0, {3, 7, 50}, {}, {}, {}},
+    {"city alone", 0, 0x10, {}, 0, {}, {}, {"Dover", "Laramie"}, {}},
+    {"name alone", 0, 0x20, {}, 0, {}, {}, {}, {"Blue Room"}},
+    {"every stage: the name stage counts",
+     0,
+     0x3F,
+     {1, 2},
+     0x0F,
+     {3},
+     {1},
+     {"Dover"},
+     {"Red Hall", "Green Bar"}},
+    {"types, music, state", 0, 0x0B, {0, 2, 4}, 0x30, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {}, {}, {}},
+    {"types, music, region, other scheme", 1, 0x07, {1, 2}, 0x03, {}, {0, 1}, {}, {}},
+    {"types, music, city", 0, 0x13, {1}, 0x3F, {}, {}, {"Laramie"}, {}, 0x11, "tttt"},
+    {"keeps one record", 0, 0x20, {}, 0, {}, {}, {}, {"Star"}},
+    {"keeps all", 0, 0x03, {0, 1, 2, 3, 4}, -1, {}, {}, {}, {}},
+    {"no type chosen: the stage finds nothing", 0, 0x09, {}, 0, {5}, {}, {}, {}},
+    {"music finds nothing after the types", 0, 0x0B, {2}, 0x40, {5, 6}, {}, {}, {}},
+    {"state finds nothing", 0, 0x0B, {2}, 0x01, {51}, {}, {}, {}},
+    {"every stage finds nothing", 1, 0x07, {}, 0, {}, {}, {}, {}},
+    {"city finds nothing", 0, 0x13, {1}, 0x01, {}, {}, {"Nowhere"}, {}},
+    {"no field included", 0, 0x01, {2}, 0, {}, {}, {}, {}, 0, "cccc"},
+    {"unknown delimiter codes", 0, 0x02, {}, 0x02, {}, {}, {}, {}, 0x1F, "x\1?n"},
+};
+
+TEST_F(StreamSearchTest, SameTextCountAndMessageAsTheWholeList) {
+    for (const TSearch& s : kSearches) {
+        SCOPED_TRACE(s.name);
+        expectSameRun(search(s));
+    }
+}
+
+TEST_F(StreamSearchTest, SameOnEmptyAndMissingDatabases) {
+    const TSearch s = kSearches[9];
+    dir_.write("data.tbk", "");
+    expectSameRun(search(s));
+    dir_.write("data.tbk", "\r\n\r\n");
+    expectSameRun(search(s));
+    dir_.remove("data.tbk");
+    const TOutcome o = streamed(search(s));
+    EXPECT_EQ(o.result, 0);
+    EXPECT_EQ(o.messages, std::vector<std::string>{"Copied 0 records to clipboard"});
+    expectSameRun(search(s));
+}
+
+TEST_F(StreamSearchTest, FailuresComeInTheSameOrder) {
+    const std::string missing = dir_.file("missing.tbs");
+    // The search file cannot be read.
+    expectSameRun(missing);
+    EXPECT_EQ(streamed(missing).result, -1);
+
+    // The other scheme's tables are missing.
+    const std::string other = search(kSearches[4]);
+    dir_.remove("naca_sts.tbk");
+    expectSameRun(other);
+    EXPECT_EQ(streamed(other).result, kSearchTablesFailed);
+
+    // The database cannot be read: its failure comes first.
+    dir_.remove("data.tbk");
+    ASSERT_EQ(mkdir(dir_.file("data.tbk").c_str(), 0755), 0);
+    for (const std::string& s : {missing, other, search(kSearches[1])}) {
+        expectSameRun(s);
+        EXPECT_EQ(streamed(s).result, kSearchDatabaseFailed);
+    }
+    rmdir(dir_.file("data.tbk").c_str());
+}
+
+// The shipped data files and sample searches.
+class ShippedStreamSearchTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name :
+             {"types.tbk", "regions.tbk", "states.tbk", "naca_rgs.tbk", "naca_sts.tbk"})
+            fs::copy_file(std::string(TOURBOOK_SOURCE_DIR) + "/data/" + name, dir_.file(name),
+                          fs::copy_options::overwrite_existing);
+    }
+
+    static std::vector<std::string> samples() {
+        std::vector<std::string> paths;
+        for (const auto& entry :
+             fs::directory_iterator(std::string(TOURBOOK_SOURCE_DIR) + "/data/samples"))
+            paths.push_back(entry.path().string());
+        return paths;
+    }
+
+    TDataDir dir_;
+};
+
+TEST_F(ShippedStreamSearchTest, SamplesOnTheShippedDatabase) {
+    fs::copy_file(std::string(TOURBOOK_SOURCE_DIR) + "/data/data.tbk", dir_.file("data.tbk"));
+    ASSERT_FALSE(samples().empty());
+    for (const std::string& sample : samples())
+        expectSameRun(sample);
+}
+
+// Enough records that the lines are scanned on several threads.
+TEST_F(ShippedStreamSearchTest, SamplesAndSearchesOnAGeneratedDatabase) {
+    startUp();
+    gendata::generateDatabase(gendata::kDefaultSeed, 30000);
+    ASSERT_EQ(writeDatabase(), 1);
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        setLoaderThreads(threads);
+        for (const std::string& sample : samples())
+            expectSameRun(sample);
+        for (const TSearch& s : kSearches) {
+            SCOPED_TRACE(s.name);
+            dir_.write("s.tbs", searchText(s));
+            expectSameRun(dir_.file("s.tbs"));
+        }
+    }
+    setLoaderThreads(0);
+}
+
+} // namespace
