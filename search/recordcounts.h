@@ -1,0 +1,80 @@
+// How many of the selected records each choice of a search panel keeps:
+// for every panel a histogram of selectedRecordList keyed by the panel's
+// field, made in one pass over the chain, so that a panel shows beside each
+// entry the number of records that choosing it would keep.
+#pragma once
+
+#include "search/musictypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+// Counts by a small index: business type, music type bit, region or state.
+struct TIndexCounts {
+    // The selected records counted.
+    int32_t total = 0;
+    std::vector<int32_t> count;
+    // The count of an index, 0 outside the table.
+    int32_t of(int index) const {
+        return index >= 0 && static_cast<size_t>(index) < count.size() ? count[index] : 0;
+    }
+};
+
+// By business type index (kMaxBusinessTypes entries); a record whose type
+// is none or outside the table counts nowhere.
+TIndexCounts countByBusinessType();
+// By music type bit (kMusicTypeCount entries): a record counts once for
+// every type it has, as the music type filter keeps it for any of them.
+TIndexCounts countByMusicType();
+// By region of the scheme in force (kMaxRegions entries), as the region
+// filter reads a record's region; regions from numRegions on count nowhere.
+TIndexCounts countByRegion();
+// By state index (kNumStates entries).
+TIndexCounts countByState();
+
+// Counts by text: the cities or the names of the selected records,
+// compared exactly and with case, as the city and name lists and their
+// filters compare them. The texts are those of the records and are valid
+// until the records change.
+class TTextCounts {
+  public:
+    // The records with exactly this text, 0 when none has it.
+    int32_t of(std::string_view text) const;
+    // The distinct texts counted.
+    size_t distinct() const { return distinct_; }
+    int32_t total() const { return total_; }
+    // Calls f(text, count) once for each distinct text, in no order.
+    template <class F> void forEach(F f) const {
+        for (const std::vector<TSlot>& part : parts_) {
+            for (const TSlot& s : part) {
+                if (s.text)
+                    f(std::string_view(s.text, strnlen(s.text, width_)), s.count);
+            }
+        }
+    }
+
+    // A text of a record (its length is found again where it is needed,
+    // which keeps a slot at 16 bytes), its hash and its count.
+    struct TSlot {
+        const char* text = nullptr;
+        uint32_t hash = 0;
+        int32_t count = 0;
+    };
+    // Built by countByCity and countByName.
+    static TTextCounts build(size_t fieldOffset, size_t width);
+
+  private:
+    // The texts are spread over parts by their hash, each an open
+    // addressing table whose size is a power of two.
+    std::vector<std::vector<TSlot>> parts_;
+    unsigned partShift_ = 32;
+    size_t width_ = 0;
+    size_t distinct_ = 0;
+    int32_t total_ = 0;
+};
+
+TTextCounts countByCity();
+TTextCounts countByName();

@@ -1,0 +1,252 @@
+// The counts beside each choice of the search panels, checked against
+// running the panel's filter once per choice on generated records.
+#include "search/recordcounts.h"
+
+#include "datastore/record.h"
+#include "datastore/referencetables.h"
+#include "search/searchparameters.h"
+#include "support/fixture.h"
+#include "tools/gendata.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+const std::string kShipped = std::string(TOURBOOK_SOURCE_DIR) + "/data";
+
+std::string shippedFile(const char* name) {
+    std::ifstream in(kShipped + "/" + name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The selected chain, to be put back after a filter narrowed it.
+std::vector<rec*> chain() {
+    std::vector<rec*> v;
+    for (rec* r = selectedRecordList; r; r = r->nextSelected)
+        v.push_back(r);
+    return v;
+}
+
+void restore(const std::vector<rec*>& v) {
+    selectedRecordList = v.empty() ? nullptr : v.front();
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i]->nextSelected = i + 1 < v.size() ? v[i + 1] : nullptr;
+}
+
+// The number of records a filter keeps of the chain; the chain stays.
+int32_t kept(const std::function<int32_t()>& filter) {
+    const std::vector<rec*> before = chain();
+    const int32_t left = filter();
+    restore(before);
+    return left;
+}
+
+n* single(const char* value) {
+    n* head = nullptr;
+    appendNode(&head, nullptr, value);
+    return head;
+}
+
+int32_t keptByText(const char* text, bool city) {
+    n* list = single(text);
+    const int32_t left = kept([&] { return city ? filterByCity(list) : filterByName(list); });
+    freeNameList(list);
+    return left;
+}
+
+// Every panel's counts against its filter run once per choice.
+void expectCountsMatchFilters() {
+    const int32_t selected = countSelectedRecords();
+    const TIndexCounts types = countByBusinessType();
+    EXPECT_EQ(types.total, selected);
+    for (int t = 0; t < numBusinessTypes; ++t) {
+        int16_t table[kMaxBusinessTypes] = {};
+        table[t] = 1;
+        EXPECT_EQ(types.of(t), kept([&] { return filterByType(table); })) << "type " << t;
+    }
+    const TIndexCounts music = countByMusicType();
+    for (int bit = 0; bit < kMusicTypeCount; ++bit)
+        EXPECT_EQ(music.of(bit), kept([&] { return filterByMusicType(1 << bit); }))
+            << musicTypeName(bit);
+    const TIndexCounts regionCounts = countByRegion();
+    for (int region = 0; region < numRegions; ++region) {
+        int16_t table[kMaxRegions] = {};
+        table[region] = 1;
+        EXPECT_EQ(regionCounts.of(region), kept([&] { return filterByRegion(table); }))
+            << regions[region];
+    }
+    const TIndexCounts stateCounts = countByState();
+    for (int state = 0; state < kNumStates; ++state) {
+        int16_t table[kNumStates] = {};
+        table[state] = 1;
+        EXPECT_EQ(stateCounts.of(state), kept([&] { return filterByState(table); }))
+            << states[state];
+    }
+    // The city and name lists: every entry the panel would offer.
+    const TTextCounts cities = countByCity();
+    const TTextCounts names = countByName();
+    EXPECT_EQ(cities.total(), selected);
+    EXPECT_EQ(names.total(), selected);
+    size_t cityEntries = 0;
+    cities.forEach([&](std::string_view city, int32_t count) {
+        ++cityEntries;
+        EXPECT_EQ(count, keptByText(std::string(city).c_str(), true)) << city;
+    });
+    EXPECT_EQ(cityEntries, cities.distinct());
+    int32_t namesSeen = 0;
+    for (const rec* r = selectedRecordList; r; r = r->nextSelected) {
+        // Checking every thirteenth name keeps the filter runs few.
+        if (++namesSeen % 13 == 0) {
+            EXPECT_EQ(names.of(r->name), keptByText(r->name, false)) << r->name;
+        }
+        EXPECT_GE(cities.of(r->city), 1);
+    }
+    EXPECT_EQ(cities.of("no such city"), 0);
+    EXPECT_EQ(names.of(""), 0);
+}
+
+class RecordCountsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name :
+             {"types.tbk", "regions.tbk", "states.tbk", "naca_rgs.tbk", "naca_sts.tbk"})
+            dir_.write(name, shippedFile(name));
+        ASSERT_EQ(loadReferenceTables(), 1);
+        gendata::generateDatabase(7, 3000);
+    }
+    TDataDir dir_;
+};
+
+struct TChainCase {
+    const char* name;
+    std::function<void()> narrow;
+};
+
+int16_t typeId(const char* name) {
+    return getBusinessTypeID(name);
+}
+
+} // namespace
+
+TEST_F(RecordCountsTest, EveryPanelCountsWhatItsFilterKeeps) {
+    const TChainCase cases[] = {
+        {"every record", [] {}},
+        {"clubs and radio stations",
+         [] {
+             int16_t table[kMaxBusinessTypes] = {};
+             table[typeId("Club")] = table[typeId("Radio Station")] = 1;
+             filterByType(table);
+         }},
+        {"types then music types",
+         [] {
+             int16_t table[kMaxBusinessTypes] = {};
+             table[typeId("Club")] = table[typeId("Promoter")] = 1;
+             filterByType(table);
+             filterByMusicType(gendata::kAltRock | gendata::kBlues);
+         }},
+        {"a few states",
+         [] {
+             int16_t table[kNumStates] = {};
+             for (const char* s : {"TN", "OH", "OR", "MA"})
+                 table[getStateIDAbbr(s)] = 1;
+             filterByState(table);
+         }},
+        {"one city in several states",
+         [] {
+             n* list = single("Springfield");
+             filterByCity(list);
+             freeNameList(list);
+         }},
+        {"the NACA scheme",
+         [] {
+             ASSERT_EQ(switchRegionScheme(1), 1);
+             int16_t table[kMaxRegions] = {1, 0, 1};
+             filterByRegion(table);
+         }},
+    };
+    for (const TChainCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        selectAll();
+        c.narrow();
+        ASSERT_GT(countSelectedRecords(), 0);
+        expectCountsMatchFilters();
+    }
+}
+
+TEST_F(RecordCountsTest, CountsAfterABackStepAreThoseOfTheEarlierStages) {
+    // Types, music types and states chosen; the city panel narrows, then
+    // its back step re-applies the earlier stages.
+    searchParameters.searchFlags = kStageTypes | kStageMusic | kStageState | kStageCity;
+    searchParameters.typeSelected[typeId("Club")] = 1;
+    searchParameters.typeSelected[typeId("Record Label")] = 1;
+    searchParameters.musicTypes = 0x1FFFF;
+    for (const char* s : {"CA", "NY", "IL"})
+        searchParameters.stateSelected[getStateIDAbbr(s)] = 1;
+    applySearchParameters(kStageTypes | kStageMusic | kStageState);
+    const TTextCounts before = countByCity();
+    const TIndexCounts statesBefore = countByState();
+    n* list = single("Chicago");
+    ASSERT_GT(filterByCity(list), 0);
+    freeNameList(list);
+    EXPECT_EQ(countByCity().distinct(), 1u);
+
+    applySearchParameters(searchParameters.searchFlags & 0xF);
+    const TTextCounts after = countByCity();
+    EXPECT_EQ(after.total(), before.total());
+    EXPECT_EQ(after.distinct(), before.distinct());
+    before.forEach([&](std::string_view city, int32_t count) { EXPECT_EQ(after.of(city), count); });
+    EXPECT_EQ(countByState().count, statesBefore.count);
+    expectCountsMatchFilters();
+}
+
+TEST(RecordCounts, EmptyChainAndTextsThatDifferOnlyInCase) {
+    TDataDir dir;
+    dir.writeDatabase({recordLine(0, "Alpha", "Springfield", 1, 0x10001),
+                       recordLine(1, "alpha", "SPRINGFIELD", -1, 0x7FFE0000),
+                       recordLine(9, "Alpha", "Springfield ", 50, 2)});
+    dir.load();
+    const TTextCounts cities = countByCity();
+    EXPECT_EQ(cities.distinct(), 3u);
+    EXPECT_EQ(cities.of("Springfield"), 1);
+    EXPECT_EQ(countByName().of("Alpha"), 2);
+    const TIndexCounts music = countByMusicType();
+    // Bits 17 to 31 name no type and count nowhere.
+    EXPECT_EQ(music.of(0), 1);
+    EXPECT_EQ(music.of(1), 1);
+    EXPECT_EQ(music.of(16), 1);
+    EXPECT_EQ(music.of(17), 0);
+    // Type 9 lies outside the five types of the table, state -1 nowhere.
+    EXPECT_EQ(countByBusinessType().of(9), 0);
+    EXPECT_EQ(countByState().of(50), 1);
+
+    freeAllRecords();
+    EXPECT_EQ(countByName().total(), 0);
+    EXPECT_EQ(countByName().of("Alpha"), 0);
+    EXPECT_EQ(countByState().total, 0);
+}
+
+TEST_F(RecordCountsTest, LargeChainCountsTheSameOnSeveralThreads) {
+    gendata::generateDatabase(11, 70000);
+    std::unordered_map<std::string, int32_t> names, cities;
+    for (const rec* r = selectedRecordList; r; r = r->nextSelected) {
+        ++names[r->name];
+        ++cities[r->city];
+    }
+    const TTextCounts nameCounts = countByName();
+    const TTextCounts cityCounts = countByCity();
+    EXPECT_EQ(nameCounts.distinct(), names.size());
+    EXPECT_EQ(cityCounts.distinct(), cities.size());
+    for (const auto& [name, count] : names)
+        ASSERT_EQ(nameCounts.of(name), count) << name;
+    for (const auto& [city, count] : cities)
+        ASSERT_EQ(cityCounts.of(city), count) << city;
+}
