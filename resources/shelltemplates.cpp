@@ -42,6 +42,8 @@ TOURBOOK_TEMPLATES(shell) {
                  10, 50, 105, 20, 0},
                 {kNoId, TControlKind::RightText, "Version 1.00", 60, 76, 55, 9, 0},
                 {IDOK, TControlKind::DefPushButton, "OK", 42, 95, 40, 14, kTabStop},
+                // The folder of the data files in use, filled in when the box opens.
+                {IDC_ABOUTDATAFOLDER, TControlKind::CentredText, "", 4, 112, 117, 9, 0},
             },
     });
 
@@ -74,17 +76,19 @@ TOURBOOK_TEMPLATES(shell) {
         .popups =
             {
                 {"&File",
-                 {{CM_NEWSEARCH, "&New Search"},
-                  {CM_OPENSAVEDSEARCH, "&Open Saved Search"},
-                  {CM_SAVESEARCH, "&Save Search"},
+                 {{CM_NEWSEARCH, "&New Search", "Ctrl+N"},
+                  {CM_OPENSAVEDSEARCH, "&Open Saved Search", "Ctrl+O"},
+                  {CM_SAVESEARCH, "&Save Search", "Ctrl+S"},
                   kMenuSeparator,
-                  {CM_QUIT, "E&xit"}}},
+                  {CM_QUIT, "E&xit", "Ctrl+Q"}}},
                 {"&Edit",
-                 {{CM_ADDITEMTODATABASE, "&Add/Change Database Items"},
+                 {{CM_ADDITEMTODATABASE, "&Add/Change Database Items", "Ctrl+E"},
                   kMenuSeparator,
                   {CM_OPTIONS, "&Options..."}}},
                 {"&Help",
-                 {{CM_HELP, "&Help"}, kMenuSeparator, {CM_ABOUTTOURBOOK, "&About Tourbook..."}},
+                 {{CM_HELP, "&Help", "F1"},
+                  kMenuSeparator,
+                  {CM_ABOUTTOURBOOK, "&About Tourbook..."}},
                  true},
             },
     });

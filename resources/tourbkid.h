@@ -21,6 +21,8 @@ inline constexpr int IDC_LOGOPICTURE = 201;
 inline constexpr int IDC_ABOUTFRAME1 = 101;
 inline constexpr int IDC_ABOUTFRAME2 = 102;
 inline constexpr int IDC_ABOUTBANNER = 202;
+// Below the OK button: the folder of the data files in use.
+inline constexpr int IDC_ABOUTDATAFOLDER = 103;
 
 // Options panel "TBOptionsPanel": the two scheme buttons, the shaded band
 // behind the heading and the shaded frame around the buttons; its OK button

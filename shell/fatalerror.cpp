@@ -1,8 +1,15 @@
 #include "shell/fatalerror.h"
 
+#include "base/charset.h"
 #include "base/host.h"
 
+#include <cstdio>
+
 void endProgramWith(const TFailure& failure) {
+    // Standard error too: a program started from a terminal or a script
+    // leaves the reason where its output is read.
+    std::fprintf(stderr, "tourbook: %s\n", windowsToUtf8(failure.text().c_str()).c_str());
+    std::fflush(stderr);
     alertSound(TSound::Asterisk);
     messageBox(failure.text().c_str(), TMessageStyle::ExclamationOk);
     exitProgram(1);

@@ -4,7 +4,6 @@
 
 #include "base/failure.h"
 
-// Plays the asterisk sound, shows the failure's message with the
-// exclamation icon and, once it is dismissed, ends the program with exit
-// status 1.
+// Writes the message to standard error, plays the asterisk sound, shows the failure's message with
+// the exclamation icon and, once it is dismissed, ends the program with exit status 1.
 [[noreturn]] void endProgramWith(const TFailure& failure);

@@ -4,19 +4,26 @@
 #include "base/charset.h"
 #include "base/host.h"
 #include "datastore/database.h"
+#include "datastore/datafiles.h"
+#include "datastore/record.h"
 #include "datastore/recordedit.h"
 #include "datastore/referencetables.h"
 #include "platform/qt/help.h"
+#include "resources/wizardids.h"
 #include "search/savedsearch.h"
 #include "search/searchparameters.h"
 #include "shell/fatalerror.h"
 #include "shell/options.h"
+#include "shell/statusline.h"
 
 #include "editor/databasesave.h"
 #include "editor/editpanel.h"
 #include "wizard/typespanel.h"
 
 #include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QSettings>
 #include <QWidget>
 
 #include <cstring>
@@ -38,6 +45,26 @@ std::string pathFromDialog(const char* text) {
     return windowsToUtf8(text);
 }
 
+// The folder the data files are read from and written to.
+std::string dataFolderInUse() {
+    if (!dataDirectory().empty())
+        return dataDirectory();
+    char cwd[kPathBufferSize];
+    return getcwd(cwd, sizeof cwd) ? cwd : ".";
+}
+
+int countRecords(rec* first, rec* rec::*link) {
+    int count = 0;
+    for (rec* r = first; r; r = r->*link)
+        ++count;
+    return count;
+}
+
+// The program's settings, in the desktop's config folder.
+QSettings programSettings() {
+    return QSettings(QStringLiteral("Tourbook"), QStringLiteral("Tourbook"));
+}
+
 } // namespace
 
 // Closing the main window through the window system asks about unsaved
@@ -51,6 +78,8 @@ class TMainWindow::TCloseGuard : public QObject {
             event->ignore();
             return true;
         }
+        if (event->type() == QEvent::Close)
+            window_.rememberPlace();
         return QObject::eventFilter(watched, event);
     }
 
@@ -111,6 +140,24 @@ void TMainWindow::SetupWindow() {
     if (!loaded)
         endProgramWith(failure);
     initializeSearchParameters();
+    statusLine_ = std::make_unique<TStatusLine>(widget());
+    showTotals();
+    restorePlace();
+}
+
+void TMainWindow::showTotals() {
+    statusLine_->showTotals(countRecords(recordList, &rec::next), dataFolderInUse(), regionsToUse);
+}
+
+void TMainWindow::rememberPlace() {
+    programSettings().setValue(QStringLiteral("MainWindow/geometry"), widget()->saveGeometry());
+}
+
+void TMainWindow::restorePlace() {
+    const QByteArray geometry =
+        programSettings().value(QStringLiteral("MainWindow/geometry")).toByteArray();
+    if (!geometry.isEmpty())
+        widget()->restoreGeometry(geometry);
 }
 
 void TMainWindow::setupOFN() {
@@ -133,7 +180,9 @@ void TMainWindow::setupOFN() {
 }
 
 void TMainWindow::NEWSEARCH(TMessage&) {
-    ExecDialog(new TTypesPanelDlg(this, kTypesPanelResource));
+    // A finished search exported the records it left selected.
+    if (ExecDialog(new TTypesPanelDlg(this, kTypesPanelResource)) == kSearchFinished)
+        statusLine_->showCopied(countRecords(selectedRecordList, &rec::nextSelected));
 }
 
 void TMainWindow::OPENSAVEDSEARCH(TMessage&) {
@@ -141,14 +190,20 @@ void TMainWindow::OPENSAVEDSEARCH(TMessage&) {
     ofn.title = "Open Saved Search";
     if (!GetOpenFileName(ofn))
         return;
+    runSavedSearch(pathFromDialog(szPath));
+}
+
+void TMainWindow::runSavedSearch(const std::string& path) {
     TFailure failure;
-    const int32_t copied = loadSearchParameters(pathFromDialog(szPath).c_str(), &failure);
+    const int32_t copied = loadSearchParameters(path.c_str(), &failure);
     if (copied == kSearchTablesFailed)
         endProgramWith(failure);
     if (copied < 0) {
         alertSound(TSound::Asterisk);
         messageBox("Could not open the saved search file.", TMessageStyle::ExclamationOk);
     }
+    statusLine_->showCopied(copied);
+    showTotals();
 }
 
 void TMainWindow::SAVESEARCH(TMessage&) {
@@ -174,6 +229,7 @@ void TMainWindow::SAVESEARCH(TMessage&) {
 void TMainWindow::QUIT(TMessage&) {
     if (!mayLeaveWithChanges())
         return;
+    rememberPlace();
     exitProgram(0);
 }
 
@@ -192,10 +248,12 @@ bool TMainWindow::mayLeaveWithChanges() {
 
 void TMainWindow::ADDITEMTODATABASE(TMessage&) {
     ExecDialog(new TEditPanelDlg(this, kEditPanelResource));
+    showTotals();
 }
 
 void TMainWindow::OpenOptionsPanel(TMessage&) {
     ExecDialog(new TOptionsPanelDlg(this, kOptionsResource));
+    showTotals();
 }
 
 void TMainWindow::HELP(TMessage&) {
@@ -203,7 +261,17 @@ void TMainWindow::HELP(TMessage&) {
 }
 
 void TMainWindow::ABOUTTOURBOOK(TMessage&) {
-    ExecDialog(new TDialog(this, kAboutResource));
+    auto* about = new TDialog(this, kAboutResource);
+    about->Create();
+    // The folder in use, under the box's own texts; a long one is cut in
+    // the middle and shown whole as the tool tip.
+    auto* folder = static_cast<QLabel*>(about->controlWidget(IDC_ABOUTDATAFOLDER));
+    const QString text = QString::fromStdString(TStatusLine::folderText(dataFolderInUse()));
+    folder->setText(
+        QFontMetrics(folder->font()).elidedText(text, Qt::ElideMiddle, folder->width()));
+    folder->setToolTip(text);
+    folder->setAccessibleName(text);
+    ExecDialog(about);
 }
 
 void TMainWindow::TMainWindow201(TMessage&) {}

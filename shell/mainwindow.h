@@ -9,6 +9,9 @@
 #include "resources/tourbkid.h"
 
 #include <memory>
+#include <string>
+
+class TStatusLine;
 
 // File-dialog buffers. Paths on this system can be far longer than a name,
 // so the path buffer holds the longest path the system accepts.
@@ -44,12 +47,24 @@ class TMainWindow : public TDialog {
     // The picture: clicking it does nothing.
     void TMainWindow201(TMessage& msg);
 
+    // Runs the saved search at path as "Open Saved Search" does once a file
+    // is chosen: the search goes to the clipboard, or the message says why.
+    void runSavedSearch(const std::string& path);
+    // The status line below the picture.
+    const TStatusLine& statusLine() const { return *statusLine_; }
+
     // The record the last file dialog was given (tests read its settings).
     const TOpenFileName& fileDialogRecord() const { return ofn; }
 
   private:
     class TCloseGuard;
     std::unique_ptr<TCloseGuard> closeGuard_;
+    std::unique_ptr<TStatusLine> statusLine_;
+    // Shows the records, the data folder and the scheme in use.
+    void showTotals();
+    // The window's place and size, kept for the next start.
+    void rememberPlace();
+    void restorePlace();
     TOpenFileName ofn;
     char szPath[kPathBufferSize] = {};
     char szFileTitle[kNameBufferSize] = {};

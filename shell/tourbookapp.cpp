@@ -4,8 +4,15 @@
 #include "resources/tourbkid.h"
 #include "shell/mainwindow.h"
 
+#include <QTimer>
+
 Ttourbook::~Ttourbook() = default;
 
 void Ttourbook::InitMainWindow() {
-    MainWindow = new TMainWindow(nullptr, kMainWindowResource);
+    auto* window = new TMainWindow(nullptr, kMainWindowResource);
+    MainWindow = window;
+    if (!startSearch_.empty()) {
+        // Once the run has shown the window, with the database loaded.
+        QTimer::singleShot(0, [window, path = startSearch_] { window->runSavedSearch(path); });
+    }
 }

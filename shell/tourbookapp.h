@@ -3,6 +3,8 @@
 
 #include "platform/qt/application.h"
 
+#include <string>
+
 class Ttourbook : public TApplication {
   public:
     explicit Ttourbook(const char* name) : TApplication(name) {}
@@ -10,4 +12,11 @@ class Ttourbook : public TApplication {
 
     // The main window: a TMainWindow without parent on "LogoPanel".
     void InitMainWindow() override;
+
+    // A saved search that runs as soon as the main window is shown; empty
+    // for none.
+    void setStartSearch(const std::string& path) { startSearch_ = path; }
+
+  private:
+    std::string startSearch_;
 };

@@ -4,6 +4,7 @@
 #include "platform/qt/dialogtemplate.h"
 #include "platform/qt/qttext.h"
 
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -17,6 +18,9 @@ void addItem(QMenu* menu, const TMenuItemTemplate& item, QWidget* window,
     }
     QAction* action = menu->addAction(toQt(item.text));
     action->setData(item.id);
+    if (item.shortcut) {
+        action->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut)));
+    }
     const int id = item.id;
     QObject::connect(action, &QAction::triggered, window, [command, id] { command(id); });
 }

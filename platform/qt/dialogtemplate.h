@@ -84,6 +84,9 @@ struct TDialogTemplate {
 struct TMenuItemTemplate {
     int id;
     const char* text;
+    // The item's keyboard shortcut in Qt's portable form ("Ctrl+N", "F1"),
+    // shown beside its text; null for none.
+    const char* shortcut = nullptr;
 };
 inline const TMenuItemTemplate kMenuSeparator{0, nullptr};
 

@@ -1,0 +1,40 @@
+// The status line below the main window's picture: how many records are
+// loaded, the folder of the data files and the region scheme in use, and
+// after a search how many records went to the clipboard.
+#pragma once
+
+#include <string>
+
+class QLabel;
+class QStatusBar;
+class QWidget;
+
+class TStatusLine {
+  public:
+    // Adds the line at the bottom of window, under its client area, and
+    // grows the window by its height.
+    explicit TStatusLine(QWidget* window);
+
+    // The standing part: records loaded, data folder, region scheme
+    // (0 the program's own, 1 NACA's).
+    void showTotals(int records, const std::string& folder, int scheme);
+    // The part that follows a search; a negative count clears it.
+    void showCopied(int count);
+
+    // The whole text, as a person reads it: one part a line.
+    std::string text() const;
+
+    // The texts of the parts, for the tests and the status line itself.
+    static std::string recordsText(int records);
+    static std::string folderText(const std::string& folder);
+    static std::string schemeText(int scheme);
+    static std::string copiedText(int count);
+
+  private:
+    void refresh();
+    QStatusBar* bar_;
+    QLabel* label_;
+    std::string totals_;
+    std::string folder_;
+    std::string copied_;
+};
