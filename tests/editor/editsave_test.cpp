@@ -307,7 +307,6 @@ TEST_F(TEditTest, ExitAnsweredCancelStaysAndYesWritesThenEnds) {
     EXPECT_TRUE(driver.runScript([&] { driver.view(*main).menu(CM_QUIT); }));
     EXPECT_TRUE(main->widget()->isVisible());
     EXPECT_EQ(fileLines()[1].find("*Exit City*"), std::string::npos);
-    GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(
         {
             driver.answerMessage(IDYES);
