@@ -7,6 +7,7 @@
 #include "datastore/recordedit.h"
 #include "editor/editpanel.h"
 #include "resources/tourbkid.h"
+#include "resources/wizardids.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -24,11 +25,11 @@ ino_t inodeOf(const std::string& path) {
 // boxes given, through the music types panel.
 void setMusic(TPanelDriver& driver, TPanelView& p, const std::vector<int>& boxes) {
     driver.onPanel("MusicTypesPanel", [boxes](TPanelView& m) {
-        m.click(202); // Deselect All
-        m.tick(117, false);
+        m.click(kDeselectAllTypesButton);
+        m.tick(kUnknownBox, false);
         for (int box : boxes)
             m.tick(box);
-        m.click(1);
+        m.click(IDOK);
     });
     p.click(kEditMusicTypesButton);
 }
@@ -312,11 +313,11 @@ TEST_F(TEditTest, MusicTypesChosenOnTheirPanelAreSavedWithTheRecord) {
     EXPECT_TRUE(edit([this](TPanelView& p) {
         p.type(kEditName, "Blue D");
         driver.onPanel("MusicTypesPanel", [](TPanelView& m) {
-            EXPECT_TRUE(m.isChecked(101));
-            EXPECT_TRUE(m.isChecked(102));
-            EXPECT_FALSE(m.isChecked(117));
-            m.tick(117);
-            m.click(1);
+            EXPECT_TRUE(m.isChecked(kPopBox));
+            EXPECT_TRUE(m.isChecked(kAltRockBox));
+            EXPECT_FALSE(m.isChecked(kUnknownBox));
+            m.tick(kUnknownBox);
+            m.click(IDOK);
         });
         p.click(kEditMusicTypesButton);
         EXPECT_EQ(editPanel(p).musicTypes(), 0x10003);
@@ -356,7 +357,7 @@ TEST_F(TEditTest, ANewRecordIsCheckedForTypeThenMusicThenState) {
             p.type(kEditBusinessType, c.type);
             p.type(kEditState, c.state);
             if (c.music)
-                setMusic(driver, p, {101});
+                setMusic(driver, p, {kPopBox});
             p.click(kEditSaveButton);
             if (c.message[0]) {
                 // Refused: the panel keeps what was typed.
@@ -525,7 +526,7 @@ TEST_F(TEditTest, TheFirstRecordOfAnEmptyDatabaseBecomesItsHead) {
         p.type(kEditName, "First Club");
         EXPECT_EQ(buttons(p), "---");
         p.replaceText(kEditBusinessType, "Club");
-        setMusic(driver, p, {101});
+        setMusic(driver, p, {kPopBox});
         p.click(kEditCloseButton);
     }));
     EXPECT_EQ(listNames(), TStrings{"First Club"});
@@ -538,7 +539,7 @@ TEST_F(TEditTest, SaveAfterNewWithoutANameStoresNothing) {
         p.click(kEditNewButton);
         p.type(kEditCity, "Troy");
         p.type(kEditBusinessType, "Club");
-        setMusic(driver, p, {101});
+        setMusic(driver, p, {kPopBox});
         p.click(kEditSaveButton);
         EXPECT_EQ(p.text(kEditCity), "");
         EXPECT_FALSE(editPanel(p).inNewRecordMode());
