@@ -198,3 +198,15 @@ int32_t copySelectedDataToClipboard() {
     std::free(block);
     return count;
 }
+
+std::string phoneText(const char* area, const char* prefix, const char* number) {
+    // Parts longer than a record holds are cut, so the text fits its room.
+    char parts[3][5];
+    copyField(parts[0], 4, area);
+    copyField(parts[1], 4, prefix);
+    copyField(parts[2], 5, number);
+    char buffer[16];
+    int32_t position = 0;
+    appendPhone(buffer, position, parts[0], parts[1], parts[2]);
+    return std::string(buffer, static_cast<size_t>(position));
+}

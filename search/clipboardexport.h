@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Include flags.
 enum : int16_t {
@@ -30,3 +31,7 @@ void addDelimiter(char code, char* buffer, int32_t& position);
 // Builds the export text of the selection (without the final NUL) into a
 // buffer of at least getSizeOfClipboardData() bytes; returns its length.
 int32_t buildExportText(char* buffer, int32_t* count);
+
+// The phone or fax text of its three parts as the export writes it:
+// "(615) 555-0123", "555-0123", or nothing without area code and exchange.
+std::string phoneText(const char* area, const char* prefix, const char* number);

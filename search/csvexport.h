@@ -1,0 +1,32 @@
+// The selected records as a CSV file (RFC 4180): a header row, one row
+// per record, fields quoted where they need it, CR LF line ends, UTF-8.
+// One column per record field of the field groups included, so that a
+// spreadsheet gets every part of the address in a cell of its own.
+#pragma once
+
+#include "base/failure.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The columns for include flags, as the file formats name the fields:
+// "name"; "address 1", "address 2", "city", "state" (its abbreviation),
+// "ZIP"; "phone"; "fax"; "contact". With types, "business type" and
+// "music types" follow (the type's name and the music types' names
+// separated by semicolons), so that the file can be imported again whole.
+std::vector<std::string> csvColumns(int16_t includeFlags, bool withTypes = false);
+
+// Appends a field: as it is, or in double quotes with its quotes doubled
+// when it holds a comma, a quote, a line break or a blank at either end.
+void appendCsvField(std::string& out, std::string_view utf8);
+
+// The CSV text of selectedRecordList in chain order; count receives the
+// number of records written.
+std::string buildCsvText(int16_t includeFlags, bool withTypes = false, int32_t* count = nullptr);
+
+// Writes the CSV text to path atomically (a temporary file renamed over
+// it). Returns the number of records written, or -1 with the failure.
+int32_t writeCsvFile(const std::string& path, int16_t includeFlags, bool withTypes = false,
+                     TFailure* failure = nullptr);
