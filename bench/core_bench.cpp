@@ -178,7 +178,7 @@ void BM_readDatabase(benchmark::State& state) {
     const long count = state.range(0);
     const TBaselines& b = baselines(count);
     setDataDirectory(databaseDirectory(count));
-    measure(state, "readDatabase", b.read, "read", 4.0, noSetup, [] { readDatabase(); });
+    measure(state, "readDatabase", b.read, "read", 2.0, noSetup, [] { readDatabase(); });
     loadedCount = count;
 }
 

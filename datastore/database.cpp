@@ -20,6 +20,10 @@
 #include <unistd.h>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The end-of-file byte of text files written by old DOS and Windows tools.
@@ -87,22 +91,6 @@ template <class Code> class TFieldReader {
         return n;
     }
 
-    // Passes over the next field as text() would read it, copying nothing.
-    void skip() {
-        while (p_ < end_) {
-            char c = *p_;
-            if (c == Code::kSeparator)
-                break;
-            if (Code::decode(c) == '\0') {
-                end_ = p_;
-                break;
-            }
-            ++p_;
-        }
-        if (p_ < end_)
-            ++p_;
-    }
-
     // The next field as a decimal number: leading blanks skipped, stops at
     // the first character that is not part of it. Empty or non-numeric
     // text, and values outside [low, high], give fallback.
@@ -145,20 +133,6 @@ template <class Code> void parseFields(const char* p, const char* lineEnd, rec* 
     // bits is read too.
     long long music = in.number(-2147483648LL, 4294967295LL, 0);
     r->musicTypes = static_cast<int32_t>(static_cast<uint32_t>(music));
-}
-
-// Reads only the fields a search tests first, each exactly as parseFields
-// reads it.
-template <class Code> void parseKeys(const char* p, const char* lineEnd, TRecordKeys& keys) {
-    TFieldReader<Code> in(p, lineEnd);
-    keys.businessType = static_cast<int16_t>(in.number(INT16_MIN, INT16_MAX, -1));
-    for (int field = 0; field < 4; ++field)
-        in.skip();
-    keys.state = static_cast<int16_t>(in.number(-1, kNumStates - 1, -1));
-    for (int field = 0; field < 8; ++field)
-        in.skip();
-    long long music = in.number(-2147483648LL, 4294967295LL, 0);
-    keys.musicTypes = static_cast<int32_t>(static_cast<uint32_t>(music));
 }
 
 rec* newRecord() {
@@ -610,8 +584,77 @@ bool rawLineMakesRecord(const char* start, size_t& length) {
     return makesRecord(start, length);
 }
 
+namespace {
+
+// A number field of the raw line, [begin, end), read as TFieldReader reads
+// it: at most its first 23 characters.
+long long rawNumber(const char* begin, const char* end, long long low, long long high,
+                    long long fallback) {
+    char buffer[24];
+    size_t n = static_cast<size_t>(end - begin);
+    if (n > sizeof buffer - 1)
+        n = sizeof buffer - 1;
+    for (size_t i = 0; i < n; ++i)
+        buffer[i] = TScrambled::decode(begin[i]);
+    long long v;
+    if (!parseDecimal(buffer, buffer + n, LLONG_MIN, LLONG_MAX, v))
+        return fallback;
+    return (v < low || v > high) ? fallback : v;
+}
+
+constexpr int kFields = 15;
+
+} // namespace
+
 void readRecordKeys(const char* start, size_t length, TRecordKeys& keys) {
-    parseKeys<TScrambled>(start, start + length, keys);
+    // The separators of the first fields, found sixteen bytes at a time
+    // where the processor allows; a byte that unscrambles to zero ends the
+    // line there, as it ends the loader's reading.
+    const char* end = start + length;
+    const char* separators[kFields];
+    int found = 0;
+    const char* p = start;
+#ifdef __SSE2__
+    const __m128i separator = _mm_set1_epi8(TScrambled::kSeparator);
+    const __m128i zero = _mm_set1_epi8(static_cast<char>(scrambleOffset));
+    while (found < kFields && end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, separator)));
+        const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+        if (zeros) {
+            const unsigned z = static_cast<unsigned>(__builtin_ctz(zeros));
+            bits &= (1u << z) - 1;
+            end = p + z;
+        }
+        for (; bits && found < kFields; bits &= bits - 1)
+            separators[found++] = p + __builtin_ctz(bits);
+        p = zeros ? end : p + 16;
+    }
+#endif
+    for (; p < end && found < kFields; ++p) {
+        if (*p == TScrambled::kSeparator) {
+            separators[found++] = p;
+        } else if (TScrambled::decode(*p) == '\0') {
+            end = p;
+            break;
+        }
+    }
+    // Field i runs to its separator; the one after the last separator runs
+    // to the end of the line, and those after it are empty.
+    auto field = [&](int i, const char*& b, const char*& e) {
+        b = i == 0 ? start : i <= found ? separators[i - 1] + 1 : end;
+        e = i < found ? separators[i] : end;
+        if (b > e)
+            b = e;
+    };
+    const char *b, *e;
+    field(0, b, e);
+    keys.businessType = static_cast<int16_t>(rawNumber(b, e, INT16_MIN, INT16_MAX, -1));
+    field(5, b, e);
+    keys.state = static_cast<int16_t>(rawNumber(b, e, -1, kNumStates - 1, -1));
+    field(14, b, e);
+    const long long music = rawNumber(b, e, -2147483648LL, 4294967295LL, 0);
+    keys.musicTypes = static_cast<int32_t>(static_cast<uint32_t>(music));
 }
 
 void readRawRecord(const char* start, size_t length, rec* r) {

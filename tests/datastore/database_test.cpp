@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -669,6 +671,116 @@ TEST(ReadDatabase, MemoryIsTakenForRecordsNotLineFeeds) {
     ASSERT_TRUE(WIFEXITED(status)) << "an allocation failure ended the loader";
     EXPECT_EQ(WEXITSTATUS(status), 0);
 #endif
+}
+
+// The malformed inputs of the fuzz corpus, scrambled into database files
+// as the database fuzz target does.
+std::vector<std::string> corpusFiles() {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(TOURBOOK_SOURCE_DIR) +
+                                                                 "/fuzz/corpus/database_fuzz")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (char& c : bytes) {
+            if (c != '\n' && c != '\r')
+                c = static_cast<char>(static_cast<unsigned char>(c) + scrambleOffset);
+        }
+        files.push_back(bytes);
+    }
+    return files;
+}
+
+TEST(ReadDatabase, CorpusFilesLoadAlikeOnOneThreadAndSeveral) {
+    TDataDir dir;
+    dir.load();
+    const std::vector<std::string> files = corpusFiles();
+    ASSERT_FALSE(files.empty());
+    for (const std::string& file : files) {
+        // Alone, and repeated until the file is large enough to be split
+        // between threads (the end-of-file byte of a copy ends it there).
+        std::string large;
+        while (large.size() < (size_t(256) << 10))
+            large += file + "\r\n";
+        for (const std::string& bytes : {file, large}) {
+            const std::string expected = describeLineByLine(bytes);
+            dir.write("data.tbk", bytes);
+            for (unsigned threads : {1u, 3u, 8u}) {
+                setLoaderThreads(threads);
+                ASSERT_EQ(readDatabase(), 1);
+                ASSERT_TRUE(describeAll() == expected) << threads << " threads";
+            }
+        }
+    }
+    setLoaderThreads(0);
+}
+
+TEST(ReadDatabase, FailuresDoNotDependOnTheNumberOfThreads) {
+    TDataDir dir;
+    dir.load();
+    dir.remove("data.tbk");
+    ASSERT_EQ(mkdir(dir.file("data.tbk").c_str(), 0755), 0);
+    std::vector<std::string> texts;
+    for (unsigned threads : {1u, 8u}) {
+        setLoaderThreads(threads);
+        TFailure failure;
+        EXPECT_EQ(readDatabase(&failure), 0);
+        EXPECT_EQ(recordList, nullptr);
+        texts.push_back(failure.describe());
+    }
+    setLoaderThreads(0);
+    EXPECT_EQ(texts[0], texts[1]);
+    rmdir(dir.file("data.tbk").c_str());
+}
+
+// The fields a search tests first, read straight from the raw line, are
+// those the loader puts into the record, whatever the line holds.
+TEST(ReadRecordKeys, SameAsTheParsedRecord) {
+    TDataDir dir;
+    dir.load();
+    std::vector<std::string> lines = {
+        kLine,
+        "",
+        "garbage",
+        "2*Short Name*1 Road",
+        "  3abc*N*a*b*c* 7x*z*1*2*3*4*5*6*who* 12q*",
+        "1*N*a*b*c*-2*z*1*2*3*4*5*6*who*4294967295*",
+        "1*N*a*b*c*3*z*1*2*3*4*5*6*who*99999999999999999999999999*",
+        "1*N*a*b*c*3*z*1*2*3*4*5*6*who*7*extra*fields*",
+        "12345678901234567890123456*N*a*b*c*3*z*1*2*3*4*5*6*who*7*",
+        std::string(300, 'x') + "*N*a*b*c*3*z*1*2*3*4*5*6*who*7*",
+        "1*" + std::string(200, 'n') + "*a*b*c*3*z*1*2*3*4*5*6*who*7*",
+    };
+    // A character that unscrambles to zero ends the line at every place.
+    const std::string cut = scramble("4*Name*a*b*city*12*z*1*2*3*4*5*6*who*65536*");
+    std::vector<std::string> raws;
+    for (const std::string& line : lines)
+        raws.push_back(scramble(line));
+    for (size_t at = 0; at <= cut.size(); ++at) {
+        std::string raw = cut;
+        raw.insert(at, 1, static_cast<char>(scrambleOffset));
+        raws.push_back(raw);
+    }
+    for (const std::string& file : corpusFiles()) {
+        for (size_t p = 0; p < file.size();) {
+            size_t nl = file.find('\n', p);
+            if (nl == std::string::npos)
+                nl = file.size();
+            raws.push_back(file.substr(p, nl - p));
+            p = nl + 1;
+        }
+    }
+    for (const std::string& raw : raws) {
+        size_t length = raw.size();
+        if (!rawLineMakesRecord(raw.data(), length))
+            continue;
+        TRecordKeys keys;
+        readRecordKeys(raw.data(), length, keys);
+        rec r;
+        readRawRecord(raw.data(), length, &r);
+        EXPECT_EQ(keys.businessType, r.businessType) << unscramble(raw);
+        EXPECT_EQ(keys.state, r.state) << unscramble(raw);
+        EXPECT_EQ(keys.musicTypes, r.musicTypes) << unscramble(raw);
+    }
 }
 
 } // namespace
