@@ -4,7 +4,9 @@
 // LBN_DBLCLK; a double click where there is no item sends LBN_DBLCLK with
 // the selection unchanged. A change of the selection by the user sends
 // LBN_SELCHANGE. The arrow keys, Home, End and the page keys move the
-// selection.
+// selection. Space on the focused item acts as a double click on it; when the
+// handler has taken the item out of the list, the item that took its place
+// (or the last) is selected and focused.
 #pragma once
 
 #include "base/sortedstringlist.h"

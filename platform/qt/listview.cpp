@@ -56,6 +56,37 @@ void TListView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TListView::keyPressEvent(QKeyEvent* event) {
     const int before = selectedRow();
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        activateFocusedItem();
+        return;
+    }
     QListView::keyPressEvent(event);
     notifyIfChanged(before);
+}
+
+void TListView::activateFocusedItem() {
+    const QModelIndex focused =
+        currentIndex().isValid()
+            ? currentIndex()
+            : (selectedRow() >= 0 ? model()->index(selectedRow(), 0) : QModelIndex());
+    if (!focused.isValid()) {
+        return;
+    }
+    // As a double click on the entry: it is selected first.
+    const int row = focused.row();
+    const int before = selectedRow();
+    const int count = model()->rowCount();
+    selectionModel()->setCurrentIndex(focused, QItemSelectionModel::ClearAndSelect);
+    notifyIfChanged(before);
+    dialog_->notify(id_, LBN_DBLCLK);
+    // An entry that left the list hands the focus to the one that took its
+    // place, so that the next key goes on down the list.
+    const int left = model()->rowCount();
+    if (left < count && left > 0) {
+        const int next = row < left ? row : left - 1;
+        const int selected = selectedRow();
+        selectionModel()->setCurrentIndex(model()->index(next, 0),
+                                          QItemSelectionModel::ClearAndSelect);
+        notifyIfChanged(selected);
+    }
 }

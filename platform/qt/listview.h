@@ -1,5 +1,6 @@
-// Inside the layer: the view of a sorted list box. Double clicks and the
-// user's changes of the selection become notifications of its dialog.
+// Inside the layer: the view of a sorted list box. Double clicks (and Space
+// on the focused entry, which acts as one) and the user's changes of the
+// selection become notifications of its dialog.
 #pragma once
 
 #include <QListView>
@@ -16,6 +17,8 @@ class TListView : public QListView {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    // Space on the focused entry: the entry is double-clicked.
+    void activateFocusedItem();
     int selectedRow() const;
     void notifyIfChanged(int before);
     TDialog* dialog_;
