@@ -6,6 +6,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,6 +41,26 @@ QRect controlRect(const TControlTemplate& c, const QWidget* w, const TDialogUnit
     return r;
 }
 
+// What the window system adds around a window before it is shown, when its
+// frame is not known yet: the frame of the parent's window when that has a
+// title bar too, else the style's title bar and a thin border.
+QMargins frameMargins(const QWidget* window, const QWidget* parentClient) {
+    if (window->windowFlags() & Qt::FramelessWindowHint) {
+        return {};
+    }
+    if (parentClient) {
+        const QWidget* parent = parentClient->window();
+        if (parent->isVisible() && !(parent->windowFlags() & Qt::FramelessWindowHint)) {
+            const QRect outer = parent->frameGeometry();
+            const QRect inner = parent->geometry();
+            return {inner.left() - outer.left(), inner.top() - outer.top(),
+                    outer.right() - inner.right(), outer.bottom() - inner.bottom()};
+        }
+    }
+    constexpr int kBorder = 4;
+    return {kBorder, window->style()->pixelMetric(QStyle::PM_TitleBarHeight), kBorder, kBorder};
+}
+
 } // namespace
 
 QRect placeControl(const TControlTemplate& c, QWidget* w, const TDialogUnits& units) {
@@ -53,13 +76,41 @@ QSize clientExtent(const TDialogTemplate& tmpl, const TDialogUnits& units) {
     return units.toPixels(0, 0, tmpl.cx, tmpl.cy).size();
 }
 
+QPoint keepInside(const QRect& frame, const QRect& area) {
+    int x = frame.x();
+    int y = frame.y();
+    if (frame.right() > area.right()) {
+        x = area.right() - frame.width() + 1;
+    }
+    if (frame.bottom() > area.bottom()) {
+        y = area.bottom() - frame.height() + 1;
+    }
+    // A window larger than the area keeps its top left corner, with its
+    // title bar and menu, on the screen.
+    return {std::max(x, area.left()), std::max(y, area.top())};
+}
+
 void placeWindow(QWidget* window, const TDialogTemplate& tmpl, const TDialogUnits& units,
                  const QWidget* parentClient) {
+    QPoint place;
+    QScreen* screen = nullptr;
     if (parentClient) {
         const QPoint origin = parentClient->mapToGlobal(QPoint(0, 0));
-        window->move(origin + QPoint(units.toPixelsX(tmpl.x), units.toPixelsY(tmpl.y)));
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        place = origin + QPoint(units.toPixelsX(tmpl.x), units.toPixelsY(tmpl.y));
+        screen = QGuiApplication::screenAt(origin);
+        if (!screen) {
+            screen = parentClient->screen();
+        }
+    } else if ((screen = QGuiApplication::primaryScreen())) {
         const QRect area = screen->availableGeometry();
-        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+        place = area.center() - QPoint(window->width() / 2, window->height() / 2);
+    } else {
+        return;
     }
+    if (screen) {
+        // A window's place is that of its frame's top left corner.
+        const QRect frame(place, window->size().grownBy(frameMargins(window, parentClient)));
+        place = keepInside(frame, screen->availableGeometry());
+    }
+    window->move(place);
 }
