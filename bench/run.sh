@@ -8,5 +8,6 @@ build=${BUILD_DIR:-$root/build-bench}
 "$root/scripts/deps.sh" bench
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTOURBOOK_BENCH=ON -DTOURBOOK_GUI=OFF \
   -DTOURBOOK_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target core_bench
+source "$root/scripts/jobs.sh" && jobs=$(buildJobs)
+cmake --build "$build" -j"$jobs" --target core_bench
 exec "$build/bench/core_bench" "$@"

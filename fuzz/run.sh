@@ -15,7 +15,8 @@ if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux
 fi
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DTOURBOOK_FUZZ=ON -DTOURBOOK_GUI=OFF -DTOURBOOK_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+source "$root/scripts/jobs.sh" && jobs=$(buildJobs)
+cmake --build "$build" -j"$jobs" --target "${targets[@]}"
 
 # The targets run side by side; each writes its log and any crashing input
 # into its own folder.

@@ -5,8 +5,9 @@ set -euo pipefail
 what=${1:-test}
 pkgs=(cmake g++ make pkg-config qt6-base-dev libgl-dev)
 case "$what" in
-  run) pkgs+=(xvfb) ;;
+  run) ;;
   test) pkgs+=(libgtest-dev libgmock-dev clang libclang-rt-14-dev xvfb xdotool xclip x11-utils imagemagick dbus at-spi2-core python3-pyatspi desktop-file-utils
+        appstream lintian dpkg-dev man-db groff-base shared-mime-info
         clang-format clang-tidy libbenchmark-dev) ;;
   lint) pkgs+=(libgtest-dev libgmock-dev clang clang-format clang-tidy libbenchmark-dev) ;;
   bench) pkgs+=(libbenchmark-dev hyperfine sqlite3 time) ;;
@@ -19,6 +20,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO=sudo
   export DEBIAN_FRONTEND=noninteractive
+  echo "deps.sh: installing ${missing[*]}"
   $SUDO apt-get update -qq || true
   $SUDO apt-get install -y -qq "${missing[@]}"
 fi

@@ -4,6 +4,11 @@
 # Usage: scripts/run.sh
 #   TOURBOOK_BUILD_DIR  build tree (default: build-run/ in the source tree)
 #   TOURBOOK_DATA_DIR   directory the program runs in (default: run/ in the source tree)
+#   JOBS                build jobs (default: the cores, as many as the memory allows)
+#
+# Without a display (DISPLAY and WAYLAND_DISPLAY unset) no window can open: the script says so
+# and runs the sample saved searches through tourbook-export instead, printing the text each
+# would put on the clipboard.
 #
 # The data files are copied into the data directory on its first use; later runs keep what is
 # there, so the database the program writes (data.tbk) is never replaced by the sample.
@@ -31,9 +36,17 @@ else
 fi
 
 cd "$data"
-echo "Tourbook runs in $data"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "No display found: starting Tourbook under xvfb-run, on an invisible X server."
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bin/tourbook"
+    echo "No display: DISPLAY and WAYLAND_DISPLAY are unset, so Tourbook's window cannot open here."
+    echo "Run this script on a desktop (or over ssh -X) for the window. Instead, the sample saved"
+    echo "searches run on the data in $data, as File, Open Saved Search runs them:"
+    status=0
+    for search in "$root"/data/samples/*.tbs; do
+        echo
+        echo "== ${search##*/}: the text it puts on the clipboard"
+        "$build/tools/tourbook-export" -C "$data" "$search" || status=$?
+    done
+    exit "$status"
 fi
+echo "Tourbook runs in $data"
 exec "$build/bin/tourbook"

@@ -35,7 +35,7 @@ grep -qx 'StartupWMClass=tourbook' "$entry" || fail "no StartupWMClass=tourbook"
 
 # The launcher starts the installed program from a prefix with a blank; the
 # version answers without a display.
-version=$(env -u DISPLAY -u WAYLAND_DISPLAY TOURBOOK_DATA_DIR="$work/data folder" "$launcher" --version 2>&1)
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY TOURBOOK_DATA_DIR="$work/data folder" timeout 20 "$launcher" --version 2>&1)
 [[ "$version" == "tourbook "* ]] || fail "the launcher did not start the program: $version"
 [ -e "$work/data folder/types.tbk" ] || fail "the launcher did not fill the data folder"
 
@@ -71,7 +71,7 @@ for program in tourbook tourbook-export tourbook-setup; do
     grep -q "^NAME" <<<"$text" || fail "man -l $program.1 rendered no NAME"
     grep -qF "$share/tourbook" <<<"$text" || [ "$program" = tourbook-setup ] ||
         fail "the page of $program does not name the installed data folder"
-    help=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/$program" --help 2>&1)
+    help=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$prefix/bin/$program" --help 2>&1)
     for option in $(grep -oE -- '(^|[ [,])--?[A-Za-z][A-Za-z-]*' <<<"$help" | grep -oE -- '--?[A-Za-z][A-Za-z-]*' | sort -u); do
         grep -qF -- "$option" <<<"$text" || fail "the page of $program does not name $option"
     done
