@@ -1,5 +1,7 @@
 // Help: the help document that ships with the program, shown in a help
-// window of its own beside the program's windows.
+// window of its own beside the program's windows. The window goes back and
+// forward (Alt+Left, Alt+Right), finds text (Ctrl+F, F3), prints to a
+// printer or a PDF file (Ctrl+P), and closes with Escape or Ctrl+W.
 #pragma once
 
 #include <QString>
