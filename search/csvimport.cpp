@@ -1,0 +1,990 @@
+// The CSV import of records.
+#include "search/csvimport.h"
+
+#include "base/atomicfile.h"
+#include "base/charset.h"
+#include "base/textreader.h"
+#include "datastore/database.h"
+#include "datastore/datafiles.h"
+#include "datastore/record.h"
+#include "datastore/recordedit.h"
+#include "datastore/referencetables.h"
+#include "search/csvexport.h"
+#include "search/musictypes.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+constexpr size_t kFieldCount = static_cast<size_t>(TImportField::Count);
+constexpr size_t kLargestFile = size_t(512) << 20;
+
+const char* const kFieldNames[kFieldCount] = {"none",
+                                              "business type",
+                                              "name",
+                                              "address 1",
+                                              "address 2",
+                                              "city",
+                                              "state",
+                                              "ZIP",
+                                              "phone",
+                                              "phone area code",
+                                              "phone exchange",
+                                              "phone line number",
+                                              "fax",
+                                              "fax area code",
+                                              "fax exchange",
+                                              "fax line number",
+                                              "contact",
+                                              "music types"};
+
+struct TSpelling {
+    const char* text;
+    TImportField field;
+};
+
+// Header spellings, in the folded form of foldedName.
+const TSpelling kSpellings[] = {
+    {"none", TImportField::None},
+    {"ignore", TImportField::None},
+    {"skip", TImportField::None},
+    {"businesstype", TImportField::BusinessType},
+    {"type", TImportField::BusinessType},
+    {"category", TImportField::BusinessType},
+    {"businesscategory", TImportField::BusinessType},
+    {"name", TImportField::Name},
+    {"businessname", TImportField::Name},
+    {"company", TImportField::Name},
+    {"companyname", TImportField::Name},
+    {"organization", TImportField::Name},
+    {"organisation", TImportField::Name},
+    {"org", TImportField::Name},
+    {"business", TImportField::Name},
+    {"venue", TImportField::Name},
+    {"address1", TImportField::Address1},
+    {"address", TImportField::Address1},
+    {"addressline1", TImportField::Address1},
+    {"street", TImportField::Address1},
+    {"streetaddress", TImportField::Address1},
+    {"address2", TImportField::Address2},
+    {"addressline2", TImportField::Address2},
+    {"street2", TImportField::Address2},
+    {"suite", TImportField::Address2},
+    {"city", TImportField::City},
+    {"town", TImportField::City},
+    {"locality", TImportField::City},
+    {"state", TImportField::State},
+    {"st", TImportField::State},
+    {"stateabbreviation", TImportField::State},
+    {"province", TImportField::State},
+    {"zip", TImportField::Zip},
+    {"zipcode", TImportField::Zip},
+    {"postalcode", TImportField::Zip},
+    {"postcode", TImportField::Zip},
+    {"postal", TImportField::Zip},
+    {"phone", TImportField::Phone},
+    {"phonenumber", TImportField::Phone},
+    {"telephone", TImportField::Phone},
+    {"telephonenumber", TImportField::Phone},
+    {"tel", TImportField::Phone},
+    {"workphone", TImportField::Phone},
+    {"businessphone", TImportField::Phone},
+    {"phoneareacode", TImportField::PhoneArea},
+    {"areacode", TImportField::PhoneArea},
+    {"phoneexchange", TImportField::PhonePrefix},
+    {"phoneprefix", TImportField::PhonePrefix},
+    {"exchange", TImportField::PhonePrefix},
+    {"phonelinenumber", TImportField::PhoneNumber},
+    {"linenumber", TImportField::PhoneNumber},
+    {"fax", TImportField::Fax},
+    {"faxnumber", TImportField::Fax},
+    {"telefax", TImportField::Fax},
+    {"businessfax", TImportField::Fax},
+    {"faxareacode", TImportField::FaxArea},
+    {"faxexchange", TImportField::FaxPrefix},
+    {"faxprefix", TImportField::FaxPrefix},
+    {"faxlinenumber", TImportField::FaxNumber},
+    {"contact", TImportField::Contact},
+    {"contactperson", TImportField::Contact},
+    {"contactname", TImportField::Contact},
+    {"person", TImportField::Contact},
+    {"attention", TImportField::Contact},
+    {"musictypes", TImportField::MusicTypes},
+    {"musictype", TImportField::MusicTypes},
+    {"music", TImportField::MusicTypes},
+    {"genres", TImportField::MusicTypes},
+    {"genre", TImportField::MusicTypes},
+};
+
+std::string foldedName(std::string_view name) {
+    std::string folded;
+    for (char c : name) {
+        if (c == ' ' || c == '-' || c == '_' || c == '.' || c == '\t')
+            continue;
+        folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c;
+    }
+    return folded;
+}
+
+// The record field of each text field of the import, kEntryFieldCount for
+// those that are not text fields of an entry.
+TEntryField entryFieldOf(TImportField field) {
+    switch (field) {
+    case TImportField::Name:
+        return kEntryName;
+    case TImportField::Address1:
+        return kEntryAddress1;
+    case TImportField::Address2:
+        return kEntryAddress2;
+    case TImportField::City:
+        return kEntryCity;
+    case TImportField::State:
+        return kEntryState;
+    case TImportField::Zip:
+        return kEntryZip;
+    case TImportField::PhoneArea:
+        return kEntryPhoneArea;
+    case TImportField::PhonePrefix:
+        return kEntryPhonePrefix;
+    case TImportField::PhoneNumber:
+        return kEntryPhoneNumber;
+    case TImportField::FaxArea:
+        return kEntryFaxArea;
+    case TImportField::FaxPrefix:
+        return kEntryFaxPrefix;
+    case TImportField::FaxNumber:
+        return kEntryFaxNumber;
+    case TImportField::Contact:
+        return kEntryContact;
+    default:
+        return kEntryFieldCount;
+    }
+}
+
+size_t utf8Characters(const std::string& text) {
+    size_t n = 0;
+    for (char c : text)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+bool validUtf8(const std::string& text) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* end = p + text.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        size_t len = c < 0x80             ? 1
+                     : (c & 0xE0) == 0xC0 ? 2
+                     : (c & 0xF0) == 0xE0 ? 3
+                     : (c & 0xF8) == 0xF0 ? 4
+                                          : 0;
+        if (len == 0 || static_cast<size_t>(end - p) < len)
+            return false;
+        for (size_t k = 1; k < len; ++k) {
+            if ((p[k] & 0xC0) != 0x80)
+                return false;
+        }
+        p += len;
+    }
+    return true;
+}
+
+// The message of a check of the editor, without its "Error:" line.
+std::string withoutErrorLine(const std::string& message) {
+    const std::string head = "Error:\n";
+    return message.starts_with(head) ? message.substr(head.size()) : message;
+}
+
+// --- One row --------------------------------------------------------------
+
+// What a row gives: the fields that it sets, in the Windows character set.
+struct TRowValues {
+    bool has[kEntryFieldCount] = {};
+    std::string text[kEntryFieldCount];
+    bool hasType = false;
+    std::string businessType;
+    bool hasMusic = false;
+    int32_t musicTypes = 0;
+};
+
+void setText(TRowValues& v, TEntryField field, std::string text) {
+    v.has[field] = true;
+    v.text[field] = std::move(text);
+}
+
+// Checks a text against what its field can store; empty when it can.
+std::string textProblem(TEntryField field, const std::string& utf8) {
+    if (firstUnstorableCharacter(utf8, SIZE_MAX) >= 0)
+        return withoutErrorLine(unstorableCharacterMessage(field));
+    const int width = entryFieldWidth(field);
+    if (width > 0 && utf8Characters(utf8) > static_cast<size_t>(width)) {
+        return std::string("the ") + entryFieldName(field) + " field \"" + utf8 +
+               "\" is longer than " + std::to_string(width) + " characters";
+    }
+    return "";
+}
+
+// Reads the fields of a row into values; returns the reason it cannot be
+// stored, empty when its fields pass.
+std::string readRow(const TCsvRow& row, const TImportMapping& mapping, TRowValues& v) {
+    if (!row.error.empty())
+        return row.error;
+    std::string phone[2];
+    bool wholePhone[2] = {false, false};
+    for (size_t c = 0; c < mapping.fields.size(); ++c) {
+        const TImportField field = mapping.fields[c];
+        const std::string value = c < row.fields.size() ? row.fields[c] : std::string();
+        switch (field) {
+        case TImportField::None:
+        case TImportField::Count:
+            break;
+        case TImportField::BusinessType:
+            v.hasType = true;
+            v.businessType = utf8ToWindows(value);
+            break;
+        case TImportField::MusicTypes: {
+            std::string unknown;
+            if (!parseMusicTypeNames(value, v.musicTypes, &unknown))
+                return "unknown music type \"" + unknown + "\"";
+            v.hasMusic = true;
+            break;
+        }
+        case TImportField::Phone:
+        case TImportField::Fax: {
+            const int k = field == TImportField::Phone ? 0 : 1;
+            wholePhone[k] = true;
+            phone[k] = value;
+            break;
+        }
+        default: {
+            const TEntryField entry = entryFieldOf(field);
+            if (std::string problem = textProblem(entry, value); !problem.empty())
+                return problem;
+            setText(v, entry, utf8ToWindows(value));
+        }
+        }
+    }
+    // A phone or fax text given whole is split; it wins over parts given
+    // in columns of their own when it is not empty.
+    for (int k = 0; k < 2; ++k) {
+        if (!wholePhone[k] || (phone[k].empty() && v.has[k == 0 ? kEntryPhoneArea : kEntryFaxArea]))
+            continue;
+        std::string parts[3];
+        if (!phone[k].empty() && !splitPhoneText(phone[k], parts[0], parts[1], parts[2])) {
+            return std::string("the ") + (k == 0 ? "phone" : "fax") + " number \"" + phone[k] +
+                   "\" cannot be read as area code, exchange and line number";
+        }
+        const TEntryField first = k == 0 ? kEntryPhoneArea : kEntryFaxArea;
+        for (int p = 0; p < 3; ++p) {
+            const TEntryField f = static_cast<TEntryField>(first + p);
+            if (std::string problem = textProblem(f, parts[p]); !problem.empty())
+                return problem;
+            setText(v, f, parts[p]);
+        }
+    }
+    if (!v.has[kEntryName] || v.text[kEntryName].empty())
+        return "no name";
+    return "";
+}
+
+// The entry of a record, as the editor would show it.
+TRecordEntry entryOf(const rec* r) {
+    TRecordEntry e;
+    const char* texts[kEntryFieldCount] = {
+        r->name,      r->address1,  r->address2,    r->city,        "",
+        r->zip,       r->phoneArea, r->phonePrefix, r->phoneNumber, r->faxArea,
+        r->faxPrefix, r->faxNumber, r->contact};
+    for (int f = 0; f < kEntryFieldCount; ++f)
+        e.text[f] = texts[f];
+    if (r->state >= 0 && r->state < kNumStates)
+        e.text[kEntryState] = abbr[r->state];
+    if (r->businessType >= 0 && r->businessType < numBusinessTypes)
+        e.businessType = businessTypes[r->businessType];
+    e.musicTypes = r->musicTypes;
+    return e;
+}
+
+void overlay(TRecordEntry& e, const TRowValues& v) {
+    for (int f = 0; f < kEntryFieldCount; ++f) {
+        if (v.has[f])
+            e.text[f] = v.text[f];
+    }
+    if (v.hasType)
+        e.businessType = v.businessType;
+    if (v.hasMusic)
+        e.musicTypes = v.musicTypes;
+}
+
+// Why the editor would refuse the entry; empty when it takes it.
+std::string entryProblem(const TRecordEntry& e, bool adding) {
+    const TEntryCheck check = adding ? checkNewEntry(e) : checkChangedEntry(e);
+    if (check == TEntryCheck::Ok)
+        return "";
+    std::string reason = withoutErrorLine(entryCheckMessage(check, adding));
+    if (check == TEntryCheck::InvalidBusinessType && !e.businessType.empty())
+        reason += " \"" + windowsToUtf8(e.businessType.c_str()) + "\"";
+    if (check == TEntryCheck::InvalidState)
+        reason += " \"" + windowsToUtf8(e.text[kEntryState].c_str()) + "\"";
+    return reason;
+}
+
+// --- Duplicates -------------------------------------------------------------
+
+char foldedChar(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c;
+}
+
+struct THasher {
+    uint64_t h = 0xCBF29CE484222325ULL;
+    void add(const char* text, bool fold) {
+        for (; *text; ++text)
+            h = (h ^ static_cast<unsigned char>(fold ? foldedChar(*text) : *text)) *
+                0x100000001B3ULL;
+        h = (h ^ 0x1F) * 0x100000001B3ULL;
+    }
+    void add(int value) { h = (h ^ static_cast<uint64_t>(value + 2)) * 0x9E3779B97F4A7C15ULL; }
+};
+
+// The keys of a business: its name regardless of case with its phone
+// (only when it has one), and its name with its city and state.
+struct TKeys {
+    bool hasPhone = false;
+    uint64_t phone = 0;
+    uint64_t place = 0;
+};
+
+TKeys keysOf(const char* name, const char* area, const char* prefix, const char* number,
+             const char* city, int state) {
+    TKeys k;
+    THasher p;
+    p.add(name, true);
+    p.add(area, false);
+    p.add(prefix, false);
+    p.add(number, false);
+    k.hasPhone = area[0] || prefix[0] || number[0];
+    k.phone = p.h ^ 0x5555;
+    THasher c;
+    c.add(name, true);
+    c.add(city, true);
+    c.add(state);
+    k.place = c.h;
+    return k;
+}
+
+bool equalFolded(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        if (foldedChar(*a) != foldedChar(*b))
+            return false;
+    }
+    return *a == *b;
+}
+
+// The fields that decide whether two businesses are the same.
+struct TIdentity {
+    const char* name;
+    const char* area;
+    const char* prefix;
+    const char* number;
+    const char* city;
+    int state;
+};
+
+TIdentity identityOf(const rec* r) {
+    return {r->name, r->phoneArea, r->phonePrefix, r->phoneNumber, r->city, r->state};
+}
+
+bool sameBusiness(const TIdentity& a, const TIdentity& b) {
+    if (!equalFolded(a.name, b.name))
+        return false;
+    const bool aPhone = a.area[0] || a.prefix[0] || a.number[0];
+    if (aPhone && !std::strcmp(a.area, b.area) && !std::strcmp(a.prefix, b.prefix) &&
+        !std::strcmp(a.number, b.number))
+        return true;
+    return equalFolded(a.city, b.city) && a.state == b.state;
+}
+
+// A row on its way in.
+struct TStaged {
+    const TCsvRow* row = nullptr;
+    TRowValues values;
+    std::string reason;
+    // Fields as stored, for the duplicate test.
+    std::string name, area, prefix, number, city;
+    int state = -1;
+    TKeys keys;
+    TIdentity identity() const {
+        return {name.c_str(), area.c_str(), prefix.c_str(), number.c_str(), city.c_str(), state};
+    }
+};
+
+// What the identity of a row's record is: the row's fields cut as the
+// record stores them (they passed the width checks, so nothing is cut).
+void prepareIdentity(TStaged& s) {
+    const TRowValues& v = s.values;
+    s.name = v.text[kEntryName];
+    s.area = v.has[kEntryPhoneArea] ? v.text[kEntryPhoneArea] : "";
+    s.prefix = v.has[kEntryPhonePrefix] ? v.text[kEntryPhonePrefix] : "";
+    s.number = v.has[kEntryPhoneNumber] ? v.text[kEntryPhoneNumber] : "";
+    s.city = v.has[kEntryCity] ? v.text[kEntryCity] : "";
+    s.state = v.has[kEntryState] ? getStateIDAbbr(v.text[kEntryState].c_str()) : -1;
+    s.keys = keysOf(s.name.c_str(), s.area.c_str(), s.prefix.c_str(), s.number.c_str(),
+                    s.city.c_str(), s.state);
+}
+
+// The rows by their keys.
+using TKeyIndex = std::unordered_map<uint64_t, std::vector<uint32_t>>;
+
+void indexKeys(TKeyIndex& index, const TKeys& keys, uint32_t row) {
+    if (keys.hasPhone)
+        index[keys.phone].push_back(row);
+    index[keys.place].push_back(row);
+}
+
+template <class F> void forCandidates(const TKeyIndex& index, const TKeys& keys, F f) {
+    for (int k = 0; k < 2; ++k) {
+        if (k == 0 && !keys.hasPhone)
+            continue;
+        auto at = index.find(k == 0 ? keys.phone : keys.place);
+        if (at == index.end())
+            continue;
+        for (uint32_t row : at->second)
+            f(row);
+    }
+}
+
+// For every row, the first record of recordList (in list order) that it
+// duplicates, found in one pass over the records on several threads.
+std::vector<rec*> firstDuplicates(const std::vector<TStaged>& staged) {
+    std::vector<rec*> first(staged.size(), nullptr);
+    TKeyIndex index;
+    for (uint32_t i = 0; i < staged.size(); ++i) {
+        if (staged[i].reason.empty())
+            indexKeys(index, staged[i].keys, i);
+    }
+    if (index.empty())
+        return first;
+    std::vector<rec*> records;
+    for (rec* r = recordList; r; r = r->next)
+        records.push_back(r);
+    const size_t total = records.size();
+    unsigned threads = total < 65536 ? 1 : std::thread::hardware_concurrency();
+    threads = threads == 0 ? 1 : threads > 8 ? 8 : threads;
+    // Each thread finds the matches of its stretch; the stretches are in
+    // list order, so the first match of a row is in the first stretch
+    // that has one.
+    std::vector<std::vector<std::pair<uint32_t, size_t>>> found(threads);
+    auto scan = [&](unsigned t) {
+        const size_t from = total * t / threads, to = total * (t + 1) / threads;
+        for (size_t i = from; i < to; ++i) {
+            const rec* r = records[i];
+            const TKeys keys =
+                keysOf(r->name, r->phoneArea, r->phonePrefix, r->phoneNumber, r->city, r->state);
+            forCandidates(index, keys, [&](uint32_t row) {
+                if (sameBusiness(staged[row].identity(), identityOf(r)))
+                    found[t].emplace_back(row, i);
+            });
+        }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned t = 1; t < threads; ++t)
+        workers.emplace_back(scan, t);
+    scan(0);
+    for (std::thread& w : workers)
+        w.join();
+    std::vector<size_t> at(staged.size(), SIZE_MAX);
+    for (const auto& matches : found) {
+        for (const auto& [row, i] : matches) {
+            if (i < at[row]) {
+                at[row] = i;
+                first[row] = records[i];
+            }
+        }
+    }
+    return first;
+}
+
+// --- Changing the list --------------------------------------------------------
+
+bool inNameOrder() {
+    for (const rec* r = recordList; r && r->next; r = r->next) {
+        if (stringCompare(r->name, r->next->name) == 1)
+            return false;
+    }
+    return true;
+}
+
+// Links the new records (in file order) into recordList where the editor
+// inserts them one after another: each before the first record that does
+// not sort before it. On a list in name order that is one merge.
+void insertAll(const std::vector<rec*>& added) {
+    if (added.empty())
+        return;
+    if (!inNameOrder()) {
+        for (rec* r : added)
+            insertRecordInNameOrder(r);
+        return;
+    }
+    // Inserted one by one, a later record goes before an earlier one of an
+    // equal name: sorted stably from the last, they stand in that order.
+    std::vector<rec*> sorted(added.rbegin(), added.rend());
+    std::stable_sort(sorted.begin(), sorted.end(), [](const rec* a, const rec* b) {
+        return stringCompare(a->name, b->name) < 0;
+    });
+    rec* head = nullptr;
+    rec** link = &head;
+    size_t k = 0;
+    for (rec* e = recordList; e;) {
+        rec* following = e->next;
+        while (k < sorted.size() && stringCompare(e->name, sorted[k]->name) != -1) {
+            *link = sorted[k];
+            link = &sorted[k]->next;
+            ++k;
+        }
+        *link = e;
+        link = &e->next;
+        e = following;
+    }
+    for (; k < sorted.size(); ++k) {
+        *link = sorted[k];
+        link = &sorted[k]->next;
+    }
+    *link = nullptr;
+    recordList = head;
+}
+
+void removeAll(const std::vector<rec*>& added) {
+    const std::unordered_set<const rec*> set(added.begin(), added.end());
+    rec** link = &recordList;
+    while (rec* r = *link) {
+        if (set.count(r)) {
+            *link = r->next;
+        } else {
+            link = &r->next;
+        }
+    }
+    for (rec* r : added)
+        releaseRecord(r);
+}
+
+// Keeps the database file as it is now beside it, atomically: a second
+// name for the same file where the system allows it (the writer then puts
+// a new file in its place), else a copy.
+int keepBackup(TFailure* failure) {
+    const std::string path = dataFilePath(kDatabaseFileName);
+    const std::string backup = dataFilePath(kDatabaseBackupName);
+    if (::access(path.c_str(), F_OK) != 0)
+        return 1; // no file yet, nothing to keep
+    const std::string temporary = backup + ".tmp" + std::to_string(::getpid());
+    ::unlink(temporary.c_str());
+    if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        if (::rename(temporary.c_str(), backup.c_str()) != 0) {
+            const int error = errno;
+            ::unlink(temporary.c_str());
+            return fail(failure, systemFailure("rename", backup, error));
+        }
+        return 1;
+    }
+    std::string bytes;
+    if (!readWholeFile(path.c_str(), SIZE_MAX / 2, bytes, failure))
+        return 0;
+    return replaceFile(backup, bytes, failure);
+}
+
+int mappingFailure(TFailure* failure, const std::string& error) {
+    TFailure why;
+    why.step = "map the columns of";
+    why.detail = error;
+    why.message = error;
+    return fail(failure, std::move(why));
+}
+
+std::string decoded(const std::string& text) {
+    return validUtf8(text) ? text : windowsToUtf8(text.c_str(), text.size());
+}
+
+} // namespace
+
+const char* importFieldName(TImportField field) {
+    const size_t i = static_cast<size_t>(field);
+    return i < kFieldCount ? kFieldNames[i] : "none";
+}
+
+TImportField importFieldFromName(std::string_view name, bool* known) {
+    const std::string folded = foldedName(name);
+    for (const TSpelling& s : kSpellings) {
+        if (folded == s.text) {
+            if (known)
+                *known = true;
+            return s.field;
+        }
+    }
+    for (size_t i = 1; i < kFieldCount; ++i) {
+        if (folded == foldedName(kFieldNames[i])) {
+            if (known)
+                *known = true;
+            return static_cast<TImportField>(i);
+        }
+    }
+    if (known)
+        *known = false;
+    return TImportField::None;
+}
+
+int mapColumns(const std::vector<std::string>& header, const std::vector<TColumnChoice>& choices,
+               TImportMapping& mapping, std::string* error) {
+    auto failWith = [&](std::string text) {
+        if (error)
+            *error = std::move(text);
+        return 0;
+    };
+    mapping.columns = header;
+    mapping.fields.assign(header.size(), TImportField::None);
+    bool taken[kFieldCount] = {};
+    for (size_t c = 0; c < header.size(); ++c) {
+        const TImportField f = importFieldFromName(header[c]);
+        // A field that a header names twice fills from its first column.
+        if (f != TImportField::None && !taken[static_cast<size_t>(f)]) {
+            mapping.fields[c] = f;
+            taken[static_cast<size_t>(f)] = true;
+        }
+    }
+    std::vector<bool> chosen(header.size(), false);
+    for (const auto& [column, fieldName] : choices) {
+        size_t c = header.size();
+        for (size_t i = 0; i < header.size() && c == header.size(); ++i) {
+            if (header[i] == column)
+                c = i;
+        }
+        for (size_t i = 0; i < header.size() && c == header.size(); ++i) {
+            if (foldedName(header[i]) == foldedName(column))
+                c = i;
+        }
+        if (c == header.size() && !column.empty() &&
+            column.find_first_not_of("0123456789") == std::string::npos) {
+            const unsigned long number = std::stoul(column.substr(0, 9));
+            if (number >= 1 && number <= header.size())
+                c = number - 1;
+        }
+        if (c == header.size())
+            return failWith("the file has no column \"" + column + "\"");
+        bool known = false;
+        const TImportField f = importFieldFromName(fieldName, &known);
+        if (!known)
+            return failWith("no field is called \"" + fieldName + "\"");
+        // The user's choice takes the field from a column that the header
+        // gave it.
+        for (size_t i = 0; i < header.size(); ++i) {
+            if (f != TImportField::None && mapping.fields[i] == f && !chosen[i])
+                mapping.fields[i] = TImportField::None;
+        }
+        mapping.fields[c] = f;
+        chosen[c] = true;
+    }
+    for (size_t i = 0; i < header.size(); ++i) {
+        for (size_t j = i + 1; j < header.size(); ++j) {
+            if (mapping.fields[i] != TImportField::None && mapping.fields[i] == mapping.fields[j])
+                return failWith(std::string("the field \"") + importFieldName(mapping.fields[i]) +
+                                "\" is given two columns, \"" + header[i] + "\" and \"" +
+                                header[j] + "\"");
+        }
+    }
+    if (std::find(mapping.fields.begin(), mapping.fields.end(), TImportField::Name) ==
+        mapping.fields.end())
+        return failWith("no column holds the business name");
+    return 1;
+}
+
+bool splitPhoneText(std::string_view text, std::string& area, std::string& prefix,
+                    std::string& number) {
+    area.clear();
+    prefix.clear();
+    number.clear();
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    if (text.empty())
+        return true;
+    // The export's forms, read back exactly: "(A) P-N" and "P-N".
+    if (text.front() == '(') {
+        const size_t close = text.find(')');
+        if (close == std::string_view::npos)
+            return false;
+        area = std::string(text.substr(1, close - 1));
+        std::string_view rest = text.substr(close + 1);
+        if (!rest.empty() && rest.front() == ' ')
+            rest.remove_prefix(1);
+        const size_t dash = rest.find('-');
+        if (dash == std::string_view::npos) {
+            if (!rest.empty())
+                return false;
+        } else {
+            prefix = std::string(rest.substr(0, dash));
+            number = std::string(rest.substr(dash + 1));
+        }
+        return area.find_first_of("() -") == std::string::npos &&
+               prefix.find_first_of("() -") == std::string::npos &&
+               number.find_first_of("() -") == std::string::npos;
+    }
+    std::vector<std::string> parts(1);
+    for (char c : text) {
+        if (c == '-' || c == '.' || c == ' ' || c == '/') {
+            parts.emplace_back();
+        } else if (c >= '0' && c <= '9') {
+            parts.back() += c;
+        } else {
+            return false;
+        }
+    }
+    if (parts.size() == 2 && text.find('-') != std::string_view::npos) {
+        prefix = parts[0];
+        number = parts[1];
+        return !prefix.empty();
+    }
+    std::erase_if(parts, [](const std::string& p) { return p.empty(); });
+    if (parts.size() == 3) {
+        area = parts[0];
+        prefix = parts[1];
+        number = parts[2];
+        return true;
+    }
+    if (parts.size() == 1 && parts[0].size() == 10) {
+        area = parts[0].substr(0, 3);
+        prefix = parts[0].substr(3, 3);
+        number = parts[0].substr(6);
+        return true;
+    }
+    if (parts.size() == 1 && parts[0].size() == 7) {
+        prefix = parts[0].substr(0, 3);
+        number = parts[0].substr(3);
+        return true;
+    }
+    return false;
+}
+
+std::string TImportResult::summary() const {
+    return std::to_string(added) + " added, " + std::to_string(updated) + " updated, " +
+           std::to_string(rejected) + " rejected, " + std::to_string(duplicates) + " duplicates";
+}
+
+int importCsvText(const std::string& raw, const TImportOptions& options, TImportResult& result,
+                  TFailure* failure) {
+    result = TImportResult{};
+    const std::string text = decoded(raw);
+    TCsvReader reader(text.data(), text.size());
+    TCsvRow header;
+    if (!reader.next(header))
+        return mappingFailure(failure, "the file holds no header row");
+    if (!header.error.empty())
+        return mappingFailure(failure, "the header row cannot be read: " + header.error);
+    std::string error;
+    if (!mapColumns(header.fields, options.choices, result.mapping, &error))
+        return mappingFailure(failure, error);
+
+    std::vector<TCsvRow> rows;
+    for (TCsvRow row; reader.next(row);)
+        rows.push_back(row);
+    std::vector<TStaged> staged(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        TStaged& s = staged[i];
+        s.row = &rows[i];
+        s.reason = readRow(rows[i], result.mapping, s.values);
+        if (s.reason.empty())
+            prepareIdentity(s);
+    }
+    const std::vector<rec*> inDatabase = firstDuplicates(staged);
+
+    // The rows in file order: each is rejected, a duplicate, an update or
+    // a new record.
+    struct TNew {
+        TRecordEntry entry;
+        uint32_t row;
+    };
+    std::vector<TNew> added;
+    TKeyIndex addedIndex;
+    std::vector<std::pair<rec*, TRecordEntry>> updates;
+    std::unordered_map<const rec*, size_t> updateOf;
+    auto reject = [&](const TStaged& s, const std::string& reason) {
+        ++result.rejected;
+        result.rejectedRows.push_back({s.row->line, reason, s.row->fields});
+    };
+    for (uint32_t i = 0; i < staged.size(); ++i) {
+        const TStaged& s = staged[i];
+        if (!s.reason.empty()) {
+            reject(s, s.reason);
+            continue;
+        }
+        rec* existing = inDatabase[i];
+        int earlier = -1;
+        if (!existing) {
+            forCandidates(addedIndex, s.keys, [&](uint32_t k) {
+                if (earlier < 0 && sameBusiness(s.identity(), staged[added[k].row].identity()))
+                    earlier = static_cast<int>(k);
+            });
+        }
+        if (!existing && earlier < 0) {
+            TRecordEntry entry;
+            overlay(entry, s.values);
+            if (std::string problem = entryProblem(entry, true); !problem.empty()) {
+                reject(s, problem);
+                continue;
+            }
+            indexKeys(addedIndex, s.keys, static_cast<uint32_t>(added.size()));
+            added.push_back({std::move(entry), i});
+            ++result.added;
+            continue;
+        }
+        // A duplicate: of a record, or of an earlier row of the file.
+        TRecordEntry entry;
+        if (existing) {
+            auto at = updateOf.find(existing);
+            entry = at != updateOf.end() ? updates[at->second].second : entryOf(existing);
+        } else {
+            entry = added[static_cast<size_t>(earlier)].entry;
+        }
+        const std::string before = windowsToUtf8(entry.text[kEntryName].c_str());
+        if (options.update) {
+            overlay(entry, s.values);
+            if (std::string problem = entryProblem(entry, !existing); !problem.empty()) {
+                reject(s, problem);
+                continue;
+            }
+            if (existing) {
+                auto at = updateOf.find(existing);
+                if (at == updateOf.end()) {
+                    updateOf[existing] = updates.size();
+                    updates.emplace_back(existing, std::move(entry));
+                } else {
+                    updates[at->second].second = std::move(entry);
+                }
+            } else {
+                added[static_cast<size_t>(earlier)].entry = std::move(entry);
+            }
+            ++result.updated;
+            continue;
+        }
+        TRecordEntry asNew;
+        overlay(asNew, s.values);
+        if (std::string problem = entryProblem(asNew, true); !problem.empty()) {
+            reject(s, problem);
+            continue;
+        }
+        ++result.duplicates;
+        const std::string of =
+            existing
+                ? "the record \"" + before + "\" of the database"
+                : "\"" + before + "\" on line " +
+                      std::to_string(staged[added[static_cast<size_t>(earlier)].row].row->line);
+        result.duplicateRows.push_back({s.row->line, "duplicate of " + of, s.row->fields});
+    }
+    if (options.dryRun || (added.empty() && updates.empty()))
+        return 1;
+
+    // Store: the updates in place, the new records merged in name order;
+    // kept so that a failed write leaves the records as they were.
+    std::vector<rec> previous;
+    previous.reserve(updates.size());
+    for (auto& [r, entry] : updates) {
+        previous.push_back(*r);
+        changeRecord(entry, r);
+    }
+    std::vector<rec*> made;
+    made.reserve(added.size());
+    for (const TNew& n : added) {
+        rec* r = allocateRecord();
+        initRecord(r);
+        r->next = nullptr;
+        r->nextSelected = nullptr;
+        storeEntry(n.entry, r);
+        made.push_back(r);
+    }
+    insertAll(made);
+    if (!keepBackup(failure) || !saveDatabase(failure)) {
+        removeAll(made);
+        for (size_t k = 0; k < updates.size(); ++k) {
+            rec* r = updates[k].first;
+            rec old = previous[k];
+            old.next = r->next;
+            old.nextSelected = r->nextSelected;
+            *r = old;
+        }
+        prepareRecordLookups();
+        selectAll();
+        return 0;
+    }
+    // The editor's lookups and the selection follow the new list.
+    prepareRecordLookups();
+    selectAll();
+    result.written = true;
+    return 1;
+}
+
+int importCsvFile(const std::string& path, const TImportOptions& options, TImportResult& result,
+                  TFailure* failure) {
+    std::string text;
+    if (!readWholeFile(path.c_str(), kLargestFile, text, failure))
+        return 0;
+    return importCsvText(text, options, result, failure);
+}
+
+int previewCsvFile(const std::string& path, const std::vector<TColumnChoice>& choices, size_t rows,
+                   TImportPreview& preview, TFailure* failure) {
+    preview = TImportPreview{};
+    std::string raw;
+    if (!readWholeFile(path.c_str(), kLargestFile, raw, failure))
+        return 0;
+    const std::string text = decoded(raw);
+    TCsvReader reader(text.data(), text.size());
+    TCsvRow header;
+    if (!reader.next(header)) {
+        preview.mappingError = "the file holds no header row";
+        return 1;
+    }
+    if (!mapColumns(header.fields, choices, preview.mapping, &preview.mappingError)) {
+        // The columns are still shown, each as its header maps it.
+        preview.mapping.columns = header.fields;
+        preview.mapping.fields.resize(header.fields.size(), TImportField::None);
+    }
+    for (TCsvRow row; preview.rows.size() < rows && reader.next(row);) {
+        TRowValues values;
+        std::string reason = readRow(row, preview.mapping, values);
+        if (reason.empty()) {
+            TRecordEntry entry;
+            overlay(entry, values);
+            reason = entryProblem(entry, true);
+        }
+        preview.rows.push_back(row);
+        preview.reasons.push_back(reason);
+    }
+    return 1;
+}
+
+int writeRejectedRows(const std::string& path, const TImportResult& result, TFailure* failure) {
+    std::string out;
+    std::vector<std::string> header = {"line", "reason"};
+    header.insert(header.end(), result.mapping.columns.begin(), result.mapping.columns.end());
+    auto row = [&](const std::vector<std::string>& fields) {
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (i)
+                out += ',';
+            appendCsvField(out, fields[i]);
+        }
+        out += "\r\n";
+    };
+    row(header);
+    for (const TImportRow& r : result.rejectedRows) {
+        std::vector<std::string> fields = {std::to_string(r.line), r.reason};
+        fields.insert(fields.end(), r.fields.begin(), r.fields.end());
+        row(fields);
+    }
+    return replaceFile(path, out, failure);
+}

@@ -1,0 +1,142 @@
+// Records from a CSV file into the database: the columns mapped to record
+// fields from the header (the names the file formats give the fields, and
+// their common spellings) or as the user maps them; every row checked as
+// the editor checks an entry; duplicates of records already there, or of
+// earlier rows, skipped or used to update; the new records merged in name
+// order as the editor inserts them; the database file written once,
+// atomically, with the previous file kept beside it as "data.tbk.bak".
+#pragma once
+
+#include "base/failure.h"
+#include "search/csvreader.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+enum class TImportField {
+    None,
+    BusinessType,
+    Name,
+    Address1,
+    Address2,
+    City,
+    State,
+    Zip,
+    Phone, // the whole phone text, split by the import
+    PhoneArea,
+    PhonePrefix,
+    PhoneNumber,
+    Fax, // the whole fax text
+    FaxArea,
+    FaxPrefix,
+    FaxNumber,
+    Contact,
+    MusicTypes, // names separated by semicolons
+    Count
+};
+
+// The field's name as the file formats give it ("address 1", "ZIP",
+// "phone area code", ...); "none" for None.
+const char* importFieldName(TImportField field);
+
+// The field a column header or a user's field name stands for: the names
+// above and common spellings ("Company", "Organization", "Zip", "Postal
+// Code", "Telephone", ...), without regard to case, blanks, "-", "_" and
+// ".". None for "none", "ignore" and every name it does not know; known
+// tells them apart.
+TImportField importFieldFromName(std::string_view name, bool* known = nullptr);
+
+// Which field each column of the file fills.
+struct TImportMapping {
+    std::vector<std::string> columns;
+    std::vector<TImportField> fields;
+};
+
+// A user's choice: the column (its header text, or its number from 1) and
+// the field name it is mapped to.
+using TColumnChoice = std::pair<std::string, std::string>;
+
+// Maps the header, then applies the user's choices. Returns 1, or 0 with
+// the reason (a column that the header does not hold, a field name that is
+// unknown, no column for the name, a field given two columns).
+int mapColumns(const std::vector<std::string>& header, const std::vector<TColumnChoice>& choices,
+               TImportMapping& mapping, std::string* error);
+
+// Splits a phone text into area code, exchange and line number: the
+// export's own forms "(615) 555-0123" and "555-0123", and "615-555-0123",
+// "615.555.0123", "615 555 0123", "6155550123", "5550123". False when the
+// text is none of these.
+bool splitPhoneText(std::string_view text, std::string& area, std::string& prefix,
+                    std::string& number);
+
+struct TImportOptions {
+    std::vector<TColumnChoice> choices;
+    // Duplicates update the record they duplicate instead of being skipped.
+    bool update = false;
+    // Everything is checked and counted; nothing is changed or written.
+    bool dryRun = false;
+};
+
+// A row that was not stored, with its line and why.
+struct TImportRow {
+    long line = 0;
+    std::string reason;
+    std::vector<std::string> fields;
+};
+
+struct TImportResult {
+    int32_t added = 0;
+    int32_t updated = 0;
+    int32_t rejected = 0;
+    // Duplicates skipped (with update, duplicates count as updated).
+    int32_t duplicates = 0;
+    std::vector<TImportRow> rejectedRows;
+    std::vector<TImportRow> duplicateRows;
+    TImportMapping mapping;
+    // The file was written (nothing to store writes nothing).
+    bool written = false;
+
+    // "N added, M updated, K rejected, D duplicates".
+    std::string summary() const;
+};
+
+// The name of the backup of the database file, beside it.
+inline constexpr const char* kDatabaseBackupName = "data.tbk.bak";
+
+// Imports CSV text (UTF-8, or the Windows character set when it is not
+// valid UTF-8) into recordList and, unless it is a dry run or nothing
+// changed, writes the database file through writeDatabase after keeping
+// the old file as the backup. The reference tables and the database must
+// be loaded. Returns 1; 0 with the failure when the header cannot be
+// mapped, or the backup or the database cannot be written: recordList is
+// then as it was before the import.
+int importCsvText(const std::string& text, const TImportOptions& options, TImportResult& result,
+                  TFailure* failure = nullptr);
+// The same from a file (at most 512 MB).
+int importCsvFile(const std::string& path, const TImportOptions& options, TImportResult& result,
+                  TFailure* failure = nullptr);
+
+// What the import dialog shows before anything is stored: the mapping and
+// the first rows as they are read, each with the reason it would be
+// rejected (empty when its fields pass the checks; duplicates are found
+// only by the import itself).
+struct TImportPreview {
+    TImportMapping mapping;
+    std::vector<TCsvRow> rows;
+    std::vector<std::string> reasons;
+    // Why the header cannot be mapped; the rows are read all the same.
+    std::string mappingError;
+};
+
+// Reads the header and up to rows rows of the file. Returns 1, or 0 with
+// the failure when the file cannot be read.
+int previewCsvFile(const std::string& path, const std::vector<TColumnChoice>& choices, size_t rows,
+                   TImportPreview& preview, TFailure* failure = nullptr);
+
+// Writes the rejected rows as CSV: the columns "line" and "reason", then
+// the file's own columns. Returns 1, or 0 with the failure.
+int writeRejectedRows(const std::string& path, const TImportResult& result,
+                      TFailure* failure = nullptr);

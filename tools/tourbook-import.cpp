@@ -1,0 +1,227 @@
+// tourbook-import: adds the businesses of a CSV file to the database, from
+// the command line.
+#include "base/consolehost.h"
+#include "base/host.h"
+#include "datastore/database.h"
+#include "datastore/datafiles.h"
+#include "datastore/referencetables.h"
+#include "search/csvimport.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char* const kProgram = "tourbook-import";
+
+// The exit statuses, as --help lists them.
+enum : int {
+    kExitSuccess = 0,
+    kExitDataFiles = 1, // a reference table or the database cannot be read
+    kExitInput = 2,     // the CSV file cannot be read or mapped, or the arguments are wrong
+    kExitWrite = 3,     // the database, its backup or the rejected rows cannot be written
+};
+
+// Rows told one by one on standard error; the rest are only counted.
+constexpr size_t kRowsTold = 20;
+
+const char* const kUsage =
+    "Usage: tourbook-import [-C DIR] [--map COLUMN=FIELD ...] [--dry-run] [--update]\n"
+    "                       [--] FILE.csv\n"
+    "\n"
+    "Adds the businesses of a CSV file (RFC 4180, UTF-8 or the Windows character\n"
+    "set, a header row first) to the Tourbook database data.tbk, in name order.\n"
+    "The columns are found by their header: the field names of the file formats\n"
+    "(name, address 1, address 2, city, state, ZIP, phone, phone area code,\n"
+    "phone exchange, phone line number, fax, fax area code, fax exchange, fax\n"
+    "line number, contact, business type, music types) and common spellings\n"
+    "such as Company, Organization, Zip, Postal Code or Telephone. The business\n"
+    "type is given by its name, the state by its abbreviation, the music types\n"
+    "by their names separated by semicolons; a phone or fax number may be one\n"
+    "text, such as (615) 555-0123, which is split into its parts.\n"
+    "\n"
+    "Every row is checked as the database editor checks a record. A rejected\n"
+    "row is told with its line number and reason, and all rejected rows are\n"
+    "written to FILE.rejected.csv beside the input. A row with the same name\n"
+    "(regardless of case) and phone as a business already there, or the same\n"
+    "name, city and state, is a duplicate: it is skipped, or with --update it\n"
+    "updates that business. The database is written once, atomically, and the\n"
+    "previous file is kept as data.tbk.bak. The summary \"N added, M updated,\n"
+    "K rejected, D duplicates\" goes to standard output; every other message\n"
+    "goes to standard error and starts with the program's name.\n"
+    "\n"
+    "The reference tables and data.tbk are read from DIR, or from the working\n"
+    "directory.\n"
+    "\n"
+    "Options:\n"
+    "  -C DIR               read and write the data files in DIR\n"
+    "  --map COLUMN=FIELD   fill FIELD from COLUMN (its header or its number\n"
+    "                       from 1); FIELD none leaves the column out\n"
+    "  --dry-run            check and count everything, change nothing\n"
+    "  --update             duplicates update the business they duplicate\n"
+    "  -h, --help           show this text\n"
+    "  --version            show the program's version\n"
+    "  --                   end of the options\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the import is done (rejected rows, if any, are in FILE.rejected.csv)\n"
+    "  1  a reference file is missing, or a data file cannot be read\n"
+    "  2  the CSV file cannot be read or its columns cannot be mapped; or the\n"
+    "     arguments are wrong\n"
+    "  3  the database, its backup or the rejected rows cannot be written; the\n"
+    "     database file is then as it was\n";
+
+void say(const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, text.c_str());
+}
+
+int wrongArguments(const std::string& text) {
+    say(text);
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgram);
+    return kExitInput;
+}
+
+// The file of rejected rows beside the input: "list.csv" gives
+// "list.rejected.csv".
+std::string rejectedPath(const std::string& input) {
+    const size_t slash = input.find_last_of('/');
+    const size_t dot = input.find_last_of('.');
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    return (hasExtension ? input.substr(0, dot) : input) + ".rejected.csv";
+}
+
+void tellRows(const std::string& file, const std::vector<TImportRow>& rows, const char* what) {
+    for (size_t i = 0; i < rows.size() && i < kRowsTold; ++i)
+        say(file + " line " + std::to_string(rows[i].line) + ": " + rows[i].reason);
+    if (rows.size() > kRowsTold)
+        say("and " + std::to_string(rows.size() - kRowsTold) + " more " + what);
+}
+
+struct TArguments {
+    std::string dir;
+    std::string file;
+    TImportOptions options;
+};
+
+constexpr int kRun = -1;
+
+int addChoice(TArguments& args, const std::string& text) {
+    const size_t eq = text.find_last_of('=');
+    if (eq == std::string::npos || eq == 0)
+        return wrongArguments("--map needs COLUMN=FIELD, not \"" + text + "\"");
+    args.options.choices.emplace_back(text.substr(0, eq), text.substr(eq + 1));
+    return kRun;
+}
+
+int parseArguments(int argc, char** argv, TArguments& args) {
+    bool options = true;
+    bool haveFile = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        const bool option = options && a[0] == '-' && a[1] != '\0';
+        if (!option) {
+            if (haveFile)
+                return wrongArguments("give one CSV file");
+            args.file = a;
+            haveFile = true;
+        } else if (!std::strcmp(a, "--")) {
+            options = false;
+        } else if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) {
+            std::fputs(kUsage, stdout);
+            return std::fflush(stdout) == 0 ? kExitSuccess : kExitWrite;
+        } else if (!std::strcmp(a, "--version")) {
+            std::printf("%s %s\n", kProgram, TOURBOOK_VERSION);
+            return std::fflush(stdout) == 0 ? kExitSuccess : kExitWrite;
+        } else if (!std::strcmp(a, "-C")) {
+            if (++i >= argc)
+                return wrongArguments("-C needs a directory");
+            args.dir = argv[i];
+        } else if (!std::strncmp(a, "-C", 2)) {
+            args.dir = a + 2;
+        } else if (!std::strcmp(a, "--map")) {
+            if (++i >= argc)
+                return wrongArguments("--map needs COLUMN=FIELD");
+            if (int status = addChoice(args, argv[i]); status != kRun)
+                return status;
+        } else if (!std::strncmp(a, "--map=", 6)) {
+            if (int status = addChoice(args, a + 6); status != kRun)
+                return status;
+        } else if (!std::strcmp(a, "--dry-run")) {
+            args.options.dryRun = true;
+        } else if (!std::strcmp(a, "--update")) {
+            args.options.update = true;
+        } else {
+            return wrongArguments(std::string("unknown option ") + a);
+        }
+    }
+    if (!haveFile)
+        return wrongArguments("no CSV file given");
+    return kRun;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TConsoleHost console(kProgram);
+    setHost(&console);
+    TArguments args;
+    if (int status = parseArguments(argc, argv, args); status != kRun)
+        return status;
+    // The CSV file is named as given, before the data directory is taken.
+    if (::access(args.file.c_str(), R_OK) != 0) {
+        say("cannot open " + args.file + ": " + std::strerror(errno));
+        return kExitInput;
+    }
+    setDataDirectory(args.dir);
+    TFailure failure;
+    if (!loadReferenceTables(&failure)) {
+        const std::string folder = args.dir.empty() ? "the working directory" : args.dir;
+        say(failure.text() + " (looked for in " + folder + ")");
+        return kExitDataFiles;
+    }
+    if (!readDatabase(&failure)) {
+        say(failure.describe());
+        return kExitDataFiles;
+    }
+    TImportResult result;
+    std::string text;
+    if (!readWholeFile(args.file.c_str(), size_t(512) << 20, text, &failure)) {
+        say(failure.describe());
+        return kExitInput;
+    }
+    const int imported = importCsvText(text, args.options, result, &failure);
+    if (!imported && failure.step == "map the columns of") {
+        say(args.file + ": " + failure.text());
+        return kExitInput;
+    }
+    tellRows(args.file, result.rejectedRows, "rejected rows");
+    tellRows(args.file, result.duplicateRows, "duplicates");
+    if (!imported) {
+        say("the database was not changed: " + failure.describe());
+        return kExitWrite;
+    }
+    int status = kExitSuccess;
+    if (!result.rejectedRows.empty() && !args.options.dryRun) {
+        const std::string path = rejectedPath(args.file);
+        if (writeRejectedRows(path, result, &failure)) {
+            say("the rejected rows are in " + path);
+        } else {
+            say(failure.describe());
+            status = kExitWrite;
+        }
+    }
+    if (args.options.dryRun)
+        say("dry run: nothing was changed");
+    std::printf("%s\n", result.summary().c_str());
+    if (std::fflush(stdout) != 0) {
+        say(std::string("could not write standard output: ") + std::strerror(errno));
+        return kExitWrite;
+    }
+    return status;
+}
