@@ -19,13 +19,15 @@ cleanup() {
 }
 trap cleanup EXIT
 # A home and settings of its own, so that nothing of the user's is read or
-# written, and the window comes at its first-start size.
-mkdir -p "$work/home" "$work/data"
-cp "$data"/*.tbk "$work/data/"
+# written, and the window comes at its first-start size; the data in the
+# folder a first start from the menu makes.
+folder=$work/home/Documents/Tourbook
+mkdir -p "$folder"
+cp "$data"/*.tbk "$folder/"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
+unset WAYLAND_DISPLAY TOURBOOK_DATA_DIR
 
-cd "$work/data"
+cd "$folder"
 "$tourbook" >"$work/log" 2>&1 &
 pid=$!
 window=$(timeout 30 xdotool search --all --sync --onlyvisible --pid "$pid" --name '^Tourbook$' | head -n 1)

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The number of build jobs, for the scripts that build (sourced): JOBS when
 # set, else one per core, but no more than one per 1.5 GB of available
 # memory, which a compiler working through Qt's headers can take; at least

@@ -28,10 +28,15 @@ note() { echo "-- $*"; }
 note "control fields"
 control=$(dpkg-deb --field "$deb")
 grep -qx 'Package: tourbook' <<<"$control" || fail "the package is not named tourbook"
-# The Qt libraries come by dependency, found from the binaries themselves.
+# The Qt libraries come by dependency, found from the binaries themselves,
+# and apt resolves every dependency from the machine's archives (a
+# simulation: nothing is installed).
 for lib in libqt6widgets6 libqt6gui6 libqt6core6; do
     grep -q "^Depends:.*\b$lib\b" <<<"$control" || fail "the package does not depend on $lib"
 done
+
+apt-get install --simulate "$deb" >"$work/apt.txt" 2>&1 ||
+    fail "apt-get cannot install the package here: $(tail -n 5 "$work/apt.txt")"
 
 note "lintian"
 if command -v lintian >/dev/null; then
