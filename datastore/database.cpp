@@ -606,10 +606,12 @@ constexpr int kFields = 15;
 
 } // namespace
 
-void readRecordKeys(const char* start, size_t length, TRecordKeys& keys) {
-    // The separators of the first fields, found sixteen bytes at a time
+void readRecordKeys(const char* start, size_t length, TRecordKeys& keys, int fields) {
+    // The separators of the fields needed, found sixteen bytes at a time
     // where the processor allows; a byte that unscrambles to zero ends the
     // line there, as it ends the loader's reading.
+    if (fields > kFields)
+        fields = kFields;
     const char* end = start + length;
     const char* separators[kFields];
     int found = 0;
@@ -617,7 +619,7 @@ void readRecordKeys(const char* start, size_t length, TRecordKeys& keys) {
 #ifdef __SSE2__
     const __m128i separator = _mm_set1_epi8(TScrambled::kSeparator);
     const __m128i zero = _mm_set1_epi8(static_cast<char>(scrambleOffset));
-    while (found < kFields && end - p >= 16) {
+    while (found < fields && end - p >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, separator)));
         const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
@@ -626,12 +628,12 @@ void readRecordKeys(const char* start, size_t length, TRecordKeys& keys) {
             bits &= (1u << z) - 1;
             end = p + z;
         }
-        for (; bits && found < kFields; bits &= bits - 1)
+        for (; bits && found < fields; bits &= bits - 1)
             separators[found++] = p + __builtin_ctz(bits);
         p = zeros ? end : p + 16;
     }
 #endif
-    for (; p < end && found < kFields; ++p) {
+    for (; p < end && found < fields; ++p) {
         if (*p == TScrambled::kSeparator) {
             separators[found++] = p;
         } else if (TScrambled::decode(*p) == '\0') {
@@ -639,22 +641,38 @@ void readRecordKeys(const char* start, size_t length, TRecordKeys& keys) {
             break;
         }
     }
-    // Field i runs to its separator; the one after the last separator runs
+    // Field n runs to its separator; the one after the last separator runs
     // to the end of the line, and those after it are empty.
-    auto field = [&](int i, const char*& b, const char*& e) {
+    auto field = [&](int n, const char*& b, const char*& e) {
+        const int i = n - 1;
         b = i == 0 ? start : i <= found ? separators[i - 1] + 1 : end;
         e = i < found ? separators[i] : end;
         if (b > e)
             b = e;
     };
+    auto text = [&](int n, size_t width, const char*& at, size_t& n_) {
+        const char* e;
+        field(n, at, e);
+        n_ = static_cast<size_t>(e - at);
+        if (n_ > width - 1)
+            n_ = width - 1;
+    };
     const char *b, *e;
-    field(0, b, e);
+    field(kFieldBusinessType, b, e);
     keys.businessType = static_cast<int16_t>(rawNumber(b, e, INT16_MIN, INT16_MAX, -1));
-    field(5, b, e);
-    keys.state = static_cast<int16_t>(rawNumber(b, e, -1, kNumStates - 1, -1));
-    field(14, b, e);
-    const long long music = rawNumber(b, e, -2147483648LL, 4294967295LL, 0);
-    keys.musicTypes = static_cast<int32_t>(static_cast<uint32_t>(music));
+    if (fields >= kFieldName)
+        text(kFieldName, sizeof(rec::name), keys.name, keys.nameLength);
+    if (fields >= kFieldCity)
+        text(kFieldCity, sizeof(rec::city), keys.city, keys.cityLength);
+    if (fields >= kFieldState) {
+        field(kFieldState, b, e);
+        keys.state = static_cast<int16_t>(rawNumber(b, e, -1, kNumStates - 1, -1));
+    }
+    if (fields >= kFieldMusicTypes) {
+        field(kFieldMusicTypes, b, e);
+        const long long music = rawNumber(b, e, -2147483648LL, 4294967295LL, 0);
+        keys.musicTypes = static_cast<int32_t>(static_cast<uint32_t>(music));
+    }
 }
 
 void readRawRecord(const char* start, size_t length, rec* r) {

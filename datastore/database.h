@@ -51,14 +51,32 @@ int readDatabaseLines(const TLineRunHandler& handler, size_t blockBytes = 0,
 // a record; length becomes what the loader reads of it.
 bool rawLineMakesRecord(const char* start, size_t& length);
 
-// The fields of a raw line that a search tests first, read as the loader
-// reads them into a record.
+// The fields of a raw line that a search tests, read as the loader reads
+// them into a record: the numbers as values, the name and the city as
+// their scrambled bytes, cut to the width of their field.
 struct TRecordKeys {
     int16_t businessType;
     int16_t state;
     int32_t musicTypes;
+    const char* name;
+    size_t nameLength;
+    const char* city;
+    size_t cityLength;
 };
-void readRecordKeys(const char* start, size_t length, TRecordKeys& keys);
+
+// Field numbers of the line, counted from 1.
+enum : int {
+    kFieldBusinessType = 1,
+    kFieldName = 2,
+    kFieldCity = 5,
+    kFieldState = 6,
+    kFieldMusicTypes = 15,
+};
+
+// Reads the keys of the first fields fields of the line; those of later
+// fields are left as they are.
+void readRecordKeys(const char* start, size_t length, TRecordKeys& keys,
+                    int fields = kFieldMusicTypes);
 
 // Parses a raw line that makes a record into r, as the loader does; both
 // links become none and the region is that of the scheme in force.

@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -24,7 +26,7 @@ namespace {
 enum : unsigned {
     kPassType = 1,
     kPassMusic = 2,
-    kPassLocation = 4, // the state or the region stage
+    kPassLocation = 4, // the location stage in force: name, city, state or region
     kPassAll = 7,
 };
 
@@ -39,14 +41,48 @@ bool inTable(const int16_t* table, int size, int index) {
     return index >= 0 && index < size && table[index] != 0;
 }
 
-// What the first stages of the current search test, as the filters test
-// it.
+// The values of a city or name list as the file holds them, scrambled, to
+// be compared with a field's raw bytes: equal bytes are equal texts.
+class TRawValues {
+  public:
+    void assign(const n* list) {
+        for (; list; list = list->next) {
+            std::string v = list->value;
+            for (char& c : v)
+                c = static_cast<char>(static_cast<unsigned char>(c) + scrambleOffset);
+            values_.push_back(std::move(v));
+        }
+        if (values_.size() > 8)
+            set_.insert(values_.begin(), values_.end());
+    }
+
+    bool contains(const char* text, size_t length) const {
+        const std::string_view t(text, length);
+        if (!set_.empty())
+            return set_.count(t) != 0;
+        for (const std::string& v : values_) {
+            if (v == t)
+                return true;
+        }
+        return false;
+    }
+
+  private:
+    std::vector<std::string> values_;
+    std::unordered_set<std::string_view> set_;
+};
+
+// What the stages of the current search test, as the filters test it.
 struct TLineTest {
+    enum TLocation { kNone, kName, kCity, kState, kRegion };
+
     unsigned tested = 0; // the kPass bits of the stages the search runs
+    int fields = 0;      // how many of the first fields of a line they need
     const int16_t* types = nullptr;
     int32_t music = 0;
+    TLocation location = kNone;
     const int16_t* locations = nullptr;
-    bool byRegion = false;
+    TRawValues texts;
 
     TLineTest() {
         const TSearchParameters& sp = searchParameters;
@@ -54,23 +90,51 @@ struct TLineTest {
         if (flags & kStageTypes) {
             tested |= kPassType;
             types = sp.typeSelected;
+            use(kFieldBusinessType);
         }
         if (flags & kStageMusic) {
             tested |= kPassMusic;
             music = sp.musicTypes;
+            use(kFieldMusicTypes);
         }
-        // Of the location stages only the first in force runs; the city
-        // and name stages run on the records afterwards.
-        if (!(flags & (kStageName | kStageCity))) {
-            if (flags & kStageState) {
-                tested |= kPassLocation;
-                locations = sp.stateSelected;
-            } else if (flags & kStageRegion) {
-                tested |= kPassLocation;
-                locations = sp.regionSelected;
-                byRegion = true;
-            }
+        // Of the location stages only the first in force runs.
+        if (flags & kStageName) {
+            location = kName;
+            texts.assign(sp.nameList);
+            use(kFieldName);
+        } else if (flags & kStageCity) {
+            location = kCity;
+            texts.assign(sp.cityList);
+            use(kFieldCity);
+        } else if (flags & kStageState) {
+            location = kState;
+            locations = sp.stateSelected;
+            use(kFieldState);
+        } else if (flags & kStageRegion) {
+            location = kRegion;
+            locations = sp.regionSelected;
+            use(kFieldState);
         }
+        if (location != kNone)
+            tested |= kPassLocation;
+    }
+
+    void use(int field) { fields = field > fields ? field : fields; }
+
+    bool atLocation(const TRecordKeys& keys) const {
+        switch (location) {
+        case kName:
+            return texts.contains(keys.name, keys.nameLength);
+        case kCity:
+            return texts.contains(keys.city, keys.cityLength);
+        case kState:
+            return inTable(locations, kNumStates, keys.state);
+        case kRegion:
+            return inTable(locations, kMaxRegions, regionOfState(keys.state));
+        case kNone:
+            break;
+        }
+        return true;
     }
 
     unsigned passes(const TRecordKeys& keys) const {
@@ -79,12 +143,8 @@ struct TLineTest {
             result |= kPassType;
         if ((tested & kPassMusic) && (keys.musicTypes & music) != 0)
             result |= kPassMusic;
-        if (tested & kPassLocation) {
-            const bool in = byRegion ? inTable(locations, kMaxRegions, regionOfState(keys.state))
-                                     : inTable(locations, kNumStates, keys.state);
-            if (in)
-                result |= kPassLocation;
-        }
+        if ((tested & kPassLocation) && atLocation(keys))
+            result |= kPassLocation;
         return result;
     }
 };
@@ -127,8 +187,8 @@ TPart scanLines(const char* begin, const char* end, const TLineTest& test, unsig
         if (rawLineMakesRecord(p, length)) {
             unsigned result = kPassAll;
             if (test.tested) {
-                TRecordKeys keys;
-                readRecordKeys(p, length, keys);
+                TRecordKeys keys{};
+                readRecordKeys(p, length, keys, test.fields);
                 result = test.passes(keys);
             }
             ++part.counts[result];
@@ -257,7 +317,7 @@ int streamSearchParameters(TFailure* failure) {
     recordList = part.head;
     // Every kept record passes each narrowing stage and none passes a
     // stage that found nothing, so applying the whole search to them
-    // leaves them as they are and runs the city or name stage on them.
+    // leaves them as they are.
     applySearchParameters(searchParameters.searchFlags);
     return 1;
 }

@@ -749,6 +749,7 @@ TEST(ReadRecordKeys, SameAsTheParsedRecord) {
         "12345678901234567890123456*N*a*b*c*3*z*1*2*3*4*5*6*who*7*",
         std::string(300, 'x') + "*N*a*b*c*3*z*1*2*3*4*5*6*who*7*",
         "1*" + std::string(200, 'n') + "*a*b*c*3*z*1*2*3*4*5*6*who*7*",
+        "1*N*a*b*" + std::string(40, 'c') + "*3*z*1*2*3*4*5*6*who*7*",
     };
     // A character that unscrambles to zero ends the line at every place.
     const std::string cut = scramble("4*Name*a*b*city*12*z*1*2*3*4*5*6*who*65536*");
@@ -773,13 +774,20 @@ TEST(ReadRecordKeys, SameAsTheParsedRecord) {
         size_t length = raw.size();
         if (!rawLineMakesRecord(raw.data(), length))
             continue;
-        TRecordKeys keys;
-        readRecordKeys(raw.data(), length, keys);
         rec r;
         readRawRecord(raw.data(), length, &r);
-        EXPECT_EQ(keys.businessType, r.businessType) << unscramble(raw);
-        EXPECT_EQ(keys.state, r.state) << unscramble(raw);
-        EXPECT_EQ(keys.musicTypes, r.musicTypes) << unscramble(raw);
+        for (int fields : {1, 5, 6, 15}) {
+            TRecordKeys keys{-2, -2, -2, nullptr, 0, nullptr, 0};
+            readRecordKeys(raw.data(), length, keys, fields);
+            const std::string line = unscramble(raw) + " (" + std::to_string(fields) + " fields)";
+            EXPECT_EQ(keys.businessType, r.businessType) << line;
+            EXPECT_EQ(keys.state, fields >= kFieldState ? r.state : -2) << line;
+            EXPECT_EQ(keys.musicTypes, fields >= kFieldMusicTypes ? r.musicTypes : -2) << line;
+            if (fields >= kFieldCity) {
+                EXPECT_EQ(unscramble(std::string(keys.name, keys.nameLength)), r.name) << line;
+                EXPECT_EQ(unscramble(std::string(keys.city, keys.cityLength)), r.city) << line;
+            }
+        }
     }
 }
 

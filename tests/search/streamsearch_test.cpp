@@ -162,6 +162,7 @@ std::vector<std::string> smallDatabase() {
     lines[23] = "x*N*a*b*Dover* 7x*z*1*2*3*4*5*6*who* 12q*";
     lines[31] = "2*N*a*b*Dover*3*z*1*2*3*4*5*6*who*-2147483647*";
     lines[40] = "1*Star*Name*With*Extra*Separators*3*z***********1*";
+    lines[41] = "1*Long City*a*b*" + std::string(30, 'c') + "*3*z*1*2*3*4*5*6*who*1*";
     return lines;
 }
 
@@ -186,6 +187,16 @@ const TSearch kSearches[] = {
     {"state alone", 0, 0x08, {}, 0, {3, 7, 50}, {}, {}, {}},
     {"city alone", 0, 0x10, {}, 0, {}, {}, {"Dover", "Laramie"}, {}},
     {"name alone", 0, 0x20, {}, 0, {}, {}, {}, {"Blue Room"}},
+    {"ten cities",
+     0,
+     0x12,
+     {},
+     0x0F,
+     {},
+     {},
+     {"A", "B", "C", "D", "E", "F", "G", "dover", "Dover ", "Laramie"},
+     {}},
+    {"a city longer than the field", 0, 0x10, {}, 0, {}, {}, {std::string(24, 'c')}, {}},
     {"every stage: the name stage counts",
      0,
      0x3F,
