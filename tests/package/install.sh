@@ -58,9 +58,12 @@ else
         fail "the description does not launch tourbook.desktop"
 fi
 
-# The manual pages render without a warning, and each names every option
-# that its program's --help names.
-for program in tourbook tourbook-export tourbook-setup; do
+# Every installed program has a manual page, which renders without a
+# warning and names every option that the program's --help names.
+[ -x "$prefix/bin/tourbook" ] && [ -x "$prefix/bin/tourbook-export" ] && [ -x "$prefix/bin/tourbook-setup" ] ||
+    fail "the programs are not all installed: $(ls "$prefix/bin")"
+for path in "$prefix"/bin/*; do
+    program=${path##*/}
     page=$share/man/man1/$program.1.gz
     if [ ! -e "$page" ]; then
         fail "no manual page for $program"
@@ -69,8 +72,12 @@ for program in tourbook tourbook-export tourbook-setup; do
     text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man --warnings -l "$page" 2>"$work/man.txt")
     [ -s "$work/man.txt" ] && fail "man -l $program.1: $(cat "$work/man.txt")"
     grep -q "^NAME" <<<"$text" || fail "man -l $program.1 rendered no NAME"
-    grep -qF "$share/tourbook" <<<"$text" || [ "$program" = tourbook-setup ] ||
-        fail "the page of $program does not name the installed data folder"
+    case $program in
+    tourbook | tourbook-export)
+        grep -qF "$share/tourbook" <<<"$text" ||
+            fail "the page of $program does not name the installed data folder"
+        ;;
+    esac
     help=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$prefix/bin/$program" --help 2>&1)
     for option in $(grep -oE -- '(^|[ [,])--?[A-Za-z][A-Za-z-]*' <<<"$help" | grep -oE -- '--?[A-Za-z][A-Za-z-]*' | sort -u); do
         grep -qF -- "$option" <<<"$text" || fail "the page of $program does not name $option"
