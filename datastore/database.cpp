@@ -416,10 +416,12 @@ unsigned loaderThreads() {
 } // namespace
 
 size_t loaderBlockBytes = size_t(16) << 20;
+bool loaderMapsFile = true;
 
-void setLoaderThreads(unsigned threads, size_t blockBytes) {
+void setLoaderThreads(unsigned threads, size_t blockBytes, bool mapFile) {
     loaderThreadCount = threads;
     loaderBlockBytes = blockBytes ? blockBytes : size_t(16) << 20;
+    loaderMapsFile = mapFile;
 }
 
 namespace {
@@ -494,6 +496,60 @@ class TBlockParser {
 // Reads the open database file and hands its lines to handler. Returns 0,
 // or the system's error number of a failed read (ENOMEM when the buffer
 // cannot be had). What the handler throws goes through.
+// The result of mapLineBlocks when the file cannot be mapped.
+constexpr int kNotMapped = -1;
+
+// Maps the open database file and hands its lines to handler a window of
+// about windowBytes at a time, in the runs readLineBlocks gives; the pages
+// of each window are given back once its lines are done, so that no more
+// than a window of the file is held. Nothing is copied or cleared: the
+// pages are those of the system's cache. Returns 0, or kNotMapped.
+int mapLineBlocks(int fd, size_t windowBytes, const TLineRunHandler& handler) {
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return kNotMapped;
+    const size_t size = static_cast<size_t>(info.st_size);
+    if (size == 0)
+        return 0;
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped == MAP_FAILED)
+        return kNotMapped;
+    const char* data = static_cast<const char*>(mapped);
+    const char* end = data + size;
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const char* kept = data; // the first page still mapped
+    auto release = [&](const char* upTo) {
+        const size_t done = static_cast<size_t>(upTo - kept) / page * page;
+        if (done > 0) {
+            ::munmap(const_cast<char*>(kept), done);
+            kept += done;
+        }
+    };
+    std::unique_ptr<void, std::function<void(void*)>> unmap(
+        mapped, [&](void*) { ::munmap(const_cast<char*>(kept), static_cast<size_t>(end - kept)); });
+    for (const char* p = data; p < end;) {
+        const char* windowEnd = static_cast<size_t>(end - p) > windowBytes ? p + windowBytes : end;
+        // A line that goes on past the window is taken whole.
+        const char* last = windowEnd;
+        if (windowEnd < end) {
+            while (last > p && last[-1] != '\n')
+                --last;
+            if (last == p)
+                last = nextLine(lineEnd(windowEnd, end), end);
+        }
+        // The end-of-file byte ends the file, and the line it is in.
+        if (const void* eof = std::memchr(p, kEndOfFileByte, static_cast<size_t>(last - p))) {
+            if (static_cast<const char*>(eof) > p)
+                handler(p, static_cast<const char*>(eof));
+            break;
+        }
+        handler(p, last);
+        p = last;
+        release(p);
+    }
+    return 0;
+}
+
 int readLineBlocks(int fd, size_t blockBytes, const TLineRunHandler& handler) {
     // The file is read in large blocks into one buffer, no larger than the
     // file needs and not cleared.
@@ -551,7 +607,10 @@ int readDatabaseLines(const TLineRunHandler& handler, size_t blockBytes, TFailur
     }
     int error;
     try {
-        error = readLineBlocks(fd, blockBytes ? blockBytes : loaderBlockBytes, handler);
+        const size_t bytes = blockBytes ? blockBytes : loaderBlockBytes;
+        error = loaderMapsFile ? mapLineBlocks(fd, bytes, handler) : kNotMapped;
+        if (error == kNotMapped)
+            error = readLineBlocks(fd, bytes, handler);
     } catch (const std::bad_alloc&) {
         error = ENOMEM;
     }

@@ -30,9 +30,11 @@ inline constexpr int kMaxLineLength = 498;
 int readDatabase(TFailure* failure = nullptr);
 
 // How many threads parse a large database file (0, the default: one per
-// processor, at most 8) and how large the blocks are in which it is read (0:
-// 16 MB). The result is the same with any values.
-void setLoaderThreads(unsigned threads, size_t blockBytes = 0);
+// processor, at most 8), how large the blocks are in which it is read (0:
+// 16 MB), and whether it is mapped into memory (the default) or read into a
+// buffer; a file that cannot be mapped is read. The result is the same
+// with any values.
+void setLoaderThreads(unsigned threads, size_t blockBytes = 0, bool mapFile = true);
 
 // The raw lines of "data.tbk", still scrambled, as readDatabase splits
 // them: handed over in runs, each line of a run ended by a line feed but

@@ -514,9 +514,12 @@ TEST(ReadDatabase, RecordsDoNotDependOnWhereBlocksFall) {
                 const std::string bytes = std::string(offset, '\n') + body;
                 const std::string expected = describeLineByLine(bytes);
                 dir.write("data.tbk", bytes);
-                setLoaderThreads(1, block);
-                ASSERT_EQ(readDatabase(), 1);
-                ASSERT_EQ(describeAll(), expected) << "block " << block << " offset " << offset;
+                for (bool mapped : {true, false}) {
+                    setLoaderThreads(1, block, mapped);
+                    ASSERT_EQ(readDatabase(), 1);
+                    ASSERT_EQ(describeAll(), expected)
+                        << "block " << block << " offset " << offset << " mapped " << mapped;
+                }
             }
         }
     }
@@ -546,9 +549,12 @@ TEST(ReadDatabase, RecordsDoNotDependOnTheNumberOfThreads) {
     dir.write("data.tbk", bytes);
     for (unsigned threads : {1u, 2u, 3u, 8u}) {
         for (size_t block : {size_t(70000), size_t(1) << 20, size_t(0)}) {
-            setLoaderThreads(threads, block);
-            ASSERT_EQ(readDatabase(), 1);
-            EXPECT_TRUE(describeAll() == expected) << threads << " threads, block " << block;
+            for (bool mapped : {true, false}) {
+                setLoaderThreads(threads, block, mapped);
+                ASSERT_EQ(readDatabase(), 1);
+                EXPECT_TRUE(describeAll() == expected)
+                    << threads << " threads, block " << block << " mapped " << mapped;
+            }
         }
     }
     setLoaderThreads(0);
@@ -705,9 +711,12 @@ TEST(ReadDatabase, CorpusFilesLoadAlikeOnOneThreadAndSeveral) {
             const std::string expected = describeLineByLine(bytes);
             dir.write("data.tbk", bytes);
             for (unsigned threads : {1u, 3u, 8u}) {
-                setLoaderThreads(threads);
-                ASSERT_EQ(readDatabase(), 1);
-                ASSERT_TRUE(describeAll() == expected) << threads << " threads";
+                for (bool mapped : {true, false}) {
+                    setLoaderThreads(threads, 0, mapped);
+                    ASSERT_EQ(readDatabase(), 1);
+                    ASSERT_TRUE(describeAll() == expected)
+                        << threads << " threads, mapped " << mapped;
+                }
             }
         }
     }
@@ -721,7 +730,7 @@ TEST(ReadDatabase, FailuresDoNotDependOnTheNumberOfThreads) {
     ASSERT_EQ(mkdir(dir.file("data.tbk").c_str(), 0755), 0);
     std::vector<std::string> texts;
     for (unsigned threads : {1u, 8u}) {
-        setLoaderThreads(threads);
+        setLoaderThreads(threads, 0, threads == 1);
         TFailure failure;
         EXPECT_EQ(readDatabase(&failure), 0);
         EXPECT_EQ(recordList, nullptr);
