@@ -415,12 +415,17 @@ bool sameBusiness(const TIdentity& a, const TIdentity& b) {
 // A row on its way in.
 struct TStaged {
     const TCsvRow* row = nullptr;
-    TRowValues values;
     std::string reason;
+    // Which fields the row gives (kMaskType and kMaskMusic for the types).
+    uint32_t mask = 0;
     // Fields as stored, for the duplicate test.
     std::string name, area, prefix, number, city;
     int state = -1;
     TKeys keys;
+    // The record the row makes when it is new, and why the editor would
+    // refuse it (empty when it takes it).
+    TRecordEntry asNew;
+    std::string newProblem;
     TIdentity identity() const {
         return {name.c_str(), area.c_str(), prefix.c_str(), number.c_str(), city.c_str(), state};
     }
@@ -428,8 +433,30 @@ struct TStaged {
 
 // What the identity of a row's record is: the row's fields cut as the
 // record stores them (they passed the width checks, so nothing is cut).
-void prepareIdentity(TStaged& s) {
-    const TRowValues& v = s.values;
+constexpr uint32_t kMaskType = 1u << kEntryFieldCount;
+constexpr uint32_t kMaskMusic = 2u << kEntryFieldCount;
+
+uint32_t maskOf(const TRowValues& v) {
+    uint32_t mask = 0;
+    for (int f = 0; f < kEntryFieldCount; ++f)
+        mask |= v.has[f] ? 1u << f : 0;
+    return mask | (v.hasType ? kMaskType : 0) | (v.hasMusic ? kMaskMusic : 0);
+}
+
+// Lays the fields a row gives (those of mask, as they stand in its entry)
+// over an entry.
+void overlayRow(TRecordEntry& e, const TRecordEntry& row, uint32_t mask) {
+    for (int f = 0; f < kEntryFieldCount; ++f) {
+        if (mask & (1u << f))
+            e.text[f] = row.text[f];
+    }
+    if (mask & kMaskType)
+        e.businessType = row.businessType;
+    if (mask & kMaskMusic)
+        e.musicTypes = row.musicTypes;
+}
+
+void prepareIdentity(TStaged& s, const TRowValues& v) {
     s.name = v.text[kEntryName];
     s.area = v.has[kEntryPhoneArea] ? v.text[kEntryPhoneArea] : "";
     s.prefix = v.has[kEntryPhonePrefix] ? v.text[kEntryPhonePrefix] : "";
@@ -440,41 +467,80 @@ void prepareIdentity(TStaged& s) {
                     s.city.c_str(), s.state);
 }
 
-// The rows by their keys.
-using TKeyIndex = std::unordered_map<uint64_t, std::vector<uint32_t>>;
+// The rows by their keys: an open addressing table of key and row, where a
+// key may stand several times.
+class TKeyIndex {
+  public:
+    void reserve(size_t entries) {
+        size_t size = 16;
+        while (size < 2 * entries + 16)
+            size <<= 1;
+        slots_.assign(size, {0, kEmpty});
+        used_ = 0;
+    }
+    bool empty() const { return used_ == 0; }
+    void add(uint64_t key, uint32_t row) {
+        if (slots_.empty() || 2 * (used_ + 1) > slots_.size())
+            grow();
+        const size_t mask = slots_.size() - 1;
+        size_t i = static_cast<size_t>(key) & mask;
+        while (slots_[i].second != kEmpty)
+            i = (i + 1) & mask;
+        slots_[i] = {key, row};
+        ++used_;
+    }
+    template <class F> void find(uint64_t key, F f) const {
+        if (slots_.empty())
+            return;
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = static_cast<size_t>(key) & mask; slots_[i].second != kEmpty;
+             i = (i + 1) & mask) {
+            if (slots_[i].first == key)
+                f(slots_[i].second);
+        }
+    }
+
+  private:
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+    void grow() {
+        std::vector<std::pair<uint64_t, uint32_t>> old = std::move(slots_);
+        reserve(old.size() + 16);
+        for (const auto& [key, row] : old) {
+            if (row != kEmpty)
+                add(key, row);
+        }
+    }
+    std::vector<std::pair<uint64_t, uint32_t>> slots_;
+    size_t used_ = 0;
+};
 
 void indexKeys(TKeyIndex& index, const TKeys& keys, uint32_t row) {
     if (keys.hasPhone)
-        index[keys.phone].push_back(row);
-    index[keys.place].push_back(row);
+        index.add(keys.phone, row);
+    index.add(keys.place, row);
 }
 
 template <class F> void forCandidates(const TKeyIndex& index, const TKeys& keys, F f) {
-    for (int k = 0; k < 2; ++k) {
-        if (k == 0 && !keys.hasPhone)
-            continue;
-        auto at = index.find(k == 0 ? keys.phone : keys.place);
-        if (at == index.end())
-            continue;
-        for (uint32_t row : at->second)
-            f(row);
-    }
+    if (keys.hasPhone)
+        index.find(keys.phone, f);
+    index.find(keys.place, f);
 }
 
 // For every row, the first record of recordList (in list order) that it
 // duplicates, found in one pass over the records on several threads.
-std::vector<rec*> firstDuplicates(const std::vector<TStaged>& staged) {
+std::vector<rec*> firstDuplicates(const std::vector<TStaged>& staged, std::vector<rec*>& records) {
     std::vector<rec*> first(staged.size(), nullptr);
+    records.clear();
+    for (rec* r = recordList; r; r = r->next)
+        records.push_back(r);
     TKeyIndex index;
+    index.reserve(2 * staged.size());
     for (uint32_t i = 0; i < staged.size(); ++i) {
         if (staged[i].reason.empty())
             indexKeys(index, staged[i].keys, i);
     }
     if (index.empty())
         return first;
-    std::vector<rec*> records;
-    for (rec* r = recordList; r; r = r->next)
-        records.push_back(r);
     const size_t total = records.size();
     unsigned threads = total < 65536 ? 1 : std::thread::hardware_concurrency();
     threads = threads == 0 ? 1 : threads > 8 ? 8 : threads;
@@ -514,21 +580,38 @@ std::vector<rec*> firstDuplicates(const std::vector<TStaged>& staged) {
 
 // --- Changing the list --------------------------------------------------------
 
-bool inNameOrder() {
-    for (const rec* r = recordList; r && r->next; r = r->next) {
-        if (stringCompare(r->name, r->next->name) == 1)
-            return false;
-    }
-    return true;
+// Whether the records stand in name order, checked in pieces on several
+// threads.
+bool inNameOrder(const std::vector<rec*>& records) {
+    const size_t pairs = records.size() > 1 ? records.size() - 1 : 0;
+    const size_t pieces = pairs < 65536 ? 1 : 8;
+    std::vector<char> ordered(pieces, 1);
+    auto check = [&](size_t piece) {
+        const size_t from = pairs * piece / pieces, to = pairs * (piece + 1) / pieces;
+        for (size_t i = from; i < to; ++i) {
+            if (stringCompare(records[i]->name, records[i + 1]->name) == 1) {
+                ordered[piece] = 0;
+                return;
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    for (size_t piece = 1; piece < pieces; ++piece)
+        workers.emplace_back(check, piece);
+    check(0);
+    for (std::thread& w : workers)
+        w.join();
+    return std::find(ordered.begin(), ordered.end(), 0) == ordered.end();
 }
 
-// Links the new records (in file order) into recordList where the editor
-// inserts them one after another: each before the first record that does
-// not sort before it. On a list in name order that is one merge.
-void insertAll(const std::vector<rec*>& added) {
+// Links the new records (in file order) into recordList, whose records are
+// given in list order, where the editor inserts them one after another:
+// each before the first record that does not sort before it. On a list in
+// name order that is one merge.
+void insertAll(const std::vector<rec*>& added, const std::vector<rec*>& records) {
     if (added.empty())
         return;
-    if (!inNameOrder()) {
+    if (!inNameOrder(records)) {
         for (rec* r : added)
             insertRecordInNameOrder(r);
         return;
@@ -539,23 +622,26 @@ void insertAll(const std::vector<rec*>& added) {
     std::stable_sort(sorted.begin(), sorted.end(), [](const rec* a, const rec* b) {
         return stringCompare(a->name, b->name) < 0;
     });
+    // Each new record goes before the first record that does not sort
+    // before it, found by halving.
     rec* head = nullptr;
     rec** link = &head;
-    size_t k = 0;
-    for (rec* e = recordList; e;) {
-        rec* following = e->next;
-        while (k < sorted.size() && stringCompare(e->name, sorted[k]->name) != -1) {
-            *link = sorted[k];
-            link = &sorted[k]->next;
-            ++k;
+    size_t at = 0;
+    for (rec* r : sorted) {
+        const auto place = std::partition_point(
+            records.begin() + static_cast<std::ptrdiff_t>(at), records.end(),
+            [&](const rec* e) { return stringCompare(e->name, r->name) == -1; });
+        const size_t upTo = static_cast<size_t>(place - records.begin());
+        for (; at < upTo; ++at) {
+            *link = records[at];
+            link = &records[at]->next;
         }
-        *link = e;
-        link = &e->next;
-        e = following;
+        *link = r;
+        link = &r->next;
     }
-    for (; k < sorted.size(); ++k) {
-        *link = sorted[k];
-        link = &sorted[k]->next;
+    for (; at < records.size(); ++at) {
+        *link = records[at];
+        link = &records[at]->next;
     }
     *link = nullptr;
     recordList = head;
@@ -792,16 +878,36 @@ int importCsvText(const std::string& raw, const TImportOptions& options, TImport
 
     std::vector<TCsvRow> rows;
     for (TCsvRow row; reader.next(row);)
-        rows.push_back(row);
+        rows.push_back(std::move(row));
+    // Each row is read and checked on its own, on several threads.
     std::vector<TStaged> staged(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        TStaged& s = staged[i];
-        s.row = &rows[i];
-        s.reason = readRow(rows[i], result.mapping, s.values);
-        if (s.reason.empty())
-            prepareIdentity(s);
+    auto stage = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            TStaged& s = staged[i];
+            s.row = &rows[i];
+            TRowValues values;
+            s.reason = readRow(rows[i], result.mapping, values);
+            if (!s.reason.empty())
+                continue;
+            prepareIdentity(s, values);
+            overlay(s.asNew, values);
+            s.mask = maskOf(values);
+            s.newProblem = entryProblem(s.asNew, true);
+        }
+    };
+    {
+        const size_t total = rows.size();
+        unsigned threads = total < 4096 ? 1 : std::thread::hardware_concurrency();
+        threads = threads == 0 ? 1 : threads > 8 ? 8 : threads;
+        std::vector<std::thread> workers;
+        for (unsigned t = 1; t < threads; ++t)
+            workers.emplace_back(stage, total * t / threads, total * (t + 1) / threads);
+        stage(0, total / threads);
+        for (std::thread& w : workers)
+            w.join();
     }
-    const std::vector<rec*> inDatabase = firstDuplicates(staged);
+    std::vector<rec*> records;
+    const std::vector<rec*> inDatabase = firstDuplicates(staged, records);
 
     // The rows in file order: each is rejected, a duplicate, an update or
     // a new record.
@@ -810,7 +916,9 @@ int importCsvText(const std::string& raw, const TImportOptions& options, TImport
         uint32_t row;
     };
     std::vector<TNew> added;
+    added.reserve(staged.size());
     TKeyIndex addedIndex;
+    addedIndex.reserve(2 * staged.size());
     std::vector<std::pair<rec*, TRecordEntry>> updates;
     std::unordered_map<const rec*, size_t> updateOf;
     auto reject = [&](const TStaged& s, const std::string& reason) {
@@ -832,14 +940,12 @@ int importCsvText(const std::string& raw, const TImportOptions& options, TImport
             });
         }
         if (!existing && earlier < 0) {
-            TRecordEntry entry;
-            overlay(entry, s.values);
-            if (std::string problem = entryProblem(entry, true); !problem.empty()) {
-                reject(s, problem);
+            if (!s.newProblem.empty()) {
+                reject(s, s.newProblem);
                 continue;
             }
             indexKeys(addedIndex, s.keys, static_cast<uint32_t>(added.size()));
-            added.push_back({std::move(entry), i});
+            added.push_back({std::move(staged[i].asNew), i});
             ++result.added;
             continue;
         }
@@ -853,7 +959,7 @@ int importCsvText(const std::string& raw, const TImportOptions& options, TImport
         }
         const std::string before = windowsToUtf8(entry.text[kEntryName].c_str());
         if (options.update) {
-            overlay(entry, s.values);
+            overlayRow(entry, s.asNew, s.mask);
             if (std::string problem = entryProblem(entry, !existing); !problem.empty()) {
                 reject(s, problem);
                 continue;
@@ -872,10 +978,8 @@ int importCsvText(const std::string& raw, const TImportOptions& options, TImport
             ++result.updated;
             continue;
         }
-        TRecordEntry asNew;
-        overlay(asNew, s.values);
-        if (std::string problem = entryProblem(asNew, true); !problem.empty()) {
-            reject(s, problem);
+        if (!s.newProblem.empty()) {
+            reject(s, s.newProblem);
             continue;
         }
         ++result.duplicates;
@@ -907,7 +1011,7 @@ int importCsvText(const std::string& raw, const TImportOptions& options, TImport
         storeEntry(n.entry, r);
         made.push_back(r);
     }
-    insertAll(made);
+    insertAll(made, records);
     if (!keepBackup(failure) || !saveDatabase(failure)) {
         removeAll(made);
         for (size_t k = 0; k < updates.size(); ++k) {

@@ -22,44 +22,55 @@ void TCsvReader::skipLineEnd() {
 
 void TCsvReader::field(TCsvRow& row, std::string& text) {
     bool tooLong = false;
-    auto put = [&](char c) {
-        if (text.size() < kMaxFieldBytes)
-            text += c;
-        else
-            tooLong = true;
+    // Appends a run of characters at once, up to the limit of a field.
+    auto put = [&](const char* from, const char* to) {
+        const size_t room = kMaxFieldBytes - text.size();
+        const size_t n = static_cast<size_t>(to - from);
+        text.append(from, n < room ? n : room);
+        tooLong = tooLong || n > room;
+    };
+    auto plainEnd = [&](const char* p) {
+        while (p < end_ && *p != ',' && *p != '\n' && *p != '\r')
+            ++p;
+        return p;
     };
     if (p_ < end_ && *p_ == '"') {
         ++p_;
         bool closed = false;
         while (p_ < end_) {
-            const char c = *p_++;
-            if (c == '"') {
-                if (p_ < end_ && *p_ == '"') {
-                    put('"');
-                    ++p_;
-                    continue;
-                }
-                closed = true;
-                break;
+            const char* quote =
+                static_cast<const char*>(std::memchr(p_, '"', static_cast<size_t>(end_ - p_)));
+            const char* runEnd = quote ? quote : end_;
+            for (const char* q = p_; q < runEnd; ++q) {
+                if (*q == '\n' || (*q == '\r' && (q + 1 >= end_ || q[1] != '\n')))
+                    ++line_;
             }
-            if (c == '\n' || (c == '\r' && (p_ >= end_ || *p_ != '\n')))
-                ++line_;
-            put(c);
+            put(p_, runEnd);
+            p_ = runEnd;
+            if (!quote)
+                break;
+            ++p_;
+            if (p_ < end_ && *p_ == '"') {
+                put(p_, p_ + 1);
+                ++p_;
+                continue;
+            }
+            closed = true;
+            break;
         }
         if (!closed && row.error.empty())
             row.error = "a quoted field does not end";
         // What follows the closing quote up to the next separator is kept,
         // but the row breaks the format.
-        bool stray = false;
-        while (p_ < end_ && *p_ != ',' && !atLineEnd()) {
-            put(*p_++);
-            stray = true;
-        }
-        if (stray && row.error.empty())
+        const char* stray = plainEnd(p_);
+        if (stray > p_ && row.error.empty())
             row.error = "characters after the closing quote of a field";
+        put(p_, stray);
+        p_ = stray;
     } else {
-        while (p_ < end_ && *p_ != ',' && !atLineEnd())
-            put(*p_++);
+        const char* to = plainEnd(p_);
+        put(p_, to);
+        p_ = to;
     }
     if (tooLong && row.error.empty())
         row.error = "a field is longer than " + std::to_string(kMaxFieldBytes) + " bytes";

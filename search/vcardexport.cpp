@@ -77,8 +77,11 @@ std::string buildVCardText(int16_t includeFlags, int32_t* count) {
             const char* state = r->state >= 0 && r->state < kNumStates ? abbr[r->state] : "";
             // Post office box; extended address; street; locality; region;
             // postal code; country.
-            const std::string adr = ";" + text(r->address2) + ";" + text(r->address1) + ";" +
-                                    text(r->city) + ";" + text(state) + ";" + text(r->zip) + ";";
+            std::string adr;
+            for (const char* part : {"", r->address2, r->address1, r->city, state, r->zip}) {
+                adr += text(part);
+                adr += ';';
+            }
             appendVCardLine(out, "ADR;TYPE=work", adr);
         }
         if (includeFlags & kIncludePhone) {
