@@ -3,8 +3,8 @@
 // data.tbk and loaded by readDatabase. Every record must keep its texts
 // inside their fields and its state in range, the records must be those
 // that reading the file line by line gives, whatever the size of the
-// loader's read blocks and its number of threads, and a database written
-// back must load as the same records.
+// loader's read blocks, its number of threads and whether it maps the
+// file, and a database written back must load as the same records.
 #include "fuzzsupport.h"
 
 #include "datastore/database.h"
@@ -122,6 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<rec> first = loadedRecords();
     checkSame(expected, first, false);
     setLoaderThreads(1, 4096);
+    FUZZ_CHECK(readDatabase() == 1);
+    checkSame(expected, loadedRecords(), false);
+    setLoaderThreads(1, 61, false); // read into a buffer instead of mapped
     FUZZ_CHECK(readDatabase() == 1);
     checkSame(expected, loadedRecords(), false);
 
