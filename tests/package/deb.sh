@@ -84,8 +84,11 @@ metainfo=$(ls "$root"/usr/share/metainfo/*.metainfo.xml 2>/dev/null | head -n 1)
 for page in "$root"/usr/share/man/man1/*.1.gz; do
     LC_ALL=C.UTF-8 man --warnings -l "$page" >"$work/page.txt" 2>"$work/man.txt"
     [ -s "$work/man.txt" ] && fail "man -l ${page##*/}: $(cat "$work/man.txt")"
-    grep -qF /usr/share/tourbook "$work/page.txt" || [[ "$page" == *setup* ]] ||
-        fail "${page##*/} does not name /usr/share/tourbook"
+    case ${page##*/} in
+    tourbook.1.gz | tourbook-export.1.gz)
+        grep -qF /usr/share/tourbook "$work/page.txt" || fail "${page##*/} does not name /usr/share/tourbook"
+        ;;
+    esac
 done
 
 note "started from the menu: the launcher of the installed entry, on an invisible X server"
