@@ -233,63 +233,84 @@ std::string textProblem(TEntryField field, const std::string& utf8) {
     return "";
 }
 
+// A phone or fax text of a row, given whole.
+struct TWholePhones {
+    bool given[2] = {false, false};
+    std::string text[2];
+};
+
+// Reads one column's value into values; returns the reason it cannot be
+// stored, empty when it can.
+std::string readColumn(TImportField field, const std::string& value, TRowValues& v,
+                       TWholePhones& phones) {
+    switch (field) {
+    case TImportField::None:
+    case TImportField::Count:
+        return "";
+    case TImportField::BusinessType:
+        v.hasType = true;
+        v.businessType = utf8ToWindows(value);
+        return "";
+    case TImportField::MusicTypes: {
+        std::string unknown;
+        if (!parseMusicTypeNames(value, v.musicTypes, &unknown))
+            return "unknown music type \"" + unknown + "\"";
+        v.hasMusic = true;
+        return "";
+    }
+    case TImportField::Phone:
+    case TImportField::Fax: {
+        const int k = field == TImportField::Phone ? 0 : 1;
+        phones.given[k] = true;
+        phones.text[k] = value;
+        return "";
+    }
+    default:
+        break;
+    }
+    const TEntryField entry = entryFieldOf(field);
+    if (std::string problem = textProblem(entry, value); !problem.empty())
+        return problem;
+    setText(v, entry, utf8ToWindows(value));
+    return "";
+}
+
+// Splits a phone (k 0) or fax (k 1) text given whole into its parts. It
+// wins over parts given in columns of their own when it is not empty.
+std::string readWholePhone(const TWholePhones& phones, int k, TRowValues& v) {
+    const TEntryField first = k == 0 ? kEntryPhoneArea : kEntryFaxArea;
+    const std::string& phone = phones.text[k];
+    if (!phones.given[k] || (phone.empty() && v.has[first]))
+        return "";
+    std::string parts[3];
+    if (!phone.empty() && !splitPhoneText(phone, parts[0], parts[1], parts[2])) {
+        return std::string("the ") + (k == 0 ? "phone" : "fax") + " number \"" + phone +
+               "\" cannot be read as area code, exchange and line number";
+    }
+    for (int p = 0; p < 3; ++p) {
+        const TEntryField f = static_cast<TEntryField>(first + p);
+        if (std::string problem = textProblem(f, parts[p]); !problem.empty())
+            return problem;
+        setText(v, f, parts[p]);
+    }
+    return "";
+}
+
 // Reads the fields of a row into values; returns the reason it cannot be
 // stored, empty when its fields pass.
 std::string readRow(const TCsvRow& row, const TImportMapping& mapping, TRowValues& v) {
     if (!row.error.empty())
         return row.error;
-    std::string phone[2];
-    bool wholePhone[2] = {false, false};
+    TWholePhones phones;
+    static const std::string kEmpty;
     for (size_t c = 0; c < mapping.fields.size(); ++c) {
-        const TImportField field = mapping.fields[c];
-        const std::string value = c < row.fields.size() ? row.fields[c] : std::string();
-        switch (field) {
-        case TImportField::None:
-        case TImportField::Count:
-            break;
-        case TImportField::BusinessType:
-            v.hasType = true;
-            v.businessType = utf8ToWindows(value);
-            break;
-        case TImportField::MusicTypes: {
-            std::string unknown;
-            if (!parseMusicTypeNames(value, v.musicTypes, &unknown))
-                return "unknown music type \"" + unknown + "\"";
-            v.hasMusic = true;
-            break;
-        }
-        case TImportField::Phone:
-        case TImportField::Fax: {
-            const int k = field == TImportField::Phone ? 0 : 1;
-            wholePhone[k] = true;
-            phone[k] = value;
-            break;
-        }
-        default: {
-            const TEntryField entry = entryFieldOf(field);
-            if (std::string problem = textProblem(entry, value); !problem.empty())
-                return problem;
-            setText(v, entry, utf8ToWindows(value));
-        }
-        }
+        const std::string& value = c < row.fields.size() ? row.fields[c] : kEmpty;
+        if (std::string problem = readColumn(mapping.fields[c], value, v, phones); !problem.empty())
+            return problem;
     }
-    // A phone or fax text given whole is split; it wins over parts given
-    // in columns of their own when it is not empty.
     for (int k = 0; k < 2; ++k) {
-        if (!wholePhone[k] || (phone[k].empty() && v.has[k == 0 ? kEntryPhoneArea : kEntryFaxArea]))
-            continue;
-        std::string parts[3];
-        if (!phone[k].empty() && !splitPhoneText(phone[k], parts[0], parts[1], parts[2])) {
-            return std::string("the ") + (k == 0 ? "phone" : "fax") + " number \"" + phone[k] +
-                   "\" cannot be read as area code, exchange and line number";
-        }
-        const TEntryField first = k == 0 ? kEntryPhoneArea : kEntryFaxArea;
-        for (int p = 0; p < 3; ++p) {
-            const TEntryField f = static_cast<TEntryField>(first + p);
-            if (std::string problem = textProblem(f, parts[p]); !problem.empty())
-                return problem;
-            setText(v, f, parts[p]);
-        }
+        if (std::string problem = readWholePhone(phones, k, v); !problem.empty())
+            return problem;
     }
     if (!v.has[kEntryName] || v.text[kEntryName].empty())
         return "no name";
@@ -346,9 +367,10 @@ char foldedChar(char c) {
 struct THasher {
     uint64_t h = 0xCBF29CE484222325ULL;
     void add(const char* text, bool fold) {
-        for (; *text; ++text)
-            h = (h ^ static_cast<unsigned char>(fold ? foldedChar(*text) : *text)) *
-                0x100000001B3ULL;
+        for (; *text; ++text) {
+            const char c = fold ? foldedChar(*text) : *text;
+            h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
+        }
         h = (h ^ 0x1F) * 0x100000001B3ULL;
     }
     void add(int value) { h = (h ^ static_cast<uint64_t>(value + 2)) * 0x9E3779B97F4A7C15ULL; }
@@ -725,6 +747,60 @@ TImportField importFieldFromName(std::string_view name, bool* known) {
     return TImportField::None;
 }
 
+namespace {
+
+// The column a user's choice names: its header exactly, its header as
+// spelt loosely, or its number from 1; header.size() when none.
+size_t columnOf(const std::vector<std::string>& header, const std::string& column) {
+    for (size_t i = 0; i < header.size(); ++i) {
+        if (header[i] == column)
+            return i;
+    }
+    for (size_t i = 0; i < header.size(); ++i) {
+        if (foldedName(header[i]) == foldedName(column))
+            return i;
+    }
+    if (!column.empty() && column.find_first_not_of("0123456789") == std::string::npos) {
+        const unsigned long number = std::stoul(column.substr(0, 9));
+        if (number >= 1 && number <= header.size())
+            return number - 1;
+    }
+    return header.size();
+}
+
+// Each column's field as its header names it; a field that a header names
+// twice fills from its first column.
+void mapHeader(const std::vector<std::string>& header, TImportMapping& mapping) {
+    mapping.columns = header;
+    mapping.fields.assign(header.size(), TImportField::None);
+    bool taken[kFieldCount] = {};
+    for (size_t c = 0; c < header.size(); ++c) {
+        const TImportField f = importFieldFromName(header[c]);
+        if (f != TImportField::None && !taken[static_cast<size_t>(f)]) {
+            mapping.fields[c] = f;
+            taken[static_cast<size_t>(f)] = true;
+        }
+    }
+}
+
+// The first field that two columns fill, as a reason; empty when none.
+std::string fieldTwice(const TImportMapping& mapping) {
+    const std::vector<std::string>& header = mapping.columns;
+    for (size_t i = 0; i < header.size(); ++i) {
+        if (mapping.fields[i] == TImportField::None)
+            continue;
+        for (size_t j = i + 1; j < header.size(); ++j) {
+            if (mapping.fields[i] == mapping.fields[j]) {
+                return std::string("the field \"") + importFieldName(mapping.fields[i]) +
+                       "\" is given two columns, \"" + header[i] + "\" and \"" + header[j] + "\"";
+            }
+        }
+    }
+    return "";
+}
+
+} // namespace
+
 int mapColumns(const std::vector<std::string>& header, const std::vector<TColumnChoice>& choices,
                TImportMapping& mapping, std::string* error) {
     auto failWith = [&](std::string text) {
@@ -732,34 +808,10 @@ int mapColumns(const std::vector<std::string>& header, const std::vector<TColumn
             *error = std::move(text);
         return 0;
     };
-    mapping.columns = header;
-    mapping.fields.assign(header.size(), TImportField::None);
-    bool taken[kFieldCount] = {};
-    for (size_t c = 0; c < header.size(); ++c) {
-        const TImportField f = importFieldFromName(header[c]);
-        // A field that a header names twice fills from its first column.
-        if (f != TImportField::None && !taken[static_cast<size_t>(f)]) {
-            mapping.fields[c] = f;
-            taken[static_cast<size_t>(f)] = true;
-        }
-    }
+    mapHeader(header, mapping);
     std::vector<bool> chosen(header.size(), false);
     for (const auto& [column, fieldName] : choices) {
-        size_t c = header.size();
-        for (size_t i = 0; i < header.size() && c == header.size(); ++i) {
-            if (header[i] == column)
-                c = i;
-        }
-        for (size_t i = 0; i < header.size() && c == header.size(); ++i) {
-            if (foldedName(header[i]) == foldedName(column))
-                c = i;
-        }
-        if (c == header.size() && !column.empty() &&
-            column.find_first_not_of("0123456789") == std::string::npos) {
-            const unsigned long number = std::stoul(column.substr(0, 9));
-            if (number >= 1 && number <= header.size())
-                c = number - 1;
-        }
+        const size_t c = columnOf(header, column);
         if (c == header.size())
             return failWith("the file has no column \"" + column + "\"");
         bool known = false;
@@ -775,19 +827,67 @@ int mapColumns(const std::vector<std::string>& header, const std::vector<TColumn
         mapping.fields[c] = f;
         chosen[c] = true;
     }
-    for (size_t i = 0; i < header.size(); ++i) {
-        for (size_t j = i + 1; j < header.size(); ++j) {
-            if (mapping.fields[i] != TImportField::None && mapping.fields[i] == mapping.fields[j])
-                return failWith(std::string("the field \"") + importFieldName(mapping.fields[i]) +
-                                "\" is given two columns, \"" + header[i] + "\" and \"" +
-                                header[j] + "\"");
-        }
-    }
+    if (std::string twice = fieldTwice(mapping); !twice.empty())
+        return failWith(twice);
     if (std::find(mapping.fields.begin(), mapping.fields.end(), TImportField::Name) ==
-        mapping.fields.end())
+        mapping.fields.end()) {
         return failWith("no column holds the business name");
+    }
     return 1;
 }
+
+namespace {
+
+// "(A) P-N", "(A) -" and the like, as the export writes a phone.
+bool splitParenthesised(std::string_view text, std::string& area, std::string& prefix,
+                        std::string& number) {
+    const size_t close = text.find(')');
+    if (close == std::string_view::npos)
+        return false;
+    area = std::string(text.substr(1, close - 1));
+    std::string_view rest = text.substr(close + 1);
+    if (!rest.empty() && rest.front() == ' ')
+        rest.remove_prefix(1);
+    const size_t dash = rest.find('-');
+    if (dash == std::string_view::npos && !rest.empty())
+        return false;
+    if (dash != std::string_view::npos) {
+        prefix = std::string(rest.substr(0, dash));
+        number = std::string(rest.substr(dash + 1));
+    }
+    const char* const separators = "() -";
+    return area.find_first_of(separators) == std::string::npos &&
+           prefix.find_first_of(separators) == std::string::npos &&
+           number.find_first_of(separators) == std::string::npos;
+}
+
+// Groups of digits as 3, 3 and 4, or all ten or seven digits together.
+bool splitDigits(const std::vector<std::string>& groups, std::string& area, std::string& prefix,
+                 std::string& number) {
+    if (groups.size() == 3) {
+        area = groups[0];
+        prefix = groups[1];
+        number = groups[2];
+        return true;
+    }
+    if (groups.size() != 1)
+        return false;
+    const std::string& digits = groups[0];
+    if (digits.size() == 10) {
+        area = digits.substr(0, 3);
+        prefix = digits.substr(3, 3);
+        number = digits.substr(6);
+        return true;
+    }
+    if (digits.size() == 7) {
+        prefix = digits.substr(0, 3);
+        number = digits.substr(3);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
 
 bool splitPhoneText(std::string_view text, std::string& area, std::string& prefix,
                     std::string& number) {
@@ -801,26 +901,8 @@ bool splitPhoneText(std::string_view text, std::string& area, std::string& prefi
     if (text.empty())
         return true;
     // The export's forms, read back exactly: "(A) P-N" and "P-N".
-    if (text.front() == '(') {
-        const size_t close = text.find(')');
-        if (close == std::string_view::npos)
-            return false;
-        area = std::string(text.substr(1, close - 1));
-        std::string_view rest = text.substr(close + 1);
-        if (!rest.empty() && rest.front() == ' ')
-            rest.remove_prefix(1);
-        const size_t dash = rest.find('-');
-        if (dash == std::string_view::npos) {
-            if (!rest.empty())
-                return false;
-        } else {
-            prefix = std::string(rest.substr(0, dash));
-            number = std::string(rest.substr(dash + 1));
-        }
-        return area.find_first_of("() -") == std::string::npos &&
-               prefix.find_first_of("() -") == std::string::npos &&
-               number.find_first_of("() -") == std::string::npos;
-    }
+    if (text.front() == '(')
+        return splitParenthesised(text, area, prefix, number);
     std::vector<std::string> parts(1);
     for (char c : text) {
         if (c == '-' || c == '.' || c == ' ' || c == '/') {
@@ -837,30 +919,210 @@ bool splitPhoneText(std::string_view text, std::string& area, std::string& prefi
         return !prefix.empty();
     }
     std::erase_if(parts, [](const std::string& p) { return p.empty(); });
-    if (parts.size() == 3) {
-        area = parts[0];
-        prefix = parts[1];
-        number = parts[2];
-        return true;
-    }
-    if (parts.size() == 1 && parts[0].size() == 10) {
-        area = parts[0].substr(0, 3);
-        prefix = parts[0].substr(3, 3);
-        number = parts[0].substr(6);
-        return true;
-    }
-    if (parts.size() == 1 && parts[0].size() == 7) {
-        prefix = parts[0].substr(0, 3);
-        number = parts[0].substr(3);
-        return true;
-    }
-    return false;
+    return splitDigits(parts, area, prefix, number);
 }
 
 std::string TImportResult::summary() const {
     return std::to_string(added) + " added, " + std::to_string(updated) + " updated, " +
            std::to_string(rejected) + " rejected, " + std::to_string(duplicates) + " duplicates";
 }
+
+namespace {
+
+// Reads and checks every row on its own, on several threads.
+std::vector<TStaged> stageRows(const std::vector<TCsvRow>& rows, const TImportMapping& mapping) {
+    std::vector<TStaged> staged(rows.size());
+    auto stage = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            TStaged& s = staged[i];
+            s.row = &rows[i];
+            TRowValues values;
+            s.reason = readRow(rows[i], mapping, values);
+            if (!s.reason.empty())
+                continue;
+            prepareIdentity(s, values);
+            overlay(s.asNew, values);
+            s.mask = maskOf(values);
+            s.newProblem = entryProblem(s.asNew, true);
+        }
+    };
+    const size_t total = rows.size();
+    unsigned threads = total < 4096 ? 1 : std::thread::hardware_concurrency();
+    threads = threads == 0 ? 1 : threads > 8 ? 8 : threads;
+    std::vector<std::thread> workers;
+    for (unsigned t = 1; t < threads; ++t)
+        workers.emplace_back(stage, total * t / threads, total * (t + 1) / threads);
+    stage(0, total / threads);
+    for (std::thread& w : workers)
+        w.join();
+    return staged;
+}
+
+// The rows in file order, each rejected, a duplicate, an update or a new
+// record; then what they change, stored and written.
+class TImportRun {
+  public:
+    TImportRun(const TImportOptions& options, TImportResult& result, std::vector<TStaged>& staged)
+        : options_(options), result_(result), staged_(staged) {
+        inDatabase_ = firstDuplicates(staged_, records_);
+        added_.reserve(staged_.size());
+        addedIndex_.reserve(2 * staged_.size());
+    }
+
+    void run() {
+        for (uint32_t i = 0; i < staged_.size(); ++i)
+            row(i);
+    }
+
+    bool changes() const { return !added_.empty() || !updates_.empty(); }
+
+    // Stores the updates in place and merges the new records in name
+    // order, then writes the file; a failed write leaves the records as
+    // they were.
+    int store(TFailure* failure);
+
+  private:
+    struct TNew {
+        TRecordEntry entry;
+        uint32_t row;
+    };
+
+    void reject(const TStaged& s, const std::string& reason) {
+        ++result_.rejected;
+        result_.rejectedRows.push_back({s.row->line, reason, s.row->fields});
+    }
+
+    // The earlier row of the file, among those added, that s duplicates;
+    // -1 when none.
+    int earlierRow(const TStaged& s) const {
+        int earlier = -1;
+        forCandidates(addedIndex_, s.keys, [&](uint32_t k) {
+            if (earlier < 0 && sameBusiness(s.identity(), staged_[added_[k].row].identity()))
+                earlier = static_cast<int>(k);
+        });
+        return earlier;
+    }
+
+    void row(uint32_t i) {
+        TStaged& s = staged_[i];
+        if (!s.reason.empty()) {
+            reject(s, s.reason);
+            return;
+        }
+        rec* existing = inDatabase_[i];
+        const int earlier = existing ? -1 : earlierRow(s);
+        if (existing || earlier >= 0) {
+            duplicate(s, existing, earlier);
+            return;
+        }
+        if (!s.newProblem.empty()) {
+            reject(s, s.newProblem);
+            return;
+        }
+        indexKeys(addedIndex_, s.keys, static_cast<uint32_t>(added_.size()));
+        added_.push_back({std::move(s.asNew), i});
+        ++result_.added;
+    }
+
+    // What a duplicate updates: the earlier row's new record, or the
+    // record as an earlier row left it, or the record as it is.
+    TRecordEntry current(rec* existing, int earlier) const {
+        if (!existing)
+            return added_[static_cast<size_t>(earlier)].entry;
+        auto at = updateOf_.find(existing);
+        return at != updateOf_.end() ? updates_[at->second].second : entryOf(existing);
+    }
+
+    void update(rec* existing, int earlier, TRecordEntry entry) {
+        if (!existing) {
+            added_[static_cast<size_t>(earlier)].entry = std::move(entry);
+            return;
+        }
+        auto at = updateOf_.find(existing);
+        if (at != updateOf_.end()) {
+            updates_[at->second].second = std::move(entry);
+            return;
+        }
+        updateOf_[existing] = updates_.size();
+        updates_.emplace_back(existing, std::move(entry));
+    }
+
+    void duplicate(const TStaged& s, rec* existing, int earlier) {
+        if (options_.update) {
+            TRecordEntry entry = current(existing, earlier);
+            overlayRow(entry, s.asNew, s.mask);
+            if (std::string problem = entryProblem(entry, !existing); !problem.empty()) {
+                reject(s, problem);
+                return;
+            }
+            update(existing, earlier, std::move(entry));
+            ++result_.updated;
+            return;
+        }
+        if (!s.newProblem.empty()) {
+            reject(s, s.newProblem);
+            return;
+        }
+        ++result_.duplicates;
+        std::string of;
+        if (existing) {
+            of = "the record \"" + windowsToUtf8(existing->name) + "\" of the database";
+        } else {
+            const TNew& first = added_[static_cast<size_t>(earlier)];
+            of = "\"" + windowsToUtf8(first.entry.text[kEntryName].c_str()) + "\" on line " +
+                 std::to_string(staged_[first.row].row->line);
+        }
+        result_.duplicateRows.push_back({s.row->line, "duplicate of " + of, s.row->fields});
+    }
+
+    const TImportOptions& options_;
+    TImportResult& result_;
+    std::vector<TStaged>& staged_;
+    std::vector<rec*> records_;
+    std::vector<rec*> inDatabase_;
+    std::vector<TNew> added_;
+    TKeyIndex addedIndex_;
+    std::vector<std::pair<rec*, TRecordEntry>> updates_;
+    std::unordered_map<const rec*, size_t> updateOf_;
+};
+
+int TImportRun::store(TFailure* failure) {
+    std::vector<rec> previous;
+    previous.reserve(updates_.size());
+    for (auto& [r, entry] : updates_) {
+        previous.push_back(*r);
+        changeRecord(entry, r);
+    }
+    std::vector<rec*> made;
+    made.reserve(added_.size());
+    for (const TNew& n : added_) {
+        rec* r = allocateRecord();
+        initRecord(r);
+        r->next = nullptr;
+        r->nextSelected = nullptr;
+        storeEntry(n.entry, r);
+        made.push_back(r);
+    }
+    insertAll(made, records_);
+    const bool written = keepBackup(failure) && saveDatabase(failure);
+    if (!written) {
+        removeAll(made);
+        for (size_t k = 0; k < updates_.size(); ++k) {
+            rec* r = updates_[k].first;
+            rec old = previous[k];
+            old.next = r->next;
+            old.nextSelected = r->nextSelected;
+            *r = old;
+        }
+    }
+    // The editor's lookups and the selection follow the list.
+    prepareRecordLookups();
+    selectAll();
+    result_.written = written;
+    return written ? 1 : 0;
+}
+
+} // namespace
 
 int importCsvText(const std::string& raw, const TImportOptions& options, TImportResult& result,
                   TFailure* failure) {
@@ -879,157 +1141,12 @@ int importCsvText(const std::string& raw, const TImportOptions& options, TImport
     std::vector<TCsvRow> rows;
     for (TCsvRow row; reader.next(row);)
         rows.push_back(std::move(row));
-    // Each row is read and checked on its own, on several threads.
-    std::vector<TStaged> staged(rows.size());
-    auto stage = [&](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) {
-            TStaged& s = staged[i];
-            s.row = &rows[i];
-            TRowValues values;
-            s.reason = readRow(rows[i], result.mapping, values);
-            if (!s.reason.empty())
-                continue;
-            prepareIdentity(s, values);
-            overlay(s.asNew, values);
-            s.mask = maskOf(values);
-            s.newProblem = entryProblem(s.asNew, true);
-        }
-    };
-    {
-        const size_t total = rows.size();
-        unsigned threads = total < 4096 ? 1 : std::thread::hardware_concurrency();
-        threads = threads == 0 ? 1 : threads > 8 ? 8 : threads;
-        std::vector<std::thread> workers;
-        for (unsigned t = 1; t < threads; ++t)
-            workers.emplace_back(stage, total * t / threads, total * (t + 1) / threads);
-        stage(0, total / threads);
-        for (std::thread& w : workers)
-            w.join();
-    }
-    std::vector<rec*> records;
-    const std::vector<rec*> inDatabase = firstDuplicates(staged, records);
-
-    // The rows in file order: each is rejected, a duplicate, an update or
-    // a new record.
-    struct TNew {
-        TRecordEntry entry;
-        uint32_t row;
-    };
-    std::vector<TNew> added;
-    added.reserve(staged.size());
-    TKeyIndex addedIndex;
-    addedIndex.reserve(2 * staged.size());
-    std::vector<std::pair<rec*, TRecordEntry>> updates;
-    std::unordered_map<const rec*, size_t> updateOf;
-    auto reject = [&](const TStaged& s, const std::string& reason) {
-        ++result.rejected;
-        result.rejectedRows.push_back({s.row->line, reason, s.row->fields});
-    };
-    for (uint32_t i = 0; i < staged.size(); ++i) {
-        const TStaged& s = staged[i];
-        if (!s.reason.empty()) {
-            reject(s, s.reason);
-            continue;
-        }
-        rec* existing = inDatabase[i];
-        int earlier = -1;
-        if (!existing) {
-            forCandidates(addedIndex, s.keys, [&](uint32_t k) {
-                if (earlier < 0 && sameBusiness(s.identity(), staged[added[k].row].identity()))
-                    earlier = static_cast<int>(k);
-            });
-        }
-        if (!existing && earlier < 0) {
-            if (!s.newProblem.empty()) {
-                reject(s, s.newProblem);
-                continue;
-            }
-            indexKeys(addedIndex, s.keys, static_cast<uint32_t>(added.size()));
-            added.push_back({std::move(staged[i].asNew), i});
-            ++result.added;
-            continue;
-        }
-        // A duplicate: of a record, or of an earlier row of the file.
-        TRecordEntry entry;
-        if (existing) {
-            auto at = updateOf.find(existing);
-            entry = at != updateOf.end() ? updates[at->second].second : entryOf(existing);
-        } else {
-            entry = added[static_cast<size_t>(earlier)].entry;
-        }
-        const std::string before = windowsToUtf8(entry.text[kEntryName].c_str());
-        if (options.update) {
-            overlayRow(entry, s.asNew, s.mask);
-            if (std::string problem = entryProblem(entry, !existing); !problem.empty()) {
-                reject(s, problem);
-                continue;
-            }
-            if (existing) {
-                auto at = updateOf.find(existing);
-                if (at == updateOf.end()) {
-                    updateOf[existing] = updates.size();
-                    updates.emplace_back(existing, std::move(entry));
-                } else {
-                    updates[at->second].second = std::move(entry);
-                }
-            } else {
-                added[static_cast<size_t>(earlier)].entry = std::move(entry);
-            }
-            ++result.updated;
-            continue;
-        }
-        if (!s.newProblem.empty()) {
-            reject(s, s.newProblem);
-            continue;
-        }
-        ++result.duplicates;
-        const std::string of =
-            existing
-                ? "the record \"" + before + "\" of the database"
-                : "\"" + before + "\" on line " +
-                      std::to_string(staged[added[static_cast<size_t>(earlier)].row].row->line);
-        result.duplicateRows.push_back({s.row->line, "duplicate of " + of, s.row->fields});
-    }
-    if (options.dryRun || (added.empty() && updates.empty()))
+    std::vector<TStaged> staged = stageRows(rows, result.mapping);
+    TImportRun run(options, result, staged);
+    run.run();
+    if (options.dryRun || !run.changes())
         return 1;
-
-    // Store: the updates in place, the new records merged in name order;
-    // kept so that a failed write leaves the records as they were.
-    std::vector<rec> previous;
-    previous.reserve(updates.size());
-    for (auto& [r, entry] : updates) {
-        previous.push_back(*r);
-        changeRecord(entry, r);
-    }
-    std::vector<rec*> made;
-    made.reserve(added.size());
-    for (const TNew& n : added) {
-        rec* r = allocateRecord();
-        initRecord(r);
-        r->next = nullptr;
-        r->nextSelected = nullptr;
-        storeEntry(n.entry, r);
-        made.push_back(r);
-    }
-    insertAll(made, records);
-    if (!keepBackup(failure) || !saveDatabase(failure)) {
-        removeAll(made);
-        for (size_t k = 0; k < updates.size(); ++k) {
-            rec* r = updates[k].first;
-            rec old = previous[k];
-            old.next = r->next;
-            old.nextSelected = r->nextSelected;
-            *r = old;
-        }
-        prepareRecordLookups();
-        selectAll();
-        return 0;
-    }
-    // The editor's lookups and the selection follow the new list.
-    prepareRecordLookups();
-    selectAll();
-    result.written = true;
-    return 1;
+    return run.store(failure);
 }
 
 int importCsvFile(const std::string& path, const TImportOptions& options, TImportResult& result,

@@ -20,56 +20,62 @@ void TCsvReader::skipLineEnd() {
     ++line_;
 }
 
+namespace {
+
+// Appends a run of characters at once, up to the limit of a field.
+void append(std::string& text, const char* from, const char* to, bool& tooLong) {
+    const size_t room = TCsvReader::kMaxFieldBytes - text.size();
+    const size_t n = static_cast<size_t>(to - from);
+    text.append(from, n < room ? n : room);
+    tooLong = tooLong || n > room;
+}
+
+} // namespace
+
+const char* TCsvReader::plainEnd(const char* p) const {
+    while (p < end_ && *p != ',' && *p != '\n' && *p != '\r')
+        ++p;
+    return p;
+}
+
+bool TCsvReader::quoted(std::string& text, bool& tooLong) {
+    ++p_; // the opening quote
+    while (p_ < end_) {
+        const char* quote =
+            static_cast<const char*>(std::memchr(p_, '"', static_cast<size_t>(end_ - p_)));
+        const char* runEnd = quote ? quote : end_;
+        for (const char* q = p_; q < runEnd; ++q) {
+            if (*q == '\n' || (*q == '\r' && (q + 1 >= end_ || q[1] != '\n')))
+                ++line_;
+        }
+        append(text, p_, runEnd, tooLong);
+        p_ = runEnd;
+        if (!quote)
+            return false;
+        ++p_;
+        if (p_ >= end_ || *p_ != '"')
+            return true;
+        append(text, p_, p_ + 1, tooLong);
+        ++p_;
+    }
+    return false;
+}
+
 void TCsvReader::field(TCsvRow& row, std::string& text) {
     bool tooLong = false;
-    // Appends a run of characters at once, up to the limit of a field.
-    auto put = [&](const char* from, const char* to) {
-        const size_t room = kMaxFieldBytes - text.size();
-        const size_t n = static_cast<size_t>(to - from);
-        text.append(from, n < room ? n : room);
-        tooLong = tooLong || n > room;
-    };
-    auto plainEnd = [&](const char* p) {
-        while (p < end_ && *p != ',' && *p != '\n' && *p != '\r')
-            ++p;
-        return p;
-    };
     if (p_ < end_ && *p_ == '"') {
-        ++p_;
-        bool closed = false;
-        while (p_ < end_) {
-            const char* quote =
-                static_cast<const char*>(std::memchr(p_, '"', static_cast<size_t>(end_ - p_)));
-            const char* runEnd = quote ? quote : end_;
-            for (const char* q = p_; q < runEnd; ++q) {
-                if (*q == '\n' || (*q == '\r' && (q + 1 >= end_ || q[1] != '\n')))
-                    ++line_;
-            }
-            put(p_, runEnd);
-            p_ = runEnd;
-            if (!quote)
-                break;
-            ++p_;
-            if (p_ < end_ && *p_ == '"') {
-                put(p_, p_ + 1);
-                ++p_;
-                continue;
-            }
-            closed = true;
-            break;
-        }
-        if (!closed && row.error.empty())
+        if (!quoted(text, tooLong) && row.error.empty())
             row.error = "a quoted field does not end";
         // What follows the closing quote up to the next separator is kept,
         // but the row breaks the format.
         const char* stray = plainEnd(p_);
         if (stray > p_ && row.error.empty())
             row.error = "characters after the closing quote of a field";
-        put(p_, stray);
+        append(text, p_, stray, tooLong);
         p_ = stray;
     } else {
         const char* to = plainEnd(p_);
-        put(p_, to);
+        append(text, p_, to, tooLong);
         p_ = to;
     }
     if (tooLong && row.error.empty())

@@ -33,6 +33,10 @@ class TCsvReader {
 
   private:
     void field(TCsvRow& row, std::string& text);
+    // Reads a field in quotes into text; false when its closing quote is
+    // missing.
+    bool quoted(std::string& text, bool& tooLong);
+    const char* plainEnd(const char* p) const;
     bool atLineEnd() const;
     void skipLineEnd();
 

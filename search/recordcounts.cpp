@@ -156,6 +156,90 @@ int32_t TTextCounts::of(std::string_view text) const {
     }
 }
 
+namespace {
+
+template <class Job> void runOnThreads(Job job, size_t jobs) {
+    std::vector<std::thread> workers;
+    for (size_t k = 1; k < jobs; ++k)
+        workers.emplace_back(job, k);
+    job(0);
+    for (std::thread& w : workers)
+        w.join();
+}
+
+// The texts of a count and what the threads find out about them.
+struct TCountWork {
+    const std::vector<const char*>& texts;
+    std::vector<uint32_t>& hashes;
+    std::vector<uint8_t>& lengths;
+    size_t width;
+    unsigned threads;
+    std::vector<std::vector<TSlot>> local;
+    std::vector<size_t> localDistinct;
+    std::vector<char> gaveUp;
+};
+
+constexpr size_t kSmall = 4096;
+
+// Hashes the texts of one stretch and counts them in a small table of the
+// thread's own, until that holds more than kSmall distinct texts.
+void countStretch(TCountWork& w, size_t t) {
+    const size_t total = w.texts.size();
+    const size_t from = total * t / w.threads, to = total * (t + 1) / w.threads;
+    std::vector<TSlot> table(tableSize(kSmall));
+    // Kept in locals: the threads' neighbouring entries share a cache line.
+    size_t seen = 0;
+    bool full = false;
+    for (size_t i = from; i < to; ++i) {
+        const char* text = w.texts[i];
+        const size_t length = strnlen(text, w.width);
+        const uint32_t hash = hashText(text, length);
+        w.lengths[i] = static_cast<uint8_t>(length);
+        w.hashes[i] = hash;
+        if (!full) {
+            addText(table, text, length, hash, 1, w.width, seen);
+            full = seen >= kSmall;
+        }
+    }
+    w.local[t] = std::move(table);
+    w.localDistinct[t] = seen;
+    w.gaveUp[t] = full ? 1 : 0;
+}
+
+// Merges the small tables into one.
+std::vector<TSlot> mergeStretches(const TCountWork& w, size_t& distinct) {
+    size_t entries = 0;
+    for (size_t d : w.localDistinct)
+        entries += d;
+    std::vector<TSlot> table(tableSize(entries));
+    for (const std::vector<TSlot>& part : w.local) {
+        for (const TSlot& s : part) {
+            if (s.text) {
+                addText(table, s.text, strnlen(s.text, w.width), s.hash, s.count, w.width,
+                        distinct);
+            }
+        }
+    }
+    return table;
+}
+
+// Counts the texts whose hash falls in part p of parts (by its top bits).
+std::vector<TSlot> countPart(const TCountWork& w, unsigned bits, size_t p, size_t& distinct) {
+    auto partOf = [&](uint32_t h) { return bits == 0 ? size_t(0) : size_t(h >> (32 - bits)); };
+    const size_t total = w.texts.size();
+    size_t entries = 0;
+    for (size_t i = 0; i < total; ++i)
+        entries += partOf(w.hashes[i]) == p;
+    std::vector<TSlot> table(tableSize(entries));
+    for (size_t i = 0; i < total; ++i) {
+        if (partOf(w.hashes[i]) == p)
+            addText(table, w.texts[i], w.lengths[i], w.hashes[i], 1, w.width, distinct);
+    }
+    return table;
+}
+
+} // namespace
+
 TTextCounts TTextCounts::build(size_t fieldOffset, size_t width) {
     TTextCounts counts;
     counts.width_ = width;
@@ -170,68 +254,28 @@ TTextCounts TTextCounts::build(size_t fieldOffset, size_t width) {
     const size_t total = texts.size();
     counts.total_ = static_cast<int32_t>(total);
     const unsigned threads = total < 65536 ? 1 : workerCount();
-    auto runAll = [](auto job, size_t jobs) {
-        std::vector<std::thread> workers;
-        for (size_t k = 1; k < jobs; ++k)
-            workers.emplace_back(job, k);
-        job(0);
-        for (std::thread& w : workers)
-            w.join();
-    };
+    scratch.hashes.resize(total);
+    scratch.lengths.resize(total);
+    TCountWork work{texts,
+                    scratch.hashes,
+                    scratch.lengths,
+                    width,
+                    threads,
+                    std::vector<std::vector<TSlot>>(threads),
+                    std::vector<size_t>(threads, 0),
+                    std::vector<char>(threads, 0)};
 
     // First each thread counts its stretch in a small table of its own:
     // when the texts repeat (cities), that is nearly all the work and the
     // small tables are merged at once. A stretch with more distinct texts
     // than the small table holds (names) gives up, and the texts are then
     // spread over one large table per thread by their hash.
-    constexpr size_t kSmall = 4096;
-    std::vector<std::vector<TSlot>> local(threads);
-    std::vector<size_t> localDistinct(threads, 0);
-    std::vector<char> gaveUp(threads, 0);
-    std::vector<uint32_t>& hashes = scratch.hashes;
-    std::vector<uint8_t>& lengths = scratch.lengths;
-    hashes.resize(total);
-    lengths.resize(total);
-    auto countStretch = [&](size_t t) {
-        const size_t from = total * t / threads, to = total * (t + 1) / threads;
-        std::vector<TSlot> table(tableSize(kSmall));
-        // Kept in locals: the threads' neighbouring entries share a cache line.
-        size_t seen = 0;
-        bool full = false;
-        for (size_t i = from; i < to; ++i) {
-            const char* text = texts[i];
-            const size_t length = strnlen(text, width);
-            const uint32_t hash = hashText(text, length);
-            lengths[i] = static_cast<uint8_t>(length);
-            hashes[i] = hash;
-            if (!full) {
-                addText(table, text, length, hash, 1, width, seen);
-                full = seen >= kSmall;
-            }
-        }
-        local[t] = std::move(table);
-        localDistinct[t] = seen;
-        gaveUp[t] = full;
-    };
-    runAll(countStretch, threads);
-
-    if (std::find(gaveUp.begin(), gaveUp.end(), 1) == gaveUp.end()) {
-        size_t entries = 0;
-        for (size_t d : localDistinct)
-            entries += d;
-        counts.parts_.resize(1);
-        std::vector<TSlot>& table = counts.parts_[0];
-        table.assign(tableSize(entries), TSlot{});
-        for (const std::vector<TSlot>& part : local) {
-            for (const TSlot& s : part) {
-                if (s.text)
-                    addText(table, s.text, strnlen(s.text, width), s.hash, s.count, width,
-                            counts.distinct_);
-            }
-        }
+    runOnThreads([&](size_t t) { countStretch(work, t); }, threads);
+    if (std::find(work.gaveUp.begin(), work.gaveUp.end(), 1) == work.gaveUp.end()) {
+        counts.parts_.push_back(mergeStretches(work, counts.distinct_));
         return counts;
     }
-    local.clear();
+    work.local.clear();
 
     // Parts are chosen by the top bits of the hash, the slot in a part by
     // its low bits.
@@ -240,23 +284,10 @@ TTextCounts TTextCounts::build(size_t fieldOffset, size_t width) {
         ++bits;
     const size_t parts = size_t(1) << bits;
     counts.partShift_ = bits == 0 ? 32 : 32 - bits;
-    auto partOf = [&](uint32_t h) { return bits == 0 ? size_t(0) : size_t(h >> (32 - bits)); };
     counts.parts_.resize(parts);
     std::vector<size_t> distinct(parts, 0);
-    auto countPart = [&](size_t p) {
-        size_t entries = 0;
-        for (size_t i = 0; i < total; ++i)
-            entries += partOf(hashes[i]) == p;
-        std::vector<TSlot>& table = counts.parts_[p];
-        table.assign(tableSize(entries), TSlot{});
-        size_t seen = 0;
-        for (size_t i = 0; i < total; ++i) {
-            if (partOf(hashes[i]) == p)
-                addText(table, texts[i], lengths[i], hashes[i], 1, width, seen);
-        }
-        distinct[p] = seen;
-    };
-    runAll(countPart, parts);
+    runOnThreads([&](size_t p) { counts.parts_[p] = countPart(work, bits, p, distinct[p]); },
+                 parts);
     for (size_t d : distinct)
         counts.distinct_ += d;
     return counts;

@@ -62,51 +62,68 @@ void appendVCardLine(std::string& out, std::string_view nameAndParameters, std::
     out += "\r\n";
 }
 
+namespace {
+
+// The business type and music types of a record, as one list of values.
+std::string categoriesOf(const rec* r) {
+    std::string categories;
+    if (r->businessType >= 0 && r->businessType < numBusinessTypes)
+        categories = text(businessTypes[r->businessType]);
+    for (int bit = 0; bit < kMusicTypeCount; ++bit) {
+        if (!(static_cast<uint32_t>(r->musicTypes) & (1u << bit)))
+            continue;
+        if (!categories.empty())
+            categories += ',';
+        categories += text(musicTypeName(bit));
+    }
+    return categories;
+}
+
+void appendPhone(std::string& out, const char* type, const std::string& phone) {
+    if (!phone.empty())
+        appendVCardLine(out, type, text(phone.c_str()));
+}
+
+void appendCard(std::string& out, const rec* r, int16_t includeFlags) {
+    appendVCardLine(out, "BEGIN", "VCARD");
+    appendVCardLine(out, "VERSION", "4.0");
+    appendVCardLine(out, "KIND", "org");
+    appendVCardLine(out, "FN", text(r->name));
+    if ((includeFlags & kIncludeContact) && r->contact[0])
+        appendVCardLine(out, "FN", text(r->contact));
+    appendVCardLine(out, "ORG", text(r->name));
+    if (includeFlags & kIncludeAddress) {
+        const char* state = r->state >= 0 && r->state < kNumStates ? abbr[r->state] : "";
+        // Post office box; extended address; street; locality; region;
+        // postal code; country.
+        std::string adr;
+        for (const char* part : {"", r->address2, r->address1, r->city, state, r->zip}) {
+            adr += text(part);
+            adr += ';';
+        }
+        appendVCardLine(out, "ADR;TYPE=work", adr);
+    }
+    if (includeFlags & kIncludePhone) {
+        appendPhone(out, "TEL;VALUE=text;TYPE=work,voice",
+                    phoneText(r->phoneArea, r->phonePrefix, r->phoneNumber));
+    }
+    if (includeFlags & kIncludeFax) {
+        appendPhone(out, "TEL;VALUE=text;TYPE=work,fax",
+                    phoneText(r->faxArea, r->faxPrefix, r->faxNumber));
+    }
+    const std::string categories = categoriesOf(r);
+    if (!categories.empty())
+        appendVCardLine(out, "CATEGORIES", categories);
+    appendVCardLine(out, "END", "VCARD");
+}
+
+} // namespace
+
 std::string buildVCardText(int16_t includeFlags, int32_t* count) {
     std::string out;
     int32_t cards = 0;
     for (const rec* r = selectedRecordList; r; r = r->nextSelected) {
-        appendVCardLine(out, "BEGIN", "VCARD");
-        appendVCardLine(out, "VERSION", "4.0");
-        appendVCardLine(out, "KIND", "org");
-        appendVCardLine(out, "FN", text(r->name));
-        if ((includeFlags & kIncludeContact) && r->contact[0])
-            appendVCardLine(out, "FN", text(r->contact));
-        appendVCardLine(out, "ORG", text(r->name));
-        if (includeFlags & kIncludeAddress) {
-            const char* state = r->state >= 0 && r->state < kNumStates ? abbr[r->state] : "";
-            // Post office box; extended address; street; locality; region;
-            // postal code; country.
-            std::string adr;
-            for (const char* part : {"", r->address2, r->address1, r->city, state, r->zip}) {
-                adr += text(part);
-                adr += ';';
-            }
-            appendVCardLine(out, "ADR;TYPE=work", adr);
-        }
-        if (includeFlags & kIncludePhone) {
-            const std::string phone = phoneText(r->phoneArea, r->phonePrefix, r->phoneNumber);
-            if (!phone.empty())
-                appendVCardLine(out, "TEL;VALUE=text;TYPE=work,voice", text(phone.c_str()));
-        }
-        if (includeFlags & kIncludeFax) {
-            const std::string fax = phoneText(r->faxArea, r->faxPrefix, r->faxNumber);
-            if (!fax.empty())
-                appendVCardLine(out, "TEL;VALUE=text;TYPE=work,fax", text(fax.c_str()));
-        }
-        std::string categories;
-        if (r->businessType >= 0 && r->businessType < numBusinessTypes)
-            categories = text(businessTypes[r->businessType]);
-        for (int bit = 0; bit < kMusicTypeCount; ++bit) {
-            if (!(static_cast<uint32_t>(r->musicTypes) & (1u << bit)))
-                continue;
-            if (!categories.empty())
-                categories += ',';
-            categories += text(musicTypeName(bit));
-        }
-        if (!categories.empty())
-            appendVCardLine(out, "CATEGORIES", categories);
-        appendVCardLine(out, "END", "VCARD");
+        appendCard(out, r, includeFlags);
         ++cards;
     }
     if (count)

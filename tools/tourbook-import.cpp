@@ -119,45 +119,57 @@ int addChoice(TArguments& args, const std::string& text) {
     return kRun;
 }
 
+// Reads the option at argv[i] (and its value, moving i past it). Returns
+// kRun, or the exit status when the run ends here.
+int parseOption(int argc, char** argv, int& i, TArguments& args) {
+    const char* a = argv[i];
+    if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) {
+        std::fputs(kUsage, stdout);
+        return std::fflush(stdout) == 0 ? kExitSuccess : kExitWrite;
+    }
+    if (!std::strcmp(a, "--version")) {
+        std::printf("%s %s\n", kProgram, TOURBOOK_VERSION);
+        return std::fflush(stdout) == 0 ? kExitSuccess : kExitWrite;
+    }
+    if (!std::strcmp(a, "-C") || !std::strcmp(a, "--map")) {
+        if (++i >= argc) {
+            return wrongArguments(std::string(a) +
+                                  (a[1] == 'C' ? " needs a directory" : " needs COLUMN=FIELD"));
+        }
+        if (a[1] == 'C') {
+            args.dir = argv[i];
+            return kRun;
+        }
+        return addChoice(args, argv[i]);
+    }
+    if (!std::strncmp(a, "--map=", 6))
+        return addChoice(args, a + 6);
+    if (!std::strncmp(a, "-C", 2)) {
+        args.dir = a + 2;
+    } else if (!std::strcmp(a, "--dry-run")) {
+        args.options.dryRun = true;
+    } else if (!std::strcmp(a, "--update")) {
+        args.options.update = true;
+    } else {
+        return wrongArguments(std::string("unknown option ") + a);
+    }
+    return kRun;
+}
+
 int parseArguments(int argc, char** argv, TArguments& args) {
     bool options = true;
     bool haveFile = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
-        const bool option = options && a[0] == '-' && a[1] != '\0';
-        if (!option) {
+        if (!(options && a[0] == '-' && a[1] != '\0')) {
             if (haveFile)
                 return wrongArguments("give one CSV file");
             args.file = a;
             haveFile = true;
         } else if (!std::strcmp(a, "--")) {
             options = false;
-        } else if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) {
-            std::fputs(kUsage, stdout);
-            return std::fflush(stdout) == 0 ? kExitSuccess : kExitWrite;
-        } else if (!std::strcmp(a, "--version")) {
-            std::printf("%s %s\n", kProgram, TOURBOOK_VERSION);
-            return std::fflush(stdout) == 0 ? kExitSuccess : kExitWrite;
-        } else if (!std::strcmp(a, "-C")) {
-            if (++i >= argc)
-                return wrongArguments("-C needs a directory");
-            args.dir = argv[i];
-        } else if (!std::strncmp(a, "-C", 2)) {
-            args.dir = a + 2;
-        } else if (!std::strcmp(a, "--map")) {
-            if (++i >= argc)
-                return wrongArguments("--map needs COLUMN=FIELD");
-            if (int status = addChoice(args, argv[i]); status != kRun)
-                return status;
-        } else if (!std::strncmp(a, "--map=", 6)) {
-            if (int status = addChoice(args, a + 6); status != kRun)
-                return status;
-        } else if (!std::strcmp(a, "--dry-run")) {
-            args.options.dryRun = true;
-        } else if (!std::strcmp(a, "--update")) {
-            args.options.update = true;
-        } else {
-            return wrongArguments(std::string("unknown option ") + a);
+        } else if (int status = parseOption(argc, argv, i, args); status != kRun) {
+            return status;
         }
     }
     if (!haveFile)

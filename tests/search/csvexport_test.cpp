@@ -39,7 +39,8 @@ struct TCardLine {
     std::string value;
 };
 
-std::vector<std::vector<TCardLine>> readCards(const std::string& text, std::string& error) {
+// The logical lines of the text, folds undone.
+std::vector<std::string> unfolded(const std::string& text, std::string& error) {
     std::vector<std::string> logical;
     size_t at = 0;
     while (at < text.size()) {
@@ -51,16 +52,20 @@ std::vector<std::vector<TCardLine>> readCards(const std::string& text, std::stri
         const std::string line = text.substr(at, end - at);
         if (line.size() > 75)
             error = "a line of " + std::to_string(line.size()) + " octets";
-        if (!line.empty() && line[0] == ' ') {
-            if (logical.empty())
-                error = "a fold before the first line";
-            else
-                logical.back() += line.substr(1);
-        } else {
+        if (line.empty() || line[0] != ' ') {
             logical.push_back(line);
+        } else if (logical.empty()) {
+            error = "a fold before the first line";
+        } else {
+            logical.back() += line.substr(1);
         }
         at = end + 2;
     }
+    return logical;
+}
+
+std::vector<std::vector<TCardLine>> readCards(const std::string& text, std::string& error) {
+    const std::vector<std::string> logical = unfolded(text, error);
     std::vector<std::vector<TCardLine>> cards;
     bool inCard = false;
     for (const std::string& line : logical) {

@@ -74,9 +74,10 @@ void expectCountsMatchFilters() {
         EXPECT_EQ(types.of(t), kept([&] { return filterByType(table); })) << "type " << t;
     }
     const TIndexCounts music = countByMusicType();
-    for (int bit = 0; bit < kMusicTypeCount; ++bit)
+    for (int bit = 0; bit < kMusicTypeCount; ++bit) {
         EXPECT_EQ(music.of(bit), kept([&] { return filterByMusicType(1 << bit); }))
             << musicTypeName(bit);
+    }
     const TIndexCounts regionCounts = countByRegion();
     for (int region = 0; region < numRegions; ++region) {
         int16_t table[kMaxRegions] = {};
@@ -199,7 +200,7 @@ TEST_F(RecordCountsTest, CountsAfterABackStepAreThoseOfTheEarlierStages) {
     freeNameList(list);
     EXPECT_EQ(countByCity().distinct(), 1u);
 
-    applySearchParameters(searchParameters.searchFlags & 0xF);
+    applySearchParameters(static_cast<int16_t>(searchParameters.searchFlags & 0xF));
     const TTextCounts after = countByCity();
     EXPECT_EQ(after.total(), before.total());
     EXPECT_EQ(after.distinct(), before.distinct());
