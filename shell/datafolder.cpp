@@ -32,10 +32,11 @@ std::string folderValue(const std::string& raw, const std::string& home) {
             ++i;
         value += raw[i];
     }
-    if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/'))
+    if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/')) {
         value = home + value.substr(5);
-    else if (value.empty() || value[0] != '/')
+    } else if (value.empty() || value[0] != '/') {
         return {};
+    }
     while (value.size() > 1 && value.back() == '/')
         value.pop_back();
     return value;

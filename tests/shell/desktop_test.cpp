@@ -155,12 +155,16 @@ TEST_F(TShellTest, MenuItemsShowTheirShortcutsBesideTheirTexts) {
                                                          {"&Help", "F1"},
                                                          {"&About Tourbook...", ""}};
     std::map<std::string, std::string> seen;
-    for (QAction* popup : main->menuBar()->actions())
-        if (QMenu* menu = popup->menu())
-            for (QAction* item : menu->actions())
-                if (!item->isSeparator())
-                    seen[item->text().toStdString()] =
-                        item->shortcut().toString(QKeySequence::PortableText).toStdString();
+    for (QAction* popup : main->menuBar()->actions()) {
+        QMenu* menu = popup->menu();
+        ASSERT_NE(menu, nullptr);
+        for (QAction* item : menu->actions()) {
+            if (!item->isSeparator()) {
+                seen[item->text().toStdString()] =
+                    item->shortcut().toString(QKeySequence::PortableText).toStdString();
+            }
+        }
+    }
     EXPECT_EQ(seen, expected);
 }
 
