@@ -41,12 +41,13 @@ if(TOURBOOK_GUI)
   configure_file(${PROJECT_SOURCE_DIR}/shell/org.example.tourbook.metainfo.xml.in ${metainfo} @ONLY)
   install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-  # The picture of the main window, from the program as built, on an
-  # invisible X server (xvfb-run, xdotool and ImageMagick's import).
+  # The pictures of the description, from the program as built, on an
+  # invisible X server (xvfb-run, xdotool and ImageMagick's import):
+  # screenshots/tourbook-main.png and tourbook-search.png.
   add_custom_target(screenshot
     COMMAND ${PROJECT_SOURCE_DIR}/cmake/screenshot.sh $<TARGET_FILE:tourbook>
-            ${PROJECT_SOURCE_DIR}/data ${PROJECT_BINARY_DIR}/screenshots/tourbook-main.png
-    COMMENT "Taking the screenshot of the main window under Xvfb"
+            ${PROJECT_SOURCE_DIR}/data ${PROJECT_BINARY_DIR}/screenshots
+    COMMENT "Taking the screenshots under Xvfb"
     VERBATIM)
   add_dependencies(screenshot tourbook tourbook-bwcc)
 endif()

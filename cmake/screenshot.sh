@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Takes the picture of the main window that software centres show: the
-# program as built, on a copy of the shipped data, on an invisible X server.
-# Usage: screenshot.sh TOURBOOK DATA_DIR OUTPUT.png
+# Takes the pictures that software centres show: the program as built, on a
+# copy of the shipped data, on an invisible X server. tourbook-main.png is
+# the main window; tourbook-search.png the first panel of a new search in
+# front of it.
+# Usage: screenshot.sh TOURBOOK DATA_DIR OUTPUT_DIR
 set -euo pipefail
 if [ -z "${TOURBOOK_SHOT_INSIDE:-}" ]; then
     export TOURBOOK_SHOT_INSIDE=1
@@ -38,6 +40,30 @@ if [ -z "$window" ]; then
 fi
 # The first paint after mapping.
 sleep 1
-mkdir -p "$(dirname "$output")"
-import -window "$window" "$output"
-echo "screenshot: $output"
+mkdir -p "$output"
+import -window "$window" "$output/tourbook-main.png"
+echo "screenshot: $output/tourbook-main.png"
+
+# File, New Search from the keyboard; the panel opens over the main window,
+# and the picture holds both.
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+sleep 0.3
+xdotool key --clearmodifiers --delay 150 alt+f Return
+panel=$(timeout 15 xdotool search --all --sync --onlyvisible --pid "$pid" --name '^New Search: Business Types$' | head -n 1)
+if [ -z "$panel" ]; then
+    echo "screenshot: File, New Search opened no panel" >&2
+    exit 1
+fi
+sleep 1
+# The smallest rectangle around both windows.
+box=$(for w in "$window" "$panel"; do
+    xdotool getwindowgeometry --shell "$w"
+    echo
+done | awk -F= '
+    /^X=/ { x = $2 } /^Y=/ { y = $2 } /^WIDTH=/ { w = $2 }
+    /^HEIGHT=/ { h = $2
+        if (!n++ || x < x0) x0 = x; if (n == 1 || y < y0) y0 = y
+        if (x + w > x1) x1 = x + w; if (y + h > y1) y1 = y + h }
+    END { printf "%dx%d+%d+%d", x1 - x0, y1 - y0, x0, y0 }')
+import -window root -crop "$box" +repage "$output/tourbook-search.png"
+echo "screenshot: $output/tourbook-search.png"
