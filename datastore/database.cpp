@@ -665,14 +665,13 @@ constexpr int kFields = 15;
 
 } // namespace
 
-void readRecordKeys(const char* start, size_t length, TRecordKeys& keys, int fields) {
-    // The separators of the fields needed, found sixteen bytes at a time
-    // where the processor allows; a byte that unscrambles to zero ends the
-    // line there, as it ends the loader's reading.
-    if (fields > kFields)
-        fields = kFields;
-    const char* end = start + length;
-    const char* separators[kFields];
+namespace {
+
+// Finds the separators of the first fields fields of the line [start,
+// end), sixteen bytes at a time where the processor allows; a byte that
+// unscrambles to zero ends the line there, as it ends the loader's
+// reading, and end is moved to it. Returns how many were found.
+int findSeparators(const char* start, const char*& end, int fields, const char** separators) {
     int found = 0;
     const char* p = start;
 #ifdef __SSE2__
@@ -700,6 +699,17 @@ void readRecordKeys(const char* start, size_t length, TRecordKeys& keys, int fie
             break;
         }
     }
+    return found;
+}
+
+} // namespace
+
+void readRecordKeys(const char* start, size_t length, TRecordKeys& keys, int fields) {
+    if (fields > kFields)
+        fields = kFields;
+    const char* end = start + length;
+    const char* separators[kFields];
+    const int found = findSeparators(start, end, fields, separators);
     // Field n runs to its separator; the one after the last separator runs
     // to the end of the line, and those after it are empty.
     auto field = [&](int n, const char*& b, const char*& e) {
@@ -709,12 +719,12 @@ void readRecordKeys(const char* start, size_t length, TRecordKeys& keys, int fie
         if (b > e)
             b = e;
     };
-    auto text = [&](int n, size_t width, const char*& at, size_t& n_) {
+    auto text = [&](int n, size_t width, const char*& at, size_t& textLength) {
         const char* e;
         field(n, at, e);
-        n_ = static_cast<size_t>(e - at);
-        if (n_ > width - 1)
-            n_ = width - 1;
+        textLength = static_cast<size_t>(e - at);
+        if (textLength > width - 1)
+            textLength = width - 1;
     };
     const char *b, *e;
     field(kFieldBusinessType, b, e);
