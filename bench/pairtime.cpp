@@ -82,12 +82,13 @@ int main(int argc, char** argv) {
     int runs = 9, warmup = 2;
     int i = 1;
     for (; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--runs"))
+        if (!std::strcmp(argv[i], "--runs")) {
             runs = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--warmup"))
+        } else if (!std::strcmp(argv[i], "--warmup")) {
             warmup = std::atoi(argv[i + 1]);
-        else
+        } else {
             break;
+        }
     }
     TCommand commands[2];
     int side = 0;

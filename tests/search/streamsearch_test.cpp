@@ -267,9 +267,10 @@ class ShippedStreamSearchTest : public ::testing::Test {
   protected:
     void SetUp() override {
         for (const char* name :
-             {"types.tbk", "regions.tbk", "states.tbk", "naca_rgs.tbk", "naca_sts.tbk"})
+             {"types.tbk", "regions.tbk", "states.tbk", "naca_rgs.tbk", "naca_sts.tbk"}) {
             fs::copy_file(std::string(TOURBOOK_SOURCE_DIR) + "/data/" + name, dir_.file(name),
                           fs::copy_options::overwrite_existing);
+        }
     }
 
     static std::vector<std::string> samples() {
