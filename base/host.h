@@ -11,12 +11,12 @@ enum class TSound { Asterisk, Question, Information };
 
 // Message box styles. Every box has no owner window.
 enum class TMessageStyle {
-    Ok,            // OK alone, no icon
-    ExclamationOk, // exclamation icon and OK
-    InformationOk, // information icon and OK
-    QuestionYesNo, // question icon with Yes and No
+    Ok,                  // OK alone, no icon
+    ExclamationOk,       // exclamation icon and OK
+    InformationOk,       // information icon and OK
+    QuestionYesNo,       // question icon with Yes and No
     QuestionYesNoCancel, // question icon with Yes, No and Cancel
-    StopOk,        // stop icon and OK
+    StopOk,              // stop icon and OK
 };
 
 // Answers of a message box (IDCANCEL: the Cancel button).

@@ -21,7 +21,9 @@ namespace bench {
 
 using Clock = std::chrono::steady_clock;
 
-inline double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+inline double seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 inline double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());

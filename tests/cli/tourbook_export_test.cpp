@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <cstdio>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -297,9 +297,9 @@ TEST_F(ExportCli, VersionNamesTheProgram) {
     EXPECT_EQ(r.status, 0);
     // "tourbook-export MAJOR.MINOR.PATCH" and a line end, nothing else.
     int major = -1, minor = -1, patch = -1, used = 0;
-    EXPECT_EQ(std::sscanf(r.out.c_str(), "tourbook-export %d.%d.%d\n%n", &major, &minor, &patch,
-                          &used),
-              3)
+    EXPECT_EQ(
+        std::sscanf(r.out.c_str(), "tourbook-export %d.%d.%d\n%n", &major, &minor, &patch, &used),
+        3)
         << r.out;
     EXPECT_EQ(static_cast<size_t>(used), r.out.size()) << r.out;
     EXPECT_GE(major, 1) << r.out;

@@ -302,11 +302,10 @@ void TPanelDriver::runMessage(TModalRun& run, TStep* step) {
                                               : box->button(QMessageBox::Ok);
         seen.answer = box->button(QMessageBox::No) ? IDNO : IDOK;
     } else {
-        const QMessageBox::StandardButton wanted =
-            step->answer == IDYES      ? QMessageBox::Yes
-            : step->answer == IDNO     ? QMessageBox::No
-            : step->answer == IDCANCEL ? QMessageBox::Cancel
-                                       : QMessageBox::Ok;
+        const QMessageBox::StandardButton wanted = step->answer == IDYES      ? QMessageBox::Yes
+                                                   : step->answer == IDNO     ? QMessageBox::No
+                                                   : step->answer == IDCANCEL ? QMessageBox::Cancel
+                                                                              : QMessageBox::Ok;
         button = box->button(wanted);
         seen.answer = step->answer;
         if (!button) {
