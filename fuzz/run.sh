@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(database_fuzz reftables_fuzz savedsearch_fuzz streamsearch_fuzz setupinf_fuzz)
+[ ${#targets[@]} -gt 0 ] || targets=(database_fuzz reftables_fuzz savedsearch_fuzz streamsearch_fuzz setupinf_fuzz csvimport_fuzz)
 
 if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
   "$root/scripts/deps.sh" test
