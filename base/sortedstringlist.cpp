@@ -34,7 +34,7 @@ constexpr std::array<unsigned char, 256> fold = makeFoldTable();
 
 // Characters are stored in chunks of this size; a longer text gets a chunk
 // of its own.
-constexpr size_t kChunkSize = 256 * 1024;
+constexpr size_t kChunkSize = size_t{256} * 1024;
 
 uint64_t foldedKey(std::string_view text) {
     uint64_t key = 0;

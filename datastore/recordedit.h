@@ -9,6 +9,7 @@
 #include "base/failure.h"
 #include "datastore/record.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -65,7 +66,7 @@ const char* entryFieldName(TEntryField field);
 // An entry as typed into the editor: texts in the Windows character set, not
 // yet cut to their widths.
 struct TRecordEntry {
-    std::string text[kEntryFieldCount];
+    std::array<std::string, kEntryFieldCount> text;
     std::string businessType;
     int32_t musicTypes = 0;
 };

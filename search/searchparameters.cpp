@@ -19,10 +19,11 @@ template <class Test> int32_t narrow(Test passes) {
     for (rec* r = selectedRecordList; r; r = r->nextSelected) {
         if (!passes(r))
             continue;
-        if (last)
+        if (last) {
             last->nextSelected = r;
-        else
+        } else {
             first = r;
+        }
         last = r;
         ++count;
     }
@@ -49,9 +50,10 @@ template <size_t W> int32_t narrowByText(const n* list, char (rec::*field)[W]) {
         ++length;
     if (length <= 8) {
         return narrow([&](const rec* r) {
-            for (const n* node = list; node; node = node->next)
+            for (const n* node = list; node; node = node->next) {
                 if (std::strcmp(r->*field, node->value) == 0)
                     return true;
+            }
             return false;
         });
     }
@@ -103,10 +105,11 @@ n* appendNode(n** head, n* tail, const char* value) {
     std::memcpy(node->value, value, len);
     node->value[len] = '\0';
     node->next = nullptr;
-    if (tail)
+    if (tail) {
         tail->next = node;
-    else
+    } else {
         *head = node;
+    }
     return node;
 }
 
@@ -116,14 +119,15 @@ void applySearchParameters(int16_t flags) {
         filterByType(searchParameters.typeSelected);
     if (flags & kStageMusic)
         filterByMusicType(searchParameters.musicTypes);
-    if (flags & kStageName)
+    if (flags & kStageName) {
         filterByName(searchParameters.nameList);
-    else if (flags & kStageCity)
+    } else if (flags & kStageCity) {
         filterByCity(searchParameters.cityList);
-    else if (flags & kStageState)
+    } else if (flags & kStageState) {
         filterByState(searchParameters.stateSelected);
-    else if (flags & kStageRegion)
+    } else if (flags & kStageRegion) {
         filterByRegion(searchParameters.regionSelected);
+    }
 }
 
 void initializeSearchParameters() {

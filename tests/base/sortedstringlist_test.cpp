@@ -21,20 +21,8 @@ TSortedStringList oneByOne(const TStrings& texts) {
 
 // Texts with many that are equal without regard to case.
 TStrings mixedTexts(unsigned seed, int count) {
-    static const TStrings stems = {"clubs",
-                                   "Clubs",
-                                   "CLUBS",
-                                   "bars",
-                                   "Bars",
-                                   "b",
-                                   "\xC9"
-                                   "cole",
-                                   "\xE9"
-                                   "cole",
-                                   "zed",
-                                   "",
-                                   "a-b",
-                                   "ab"};
+    static const TStrings stems = {"clubs",    "Clubs",    "CLUBS", "bars", "Bars", "b",
+                                   "\311cole", "\351cole", "zed",   "",     "a-b",  "ab"};
     std::mt19937 random(seed);
     TStrings out;
     for (int i = 0; i < count; ++i) {

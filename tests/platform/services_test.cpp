@@ -324,8 +324,9 @@ TEST(TCustomControlsTest, DialogsUseTheLibraryWhileItIsLoaded) {
     auto radioType = [] {
         TTestPanel panel(nullptr);
         panel.Create();
-        return std::string(typeid(*panel.controlWidget(kTestFirstRadio)).name()) + " " +
-               typeid(*panel.controlWidget(kTestAloneRadio)).name();
+        const QWidget* first = panel.controlWidget(kTestFirstRadio);
+        const QWidget* alone = panel.controlWidget(kTestAloneRadio);
+        return std::string(typeid(*first).name()) + " " + typeid(*alone).name();
     };
     const auto [plainSize, plainType] = pictureSize();
     EXPECT_EQ(radioType().find("TDiamondRadio"), std::string::npos);

@@ -125,9 +125,10 @@ TEST_F(TShellTest, TheMenuHasItsCommandsInOrder) {
     std::vector<std::string> seen;
     for (QAction* popup : bar->actions()) {
         seen.push_back(popup->text().toStdString() + ":");
-        if (QMenu* menu = popup->menu())
+        if (QMenu* menu = popup->menu()) {
             for (QAction* item : menu->actions())
                 seen.push_back(item->isSeparator() ? "-" : item->text().toStdString());
+        }
     }
     const std::vector<std::string> expected = {
         "&File:",

@@ -36,9 +36,10 @@ const char* const kTables[] = {"types.tbk", "regions.tbk", "states.tbk", "naca_r
 class ShippedTables : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const char* name : kTables)
+        for (const char* name : kTables) {
             fs::copy_file(kShipped + "/" + name, dir.file(name),
                           fs::copy_options::overwrite_existing);
+        }
         readBusinessTypes();
         regionsToUse = 0;
         readRegions();
@@ -83,9 +84,10 @@ void expectVariety(const std::string& where) {
         ++records;
         types.insert(r->businessType);
         states.insert(r->state);
-        for (int b = 0; b < 32; ++b)
+        for (int b = 0; b < 32; ++b) {
             if (static_cast<uint32_t>(r->musicTypes) & (1u << b))
                 bits.insert(b);
+        }
         ++names[r->name];
         std::string lower = r->city;
         for (char& c : lower)
@@ -98,11 +100,12 @@ void expectVariety(const std::string& where) {
         noArea += r->phoneArea[0] == '\0' && r->phonePrefix[0] != '\0';
         noPhone += r->phonePrefix[0] == '\0';
         noContact += r->contact[0] == '\0';
-        for (const char* c = r->name; *c; ++c)
+        for (const char* c = r->name; *c; ++c) {
             if (static_cast<unsigned char>(*c) > 0x7F) {
                 ++highCharacters;
                 break;
             }
+        }
         if (r->phonePrefix[0]) {
             EXPECT_TRUE(isFictionalNumber(r->phonePrefix, r->phoneNumber)) << r->name;
         }

@@ -51,10 +51,12 @@ std::vector<std::string> crlfLines(const std::string& name) {
 class ShippedData : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const auto& entry : fs::directory_iterator(kShipped))
-            if (entry.is_regular_file() && entry.path().extension() == ".tbk")
+        for (const auto& entry : fs::directory_iterator(kShipped)) {
+            if (entry.is_regular_file() && entry.path().extension() == ".tbk") {
                 fs::copy_file(entry.path(), dir.file(entry.path().filename()),
                               fs::copy_options::overwrite_existing);
+            }
+        }
     }
     TRecordingHost host;
     TDataDir dir;
@@ -89,10 +91,11 @@ TEST_F(ShippedData, BusinessTypesHaveReadablePlurals) {
         // The program's rule (y to ies, else s) reads right only for names
         // that end in a consonant and y, or in a letter that takes a plain s.
         char last = singular.back(), before = singular[singular.size() - 2];
-        if (last == 'y')
+        if (last == 'y') {
             EXPECT_EQ(std::strchr("aeiou", before), nullptr);
-        else
+        } else {
             EXPECT_EQ(std::strchr("sxzhY", last), nullptr);
+        }
         EXPECT_EQ(getBusinessTypeIDPlural(businessTypesPlural[t]), t);
     }
     EXPECT_STREQ(businessTypesPlural[getBusinessTypeID("Agency")], "Agencies");
@@ -103,7 +106,7 @@ TEST_F(ShippedData, BusinessTypesHaveReadablePlurals) {
 
 TEST_F(ShippedData, BothSchemesListTheSameStatesInTheSameOrder) {
     std::vector<std::string> names[2], abbreviations[2];
-    for (int16_t scheme : {0, 1}) {
+    for (int16_t scheme : {int16_t{0}, int16_t{1}}) {
         SCOPED_TRACE(scheme);
         regionsToUse = scheme;
         readRegions();
@@ -132,11 +135,13 @@ TEST_F(ShippedData, BothSchemesListTheSameStatesInTheSameOrder) {
 
 std::vector<std::string> split(const std::string& line, char delimiter) {
     std::vector<std::string> parts(1);
-    for (char c : line)
-        if (c == delimiter)
+    for (char c : line) {
+        if (c == delimiter) {
             parts.emplace_back();
-        else
+        } else {
             parts.back() += c;
+        }
+    }
     return parts;
 }
 

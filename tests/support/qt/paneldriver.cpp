@@ -323,11 +323,10 @@ void TPanelDriver::runMessage(TModalRun& run, TStep* step) {
     }
 }
 
-void TPanelDriver::runFileDialog(TModalRun& run, TStep* firstStep) {
-    std::unique_ptr<TStep> owned;
-    TStep* step = firstStep;
-    auto* dialog = qobject_cast<QFileDialog*>(run.window);
-    auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+namespace {
+
+// What a file dialog shows when it opens.
+TSeenFileDialog seeFileDialog(const QFileDialog* dialog, const QLineEdit* nameField) {
     TSeenFileDialog seen;
     seen.save = dialog->acceptMode() == QFileDialog::AcceptSave;
     seen.title = windows(dialog->windowTitle());
@@ -335,6 +334,32 @@ void TPanelDriver::runFileDialog(TModalRun& run, TStep* firstStep) {
     seen.initialDir = windows(dialog->directory().absolutePath());
     seen.defaultExtension = windows(dialog->defaultSuffix());
     seen.initialFileName = nameField ? windows(nameField->text()) : std::string();
+    return seen;
+}
+
+// Types a name into the dialog's name field and accepts it, with its Open
+// or Save button where that is enabled.
+void acceptFileName(QFileDialog* dialog, QLineEdit* nameField, const std::string& name, bool save) {
+    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    nameField->setFocus();
+    nameField->setText(qt(name));
+    QPushButton* accept =
+        buttons ? buttons->button(save ? QDialogButtonBox::Save : QDialogButtonBox::Open) : nullptr;
+    if (accept && accept->isEnabled()) {
+        QTest::mouseClick(accept, Qt::LeftButton, {}, accept->rect().center());
+    } else {
+        QMetaObject::invokeMethod(dialog, "accept");
+    }
+}
+
+} // namespace
+
+void TPanelDriver::runFileDialog(TModalRun& run, TStep* firstStep) {
+    std::unique_ptr<TStep> owned;
+    TStep* step = firstStep;
+    auto* dialog = qobject_cast<QFileDialog*>(run.window);
+    auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    TSeenFileDialog seen = seeFileDialog(dialog, nameField);
     transcript_.push_back(std::string(seen.save ? "save" : "open") + " dialog \"" + seen.title +
                           "\"");
     const bool choose = step && step->kind == TStep::File;
@@ -346,19 +371,9 @@ void TPanelDriver::runFileDialog(TModalRun& run, TStep* firstStep) {
         seen.answer = step->name;
     }
     fileDialogs_.push_back(seen);
-    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
     QPointer<QFileDialog> alive(dialog);
     while (choose && nameField) {
-        nameField->setFocus();
-        nameField->setText(qt(step->name));
-        QPushButton* accept =
-            buttons ? buttons->button(seen.save ? QDialogButtonBox::Save : QDialogButtonBox::Open)
-                    : nullptr;
-        if (accept && accept->isEnabled()) {
-            QTest::mouseClick(accept, Qt::LeftButton, {}, accept->rect().center());
-        } else {
-            QMetaObject::invokeMethod(dialog, "accept");
-        }
+        acceptFileName(dialog, nameField, step->name, seen.save);
         if (!alive || !alive->isVisible()) {
             return;
         }
