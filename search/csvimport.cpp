@@ -626,6 +626,27 @@ bool inNameOrder(const std::vector<rec*>& records) {
     return std::find(ordered.begin(), ordered.end(), 0) == ordered.end();
 }
 
+// The first index from at on whose record does not sort before r, found by
+// galloping from at and then halving.
+size_t placeFrom(const std::vector<rec*>& records, size_t at, const rec* r) {
+    const size_t n = records.size();
+    auto before = [&](size_t k) { return stringCompare(records[k]->name, r->name) == -1; };
+    size_t step = 1;
+    while (at + step <= n && before(at + step - 1))
+        step *= 2;
+    size_t lo = at + step / 2;
+    size_t hi = at + step <= n ? at + step - 1 : n;
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (before(mid)) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo;
+}
+
 // Links the new records (in file order) into recordList, whose records are
 // given in list order, where the editor inserts them one after another:
 // each before the first record that does not sort before it. On a list in
@@ -645,28 +666,28 @@ void insertAll(const std::vector<rec*>& added, const std::vector<rec*>& records)
         return stringCompare(a->name, b->name) < 0;
     });
     // Each new record goes before the first record that does not sort
-    // before it, found by halving.
-    rec* head = nullptr;
-    rec** link = &head;
+    // before it. The places come in list order and lie close together, so
+    // each is found by galloping from the last one, which reads only
+    // records near it; only the records beside a place are relinked.
+    const size_t n = records.size();
     size_t at = 0;
+    rec* last = nullptr; // the new record linked last, at place at
     for (rec* r : sorted) {
-        const auto place = std::partition_point(
-            records.begin() + static_cast<std::ptrdiff_t>(at), records.end(),
-            [&](const rec* e) { return stringCompare(e->name, r->name) == -1; });
-        const size_t upTo = static_cast<size_t>(place - records.begin());
-        for (; at < upTo; ++at) {
-            *link = records[at];
-            link = &records[at]->next;
+        const size_t lo = placeFrom(records, at, r);
+        if (lo != at || !last) {
+            // The first new record at this place follows the record before it.
+            if (lo == 0) {
+                recordList = r;
+            } else {
+                records[lo - 1]->next = r;
+            }
+        } else {
+            last->next = r;
         }
-        *link = r;
-        link = &r->next;
+        r->next = lo < n ? records[lo] : nullptr;
+        last = r;
+        at = lo;
     }
-    for (; at < records.size(); ++at) {
-        *link = records[at];
-        link = &records[at]->next;
-    }
-    *link = nullptr;
-    recordList = head;
 }
 
 void removeAll(const std::vector<rec*>& added) {

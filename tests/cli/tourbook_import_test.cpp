@@ -362,3 +362,30 @@ TEST_F(ImportTest, TheProgramTellsRowsWritesTheRejectedAndKeepsTheBackup) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Exit status:"), std::string::npos);
 }
+
+TEST_F(ImportTest, NewRecordsStandWhereTheEditorWouldInsertThemOneByOne) {
+    // Names before, between and after the records, equal to them in all
+    // but case, and equal to each other.
+    const std::vector<std::string> rows = {"zeta",  "ALPHA", "beta", "0 first", "Beta",  "alpha",
+                                           "Gamma", "delta", "Zeta", "zeta",    " space"};
+    // Each in a city of its own, so that none is a duplicate.
+    std::string text = "name,business type,music types,city\r\n";
+    for (size_t i = 0; i < rows.size(); ++i)
+        text += rows[i] + ",Club,Jazz,City " + std::to_string(i) + "\r\n";
+    std::vector<std::string> expected;
+    {
+        // The same names put in by the editor's insertion, one after another.
+        for (const std::string& name : rows) {
+            rec* r = allocateRecord();
+            initRecord(r);
+            COPY_FIELD(r->name, name.c_str());
+            insertRecordInNameOrder(r);
+        }
+        expected = names();
+        ASSERT_EQ(readDatabase(), 1);
+    }
+    TImportResult result;
+    ASSERT_EQ(importCsvText(text, {}, result), 1);
+    EXPECT_EQ(result.added, static_cast<int32_t>(rows.size()));
+    EXPECT_EQ(names(), expected);
+}
