@@ -1003,11 +1003,6 @@ class TImportRun {
     int store(TFailure* failure);
 
   private:
-    struct TNew {
-        TRecordEntry entry;
-        uint32_t row;
-    };
-
     void reject(const TStaged& s, const std::string& reason) {
         ++result_.rejected;
         result_.rejectedRows.push_back({s.row->line, reason, s.row->fields});
@@ -1018,7 +1013,7 @@ class TImportRun {
     int earlierRow(const TStaged& s) const {
         int earlier = -1;
         forCandidates(addedIndex_, s.keys, [&](uint32_t k) {
-            if (earlier < 0 && sameBusiness(s.identity(), staged_[added_[k].row].identity()))
+            if (earlier < 0 && sameBusiness(s.identity(), staged_[added_[k]].identity()))
                 earlier = static_cast<int>(k);
         });
         return earlier;
@@ -1041,7 +1036,7 @@ class TImportRun {
             return;
         }
         indexKeys(addedIndex_, s.keys, static_cast<uint32_t>(added_.size()));
-        added_.push_back({std::move(s.asNew), i});
+        added_.push_back(i);
         ++result_.added;
     }
 
@@ -1049,14 +1044,14 @@ class TImportRun {
     // record as an earlier row left it, or the record as it is.
     TRecordEntry current(rec* existing, int earlier) const {
         if (!existing)
-            return added_[static_cast<size_t>(earlier)].entry;
+            return staged_[added_[static_cast<size_t>(earlier)]].asNew;
         auto at = updateOf_.find(existing);
         return at != updateOf_.end() ? updates_[at->second].second : entryOf(existing);
     }
 
     void update(rec* existing, int earlier, TRecordEntry entry) {
         if (!existing) {
-            added_[static_cast<size_t>(earlier)].entry = std::move(entry);
+            staged_[added_[static_cast<size_t>(earlier)]].asNew = std::move(entry);
             return;
         }
         auto at = updateOf_.find(existing);
@@ -1089,9 +1084,9 @@ class TImportRun {
         if (existing) {
             of = "the record \"" + windowsToUtf8(existing->name) + "\" of the database";
         } else {
-            const TNew& first = added_[static_cast<size_t>(earlier)];
-            of = "\"" + windowsToUtf8(first.entry.text[kEntryName].c_str()) + "\" on line " +
-                 std::to_string(staged_[first.row].row->line);
+            const TStaged& first = staged_[added_[static_cast<size_t>(earlier)]];
+            of = "\"" + windowsToUtf8(first.asNew.text[kEntryName].c_str()) + "\" on line " +
+                 std::to_string(first.row->line);
         }
         result_.duplicateRows.push_back({s.row->line, "duplicate of " + of, s.row->fields});
     }
@@ -1101,7 +1096,8 @@ class TImportRun {
     std::vector<TStaged>& staged_;
     std::vector<rec*> records_;
     std::vector<rec*> inDatabase_;
-    std::vector<TNew> added_;
+    // The rows that make new records; their entries stay in staged_.
+    std::vector<uint32_t> added_;
     TKeyIndex addedIndex_;
     std::vector<std::pair<rec*, TRecordEntry>> updates_;
     std::unordered_map<const rec*, size_t> updateOf_;
@@ -1116,12 +1112,12 @@ int TImportRun::store(TFailure* failure) {
     }
     std::vector<rec*> made;
     made.reserve(added_.size());
-    for (const TNew& n : added_) {
+    for (uint32_t row : added_) {
         rec* r = allocateRecord();
         initRecord(r);
         r->next = nullptr;
         r->nextSelected = nullptr;
-        storeEntry(n.entry, r);
+        storeEntry(staged_[row].asNew, r);
         made.push_back(r);
     }
     insertAll(made, records_);
