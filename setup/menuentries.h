@@ -1,5 +1,5 @@
 // The script's program group as entries of the desktop's application menu,
-// written the way the freedesktop menu specification reads them: a menu
+// written the way desktops that follow the freedesktop menu rules read them: a menu
 // directory entry for the group, a desktop entry per program and a merge
 // file that puts the group and its programs into the application menu.
 #pragma once
