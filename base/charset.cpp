@@ -71,51 +71,52 @@ std::string windowsToUtf8(const char* text) {
     return windowsToUtf8(text, std::strlen(text));
 }
 
+TUtf8Read decodeUtf8(const char* text, size_t length, char32_t& codePoint, size_t& bytes) {
+    const auto c = static_cast<unsigned char>(text[0]);
+    bytes = 1;
+    if (c < 0x80) {
+        codePoint = c;
+        return TUtf8Read::Character;
+    }
+    if ((c & 0xE0) == 0xC0) {
+        codePoint = c & 0x1F;
+        bytes = 2;
+    } else if ((c & 0xF0) == 0xE0) {
+        codePoint = c & 0x0F;
+        bytes = 3;
+    } else if ((c & 0xF8) == 0xF0) {
+        codePoint = c & 0x07;
+        bytes = 4;
+    } else {
+        return TUtf8Read::Invalid;
+    }
+    if (bytes > length)
+        return TUtf8Read::Cut;
+    for (size_t k = 1; k < bytes; ++k) {
+        const auto cc = static_cast<unsigned char>(text[k]);
+        if ((cc & 0xC0) != 0x80) {
+            bytes = 1;
+            return TUtf8Read::Invalid;
+        }
+        codePoint = (codePoint << 6) | (cc & 0x3F);
+    }
+    return TUtf8Read::Character;
+}
+
 std::string utf8ToWindows(const std::string& utf8) {
     std::string out;
     out.reserve(utf8.size());
     size_t i = 0;
     while (i < utf8.size()) {
-        unsigned char c = static_cast<unsigned char>(utf8[i]);
-        char32_t cp;
-        size_t len;
-        if (c < 0x80) {
-            cp = c;
-            len = 1;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F;
-            len = 2;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F;
-            len = 3;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07;
-            len = 4;
-        } else {
-            out += '?';
-            ++i;
-            continue;
-        }
-        if (i + len > utf8.size()) {
+        char32_t cp = 0;
+        size_t len = 1;
+        const TUtf8Read read = decodeUtf8(utf8.data() + i, utf8.size() - i, cp, len);
+        if (read == TUtf8Read::Cut) {
             out += '?';
             break;
         }
-        bool ok = true;
-        for (size_t k = 1; k < len; ++k) {
-            unsigned char cc = static_cast<unsigned char>(utf8[i + k]);
-            if ((cc & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (!ok) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        out += static_cast<char>(unicodeToWindows(cp));
-        i += len;
+        out += read == TUtf8Read::Character ? static_cast<char>(unicodeToWindows(cp)) : '?';
+        i += read == TUtf8Read::Character ? len : 1;
     }
     return out;
 }

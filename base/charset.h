@@ -19,3 +19,14 @@ char* encodeUtf8(const char* text, size_t length, char* out);
 std::string windowsToUtf8(const char* text);
 // Invalid UTF-8 sequences become '?'.
 std::string utf8ToWindows(const std::string& utf8);
+
+// What decodeUtf8 found at the start of its text.
+enum class TUtf8Read {
+    Character, // a whole character
+    Invalid,   // a byte that starts no character, or a continuation missing
+    Cut,       // a character that the end of the text cuts short
+};
+
+// Decodes the UTF-8 character at the start of text (length bytes, at least
+// one): its code point and its length in bytes.
+TUtf8Read decodeUtf8(const char* text, size_t length, char32_t& codePoint, size_t& bytes);

@@ -531,34 +531,13 @@ void changeRecord(const TRecordEntry& entry, rec* r) {
 }
 
 long firstUnstorableCharacter(const std::string& utf8, size_t maxChars) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const size_t n = utf8.size();
     size_t i = 0;
     for (size_t at = 0; i < n && at < maxChars; ++at) {
-        unsigned char c = p[i];
         char32_t cp = 0;
         size_t len = 1;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F;
-            len = 2;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F;
-            len = 3;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07;
-            len = 4;
-        } else {
+        if (decodeUtf8(utf8.data() + i, n - i, cp, len) != TUtf8Read::Character)
             return static_cast<long>(at);
-        }
-        if (i + len > n)
-            return static_cast<long>(at);
-        for (size_t k = 1; k < len; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return static_cast<long>(at);
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
         const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
         const bool outside = cp != '?' && unicodeToWindows(cp) == '?';
         if (cp == '*' || control || outside)
