@@ -29,6 +29,14 @@ void putTextOnClipboard(const char* text, size_t length) {
     current->setClipboardText(text, length);
 }
 
+bool clipboardTakesTable() {
+    return current->takesClipboardTable();
+}
+
+void putTableOnClipboard(const char* text, size_t length, const char* html, size_t htmlLength) {
+    current->setClipboardTable(text, length, html, htmlLength);
+}
+
 void exitProgram(int status) {
     current->exitProgram(status);
     std::abort(); // a host whose exitProgram returned

@@ -35,6 +35,18 @@ class THost {
     // Puts plain text on the clipboard. text holds length bytes of the
     // Windows character set, without the final NUL.
     virtual void setClipboardText(const char* text, size_t length) = 0;
+    // Whether the clipboard also takes the export as an HTML table; a host
+    // that takes only text spares the export building it.
+    virtual bool takesClipboardTable() const { return false; }
+    // Puts the text on the clipboard together with the same records as an
+    // HTML table (htmlLength bytes of UTF-8), which other programs read as
+    // text/html; the text is also offered as UTF-8.
+    virtual void setClipboardTable(const char* text, size_t length, const char* html,
+                                   size_t htmlLength) {
+        (void)html;
+        (void)htmlLength;
+        setClipboardText(text, length);
+    }
     [[noreturn]] virtual void exitProgram(int status) = 0;
     // Shows the wait cursor; returns a handle of the cursor shown before.
     virtual int showWaitCursor() = 0;
@@ -50,6 +62,8 @@ void setHost(THost* h);
 void alertSound(TSound sound);
 int messageBox(const char* text, TMessageStyle style, const char* caption = kCaption);
 void putTextOnClipboard(const char* text, size_t length);
+bool clipboardTakesTable();
+void putTableOnClipboard(const char* text, size_t length, const char* html, size_t htmlLength);
 [[noreturn]] void exitProgram(int status);
 
 // Shows the wait cursor for the life of the object.

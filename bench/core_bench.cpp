@@ -48,6 +48,12 @@ class TDiscardingHost : public THost {
     void alertSound(TSound) override {}
     int messageBox(const char*, const char*, TMessageStyle) override { return IDOK; }
     void setClipboardText(const char*, size_t length) override { benchmark::DoNotOptimize(length); }
+    // The table is built as the program's clipboard would have it.
+    bool takesClipboardTable() const override { return true; }
+    void setClipboardTable(const char*, size_t length, const char*, size_t htmlLength) override {
+        benchmark::DoNotOptimize(length);
+        benchmark::DoNotOptimize(htmlLength);
+    }
     [[noreturn]] void exitProgram(int status) override {
         std::fprintf(stderr, "the program was ended with status %d\n", status);
         std::exit(status);

@@ -3,6 +3,7 @@
 #include "base/host.h"
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
+#include "search/htmlexport.h"
 #include "search/searchparameters.h"
 
 #include <cstdint>
@@ -194,7 +195,19 @@ int32_t copySelectedDataToClipboard() {
     int32_t count = 0;
     int32_t length = buildExportText(block, &count);
     block[length] = '\0';
-    putTextOnClipboard(block, static_cast<size_t>(length));
+    // The table goes with the text when the clipboard takes it; without
+    // the memory for it the text goes alone.
+    char* html = nullptr;
+    if (clipboardTakesTable())
+        html = static_cast<char*>(std::malloc(static_cast<size_t>(exportHtmlBound(length, count))));
+    if (html) {
+        const int64_t htmlLength = buildExportHtml(html);
+        putTableOnClipboard(block, static_cast<size_t>(length), html,
+                            static_cast<size_t>(htmlLength));
+        std::free(html);
+    } else {
+        putTextOnClipboard(block, static_cast<size_t>(length));
+    }
     std::free(block);
     return count;
 }

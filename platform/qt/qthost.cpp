@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -110,6 +111,19 @@ int TQtHost::messageBox(const char* text, const char* caption, TMessageStyle sty
 void TQtHost::setClipboardText(const char* text, size_t length) {
     const std::string bytes(text ? text : "", text ? length : 0);
     QGuiApplication::clipboard()->setText(toQt(bytes));
+}
+
+void TQtHost::setClipboardTable(const char* text, size_t length, const char* html,
+                                size_t htmlLength) {
+    const std::string bytes(text ? text : "", text ? length : 0);
+    const QString unicode = toQt(bytes);
+    // The clipboard owns the data from here on.
+    auto* data = new QMimeData;
+    data->setText(unicode);
+    data->setData(QStringLiteral("text/plain;charset=utf-8"), unicode.toUtf8());
+    data->setData(QStringLiteral("text/html"),
+                  QByteArray(html ? html : "", html ? static_cast<qsizetype>(htmlLength) : 0));
+    QGuiApplication::clipboard()->setMimeData(data);
 }
 
 void TQtHost::exitProgram(int status) {

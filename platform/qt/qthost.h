@@ -20,6 +20,10 @@ class TQtHost : public THost {
     int messageBox(const char* text, const char* caption, TMessageStyle style) override;
     // The text is converted from the Windows character set to Unicode.
     void setClipboardText(const char* text, size_t length) override;
+    bool takesClipboardTable() const override { return true; }
+    // Offers text/plain, text/plain;charset=utf-8 and text/html.
+    void setClipboardTable(const char* text, size_t length, const char* html,
+                           size_t htmlLength) override;
     // Ends the process at once with status, without running destructors.
     [[noreturn]] void exitProgram(int status) override;
     // The wait cursor over every window of the program; restoreCursor shows

@@ -12,7 +12,14 @@ int TRecordingHost::messageBox(const char* text, const char* caption, TMessageSt
 
 void TRecordingHost::setClipboardText(const char* text, size_t length) {
     clipboard.assign(text, length);
+    clipboardHtml.clear();
     ++clipboardWrites;
+}
+
+void TRecordingHost::setClipboardTable(const char* text, size_t length, const char* html,
+                                       size_t htmlLength) {
+    setClipboardText(text, length);
+    clipboardHtml.assign(html, htmlLength);
 }
 
 int TRecordingHost::showWaitCursor() {
