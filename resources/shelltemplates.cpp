@@ -79,6 +79,7 @@ TOURBOOK_TEMPLATES(shell) {
                  {{CM_NEWSEARCH, "&New Search", "Ctrl+N"},
                   {CM_OPENSAVEDSEARCH, "&Open Saved Search", "Ctrl+O"},
                   {CM_SAVESEARCH, "&Save Search", "Ctrl+S"},
+                  {CM_EXPORTRECORDS, "&Export Records..."},
                   kMenuSeparator,
                   {CM_QUIT, "E&xit", "Ctrl+Q"}}},
                 {"&Edit",

@@ -7,6 +7,7 @@
 inline constexpr int CM_NEWSEARCH = 101;
 inline constexpr int CM_OPENSAVEDSEARCH = 102;
 inline constexpr int CM_SAVESEARCH = 103;
+inline constexpr int CM_EXPORTRECORDS = 104;
 inline constexpr int CM_QUIT = 105;
 inline constexpr int CM_ADDITEMTODATABASE = 106;
 inline constexpr int CM_HELP = 108;

@@ -322,7 +322,8 @@ int streamSearchParameters(TFailure* failure) {
     return 1;
 }
 
-int32_t streamSavedSearch(const char* path, TFailure* failure) {
+int32_t streamSavedSearch(const char* path, TFailure* failure,
+                          const std::function<int32_t()>& exportRecords) {
     std::string data;
     TFailure why;
     if (!readWholeFile(path, kMaxSearchFileBytes, data, &why)) {
@@ -347,11 +348,16 @@ int32_t streamSavedSearch(const char* path, TFailure* failure) {
     }
     if (!streamSearchParameters(failure))
         return kSearchDatabaseFailed;
-    const int32_t count = copySelectedDataToClipboard();
-    char message[64];
-    std::snprintf(message, sizeof message, "Copied %d records to clipboard",
-                  static_cast<int>(count));
-    messageBox(message, TMessageStyle::Ok);
+    int32_t count = 0;
+    if (exportRecords) {
+        count = exportRecords();
+    } else {
+        count = copySelectedDataToClipboard();
+        char message[64];
+        std::snprintf(message, sizeof message, "Copied %d records to clipboard",
+                      static_cast<int>(count));
+        messageBox(message, TMessageStyle::Ok);
+    }
     if (switched && !switchRegionScheme(scheme, failure))
         return kSearchTablesFailed;
     return count;

@@ -6,6 +6,7 @@
 #include "base/failure.h"
 
 #include <cstdint>
+#include <functional>
 
 // The result of streamSavedSearch when the database file cannot be read.
 inline constexpr int32_t kSearchDatabaseFailed = -3;
@@ -24,7 +25,12 @@ inline constexpr int32_t kSearchDatabaseFailed = -3;
 // cannot be read (nothing else is done then); kSearchTablesFailed with the
 // table reader's failure when the tables of the file's scheme cannot be
 // read.
-int32_t streamSavedSearch(const char* path, TFailure* failure = nullptr);
+//
+// exportRecords, when given, runs on the records found in place of the
+// clipboard export and its message, before the scheme in force is put
+// back; its result is the count returned.
+int32_t streamSavedSearch(const char* path, TFailure* failure = nullptr,
+                          const std::function<int32_t()>& exportRecords = nullptr);
 
 // The streaming part alone: runs the current searchParameters over the
 // database file with the scheme in force, leaving in recordList the

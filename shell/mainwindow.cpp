@@ -10,8 +10,10 @@
 #include "datastore/referencetables.h"
 #include "platform/qt/help.h"
 #include "resources/wizardids.h"
+#include "search/csvexport.h"
 #include "search/savedsearch.h"
 #include "search/searchparameters.h"
+#include "search/vcardexport.h"
 #include "shell/fatalerror.h"
 #include "shell/options.h"
 #include "shell/statusline.h"
@@ -26,6 +28,7 @@
 #include <QSettings>
 #include <QWidget>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -92,6 +95,7 @@ TMainWindow::TMainWindow(TWindow* parent, const char* resourceName)
     onClick(CM_NEWSEARCH, &TMainWindow::NEWSEARCH);
     onClick(CM_OPENSAVEDSEARCH, &TMainWindow::OPENSAVEDSEARCH);
     onClick(CM_SAVESEARCH, &TMainWindow::SAVESEARCH);
+    onClick(CM_EXPORTRECORDS, &TMainWindow::EXPORTRECORDS);
     onClick(CM_QUIT, &TMainWindow::QUIT);
     onClick(CM_ADDITEMTODATABASE, &TMainWindow::ADDITEMTODATABASE);
     onClick(CM_OPTIONS, &TMainWindow::OpenOptionsPanel);
@@ -181,8 +185,10 @@ void TMainWindow::setupOFN() {
 
 void TMainWindow::NEWSEARCH(TMessage&) {
     // A finished search exported the records it left selected.
-    if (ExecDialog(new TTypesPanelDlg(this, kTypesPanelResource)) == kSearchFinished)
+    if (ExecDialog(new TTypesPanelDlg(this, kTypesPanelResource)) == kSearchFinished) {
+        searched_ = true;
         statusLine_->showCopied(countRecords(selectedRecordList, &rec::nextSelected));
+    }
 }
 
 void TMainWindow::OPENSAVEDSEARCH(TMessage&) {
@@ -201,6 +207,8 @@ void TMainWindow::runSavedSearch(const std::string& path) {
     if (copied < 0) {
         alertSound(TSound::Asterisk);
         messageBox("Could not open the saved search file.", TMessageStyle::ExclamationOk);
+    } else {
+        searched_ = true;
     }
     statusLine_->showCopied(copied);
     showTotals();
@@ -223,6 +231,54 @@ void TMainWindow::SAVESEARCH(TMessage&) {
             failure.message.empty() ? utf8ToWindows(failure.describe()) : failure.message;
         alertSound(TSound::Asterisk);
         messageBox(("Could not save the search.\n" + reason).c_str(), TMessageStyle::ExclamationOk);
+    }
+}
+
+namespace {
+
+// Whether a file name asks for vCards: it ends in ".vcf" or ".vcard", in
+// any case.
+bool namesVCardFile(const std::string& path) {
+    std::string lower = path;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.ends_with(".vcf") || lower.ends_with(".vcard");
+}
+
+} // namespace
+
+void TMainWindow::EXPORTRECORDS(TMessage&) {
+    if (!searched_) {
+        alertSound(TSound::Asterisk);
+        messageBox("There is no search yet. Run a new search or open a saved one first.",
+                   TMessageStyle::ExclamationOk);
+        return;
+    }
+    setupOFN();
+    ofn.title = "Export Records";
+    ofn.filterLabel = "CSV or vCard files";
+    ofn.filterPattern = "*.csv *.vcf";
+    ofn.defExt = "csv";
+    ofn.flags = (ofn.flags & ~OFN_FILEMUSTEXIST) | OFN_OVERWRITEPROMPT;
+    if (!GetSaveFileName(ofn))
+        return;
+    const std::string path = pathFromDialog(szPath);
+    const int16_t includeFlags = searchParameters.includeFlags;
+    TFailure failure;
+    int32_t written;
+    {
+        TWaitCursor wait;
+        written = namesVCardFile(path) ? writeVCardFile(path, includeFlags, &failure)
+                                       : writeCsvFile(path, includeFlags, false, &failure);
+    }
+    if (written < 0) {
+        // The file as it was is still there; the reason tells what to put
+        // right before exporting again.
+        const std::string reason =
+            failure.message.empty() ? utf8ToWindows(failure.describe()) : failure.message;
+        alertSound(TSound::Asterisk);
+        messageBox(("Could not export the records.\n" + reason).c_str(),
+                   TMessageStyle::ExclamationOk);
     }
 }
 

@@ -1,7 +1,7 @@
 // The main window: the Tourbook picture and the menu. Setting it up loads
 // the reference tables and the database; its menu commands run the search
-// wizard, the saved-search file dialogs, the editor, the options panel, help
-// and the about box.
+// wizard, the saved-search file dialogs, the export of the records found to
+// a file, the editor, the options panel, help and the about box.
 #pragma once
 
 #include "platform/qt/dialog.h"
@@ -34,6 +34,9 @@ class TMainWindow : public TDialog {
     void NEWSEARCH(TMessage& msg);
     void OPENSAVEDSEARCH(TMessage& msg);
     void SAVESEARCH(TMessage& msg);
+    // Writes the records of the last search to a file chosen in the save
+    // dialog: vCards when its name ends in ".vcf", CSV otherwise.
+    void EXPORTRECORDS(TMessage& msg);
     void QUIT(TMessage& msg);
     void ADDITEMTODATABASE(TMessage& msg);
     void OpenOptionsPanel(TMessage& msg);
@@ -65,6 +68,8 @@ class TMainWindow : public TDialog {
     // The window's place and size, kept for the next start.
     void rememberPlace();
     void restorePlace();
+    // Whether a search has run, so that selectedRecordList holds its records.
+    bool searched_ = false;
     TOpenFileName ofn;
     char szPath[kPathBufferSize] = {};
     char szFileTitle[kNameBufferSize] = {};

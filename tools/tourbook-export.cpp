@@ -1,19 +1,23 @@
 // tourbook-export: runs a saved search from the command line and writes
-// the export text to standard output.
+// the export text, or the records as CSV or vCards, to standard output or
+// to a file.
 #include "base/consolehost.h"
 #include "base/host.h"
 #include "datastore/database.h"
 #include "datastore/datafiles.h"
 #include "datastore/referencetables.h"
+#include "search/csvexport.h"
 #include "search/savedsearch.h"
 #include "search/searchparameters.h"
 #include "search/streamsearch.h"
+#include "search/vcardexport.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -26,17 +30,24 @@ enum : int {
     kExitSuccess = 0,
     kExitDataFiles = 1, // a reference table or the database cannot be read
     kExitSearch = 2,    // the search cannot be read, or the arguments are wrong
-    kExitOutput = 3,    // standard output cannot be written
+    kExitOutput = 3,    // standard output or the output file cannot be written
 };
 
 const char* const kUsage =
     "Usage: tourbook-export [-C DIR] [--] SEARCH.tbs\n"
     "       tourbook-export [-C DIR] -       (the search on standard input)\n"
+    "       tourbook-export [-C DIR] --format csv|vcard [--output FILE] [--] SEARCH.tbs|-\n"
     "\n"
     "Runs a saved Tourbook search and writes the matching records to standard\n"
     "output, exactly as \"Open Saved Search\" puts them on the clipboard: the\n"
     "fields and delimiters saved with the search, one record per line end,\n"
     "converted from the Windows character set to UTF-8.\n"
+    "\n"
+    "With --format, the same records are written instead as CSV (RFC 4180: a\n"
+    "header row, one column per field of the field groups the search includes,\n"
+    "CR LF line ends, UTF-8) or as vCards 4.0, one card per record; with\n"
+    "--output, to FILE, which is replaced only once it is written whole.\n"
+    "\"tourbook-export: Wrote N records\" then goes to standard error.\n"
     "\n"
     "The reference tables (types.tbk, regions.tbk, states.tbk and, for searches\n"
     "saved under the NACA regions, naca_rgs.tbk and naca_sts.tbk) and the\n"
@@ -47,6 +58,10 @@ const char* const kUsage =
     "\n"
     "Options:\n"
     "  -C DIR     read the data files from DIR\n"
+    "  --format FORMAT\n"
+    "             write the records as csv or vcard\n"
+    "  --output FILE\n"
+    "             write them to FILE instead of standard output (with --format)\n"
     "  -h, --help show this text\n"
     "  --version  show the program's version\n"
     "  --         end of the options: the next argument is the search file,\n"
@@ -57,7 +72,8 @@ const char* const kUsage =
     "  1  a reference file is missing, or a data file cannot be read\n"
     "  2  the search file cannot be opened or read, or is larger than any\n"
     "     saved search; or the arguments are wrong\n"
-    "  3  standard output cannot be written (a full disk, a closed output).\n"
+    "  3  standard output cannot be written (a full disk, a closed output), or\n"
+    "     the file of --output cannot be written (its old content stays).\n"
     "     A pipe whose reader has gone ends the program with SIGPIPE, as it\n"
     "     ends other tools; where that signal is ignored, the status is 3.\n";
 
@@ -134,14 +150,55 @@ int finish(const TConsoleHost& console, int status) {
 // Result of parseArguments when the run goes on.
 constexpr int kRun = -1;
 
+// What the run writes: the export text, or the records in a file format.
+enum class TFormat { Text, Csv, VCard };
+
+struct TArguments {
+    std::string dir;
+    const char* searchFile = nullptr;
+    TFormat format = TFormat::Text;
+    const char* output = nullptr;
+};
+
+// The value of an option given as "--name VALUE" or "--name=VALUE"; null
+// when a is not that option. i moves past a separate value.
+const char* optionValue(const char* a, const char* name, int argc, char** argv, int& i,
+                        bool& missing) {
+    const size_t length = std::strlen(name);
+    if (std::strncmp(a, name, length) != 0)
+        return nullptr;
+    if (a[length] == '=')
+        return a + length + 1;
+    if (a[length] != '\0')
+        return nullptr;
+    if (i + 1 >= argc) {
+        missing = true;
+        return nullptr;
+    }
+    return argv[++i];
+}
+
+int setFormat(const char* value, TArguments& args) {
+    if (!std::strcmp(value, "csv")) {
+        args.format = TFormat::Csv;
+    } else if (!std::strcmp(value, "vcard")) {
+        args.format = TFormat::VCard;
+    } else {
+        return wrongArguments(std::string("unknown format ") + value + ": give csv or vcard");
+    }
+    return kRun;
+}
+
 // Reads the options and the search file. Returns kRun, or the exit status
 // when the run ends here (help, version, wrong arguments).
-int parseArguments(int argc, char** argv, const TConsoleHost& console, std::string& dir,
-                   const char*& searchFile) {
+int parseArguments(int argc, char** argv, const TConsoleHost& console, TArguments& args) {
+    std::string& dir = args.dir;
+    const char*& searchFile = args.searchFile;
     bool options = true;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         const bool option = options && a[0] == '-' && a[1] != '\0';
+        bool missing = false;
         if (!option) {
             if (searchFile)
                 return wrongArguments("give one search file");
@@ -154,6 +211,17 @@ int parseArguments(int argc, char** argv, const TConsoleHost& console, std::stri
         } else if (!std::strcmp(a, "--version")) {
             std::printf("%s %s\n", kProgram, TOURBOOK_VERSION);
             return finish(console, kExitSuccess);
+        } else if (const char* format = optionValue(a, "--format", argc, argv, i, missing)) {
+            if (int status = setFormat(format, args); status != kRun)
+                return status;
+        } else if (missing) {
+            return wrongArguments("--format needs csv or vcard");
+        } else if (const char* output = optionValue(a, "--output", argc, argv, i, missing)) {
+            if (!*output)
+                return wrongArguments("--output needs a file");
+            args.output = output;
+        } else if (missing) {
+            return wrongArguments("--output needs a file");
         } else if (!std::strcmp(a, "-C")) {
             if (++i >= argc)
                 return wrongArguments("-C needs a directory");
@@ -166,7 +234,57 @@ int parseArguments(int argc, char** argv, const TConsoleHost& console, std::stri
     }
     if (!searchFile)
         return wrongArguments("no search file given");
+    if (args.output && args.format == TFormat::Text)
+        return wrongArguments("--output needs --format");
     return kRun;
+}
+
+// The records of the search in a file format, to standard output or to
+// the output file. Fills writeError (standard output) or fileFailure (the
+// file) when they could not be written.
+struct TFileExport {
+    TFileExport(TFormat f, const char* o) : format(f), output(o) {}
+
+    TFormat format;
+    const char* output;
+    int16_t includeFlags = 0;
+    int writeError = 0;
+    TFailure fileFailure;
+    bool fileFailed = false;
+
+    int32_t operator()() {
+        includeFlags = searchParameters.includeFlags;
+        if (output) {
+            const int32_t count = format == TFormat::Csv
+                                      ? writeCsvFile(output, includeFlags, false, &fileFailure)
+                                      : writeVCardFile(output, includeFlags, &fileFailure);
+            fileFailed = count < 0;
+            return count < 0 ? 0 : count;
+        }
+        int32_t count = 0;
+        const std::string text = format == TFormat::Csv ? buildCsvText(includeFlags, false, &count)
+                                                        : buildVCardText(includeFlags, &count);
+        errno = 0;
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+            writeError = errno != 0 ? errno : EIO;
+        return count;
+    }
+};
+
+// Ends a run that wrote the records in a file format: the failure of the
+// output, or the count.
+int finishFileExport(const TConsoleHost& console, const TFileExport& run, int32_t count) {
+    if (run.fileFailed) {
+        say(run.fileFailure.text());
+        return kExitOutput;
+    }
+    if (!run.output) {
+        const int error = run.writeError != 0 ? run.writeError : finishOutput(console);
+        if (error != 0)
+            return outputFailed(error);
+    }
+    say("Wrote " + std::to_string(count) + " records");
+    return kExitSuccess;
 }
 
 } // namespace
@@ -178,10 +296,11 @@ int main(int argc, char** argv) {
     // files opened meanwhile would take its number.
     if (::fcntl(STDOUT_FILENO, F_GETFD) < 0)
         return outputFailed(errno);
-    std::string dir;
-    const char* searchFile = nullptr;
-    if (int status = parseArguments(argc, argv, console, dir, searchFile); status != kRun)
+    TArguments args;
+    if (int status = parseArguments(argc, argv, console, args); status != kRun)
         return status;
+    const std::string& dir = args.dir;
+    const char* searchFile = args.searchFile;
     // "-" is the search on standard input, read as any file is, within the
     // same bound.
     const bool fromInput = !std::strcmp(searchFile, "-");
@@ -206,7 +325,11 @@ int main(int argc, char** argv) {
     initializeSearchParameters();
     // The search is known before any record is read, so the database is
     // streamed through its first stages instead of loaded whole.
-    const int32_t copied = streamSavedSearch(searchPath, &failure);
+    TFileExport fileExport(args.format, args.output);
+    std::function<int32_t()> exportRecords;
+    if (args.format != TFormat::Text)
+        exportRecords = [&fileExport] { return fileExport(); };
+    const int32_t copied = streamSavedSearch(searchPath, &failure, exportRecords);
     if (copied == kSearchDatabaseFailed) {
         std::fprintf(stderr, "tourbook-export: %s\n", failure.describe().c_str());
         return kExitDataFiles;
@@ -223,6 +346,8 @@ int main(int argc, char** argv) {
         say(failure.text());
         return kExitSearch;
     }
+    if (args.format != TFormat::Text)
+        return finishFileExport(console, fileExport, copied);
     // The count has been told only if every record was written; otherwise
     // the failure is told instead.
     return finish(console, kExitSuccess);

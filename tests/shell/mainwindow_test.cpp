@@ -135,6 +135,7 @@ TEST_F(TShellTest, TheMenuHasItsCommandsInOrder) {
         "&New Search",
         "&Open Saved Search",
         "&Save Search",
+        "&Export Records...",
         "-",
         "E&xit",
         "&Edit:",

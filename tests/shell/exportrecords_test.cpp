@@ -1,0 +1,96 @@
+// "Export Records...": the records of the last search written to the file
+// chosen in the save dialog, as CSV or vCards by the file's extension, and
+// what the user is told when there is no search yet or the file cannot be
+// written.
+#include "shelltest.h"
+
+#include <sys/stat.h>
+
+#include <string>
+
+namespace {
+
+const char* const kEverythingCsv = "name,contact\r\n"
+                                   "Blue Room,Ann Lee\r\n"
+                                   "Star Agency,Bob Ray\r\n"
+                                   "WXYZ Radio,\r\n";
+
+class TExportRecordsTest : public TShellTest {
+  protected:
+    // Runs "Open Saved Search" on the search of every type, name and contact.
+    void openEverything() {
+        data->write("all.tbs", kEverythingSearch);
+        driver.chooseFile(data->file("all.tbs")).answerMessage(IDOK);
+        ASSERT_TRUE(driver.runScript([&] { command(CM_OPENSAVEDSEARCH); }));
+        driver.clearRecords();
+    }
+};
+
+} // namespace
+
+TEST_F(TExportRecordsTest, BeforeAnySearchTheCommandSaysSo) {
+    driver.answerMessage(IDOK);
+    EXPECT_TRUE(driver.runScript([&] { command(CM_EXPORTRECORDS); }));
+    EXPECT_TRUE(driver.fileDialogs().empty());
+    ASSERT_EQ(driver.messages().size(), 1u);
+    EXPECT_EQ(driver.messages()[0].text,
+              "There is no search yet. Run a new search or open a saved one first.");
+    EXPECT_EQ(driver.messages()[0].style, TMessageStyle::ExclamationOk);
+}
+
+TEST_F(TExportRecordsTest, WritesTheRecordsOfTheLastSearchAsCsv) {
+    openEverything();
+    // A name typed without extension gets ".csv".
+    driver.chooseFile(data->file("clubs"));
+    EXPECT_TRUE(driver.runScript([&] { command(CM_EXPORTRECORDS); }));
+    ASSERT_EQ(driver.fileDialogs().size(), 1u);
+    const TSeenFileDialog& dialog = driver.fileDialogs()[0];
+    EXPECT_TRUE(dialog.save);
+    EXPECT_EQ(dialog.title, "Export Records");
+    EXPECT_EQ(dialog.filter, "CSV or vCard files (*.csv *.vcf)");
+    EXPECT_EQ(dialog.defaultExtension, "csv");
+    EXPECT_EQ(dialog.initialFileName, "");
+    EXPECT_TRUE(driver.messages().empty());
+    EXPECT_EQ(data->read("clubs.csv"), kEverythingCsv);
+}
+
+TEST_F(TExportRecordsTest, AVcfNameGetsVCardsAndAnExistingFileIsReplacedOnceAsked) {
+    openEverything();
+    data->write("clubs.vcf", "old\r\n");
+    driver.chooseFile(data->file("clubs.vcf")).answerMessage(IDYES);
+    EXPECT_TRUE(driver.runScript([&] { command(CM_EXPORTRECORDS); }));
+    ASSERT_EQ(driver.messages().size(), 1u);
+    EXPECT_EQ(driver.messages()[0].text, "clubs.vcf already exists.\nDo you want to replace it?");
+    const std::string cards = data->read("clubs.vcf");
+    // Name and contact are the groups of the search: no address or phone,
+    // and no second FN where the contact is empty.
+    EXPECT_EQ(cards, "BEGIN:VCARD\r\nVERSION:4.0\r\nKIND:org\r\nFN:Blue Room\r\nFN:Ann Lee\r\n"
+                     "ORG:Blue Room\r\nCATEGORIES:Club,Pop/Top 40,Alternative Rock\r\n"
+                     "END:VCARD\r\n"
+                     "BEGIN:VCARD\r\nVERSION:4.0\r\nKIND:org\r\nFN:Star Agency\r\nFN:Bob Ray\r\n"
+                     "ORG:Star Agency\r\nCATEGORIES:Agency,Acoustic/Folk\r\nEND:VCARD\r\n"
+                     "BEGIN:VCARD\r\nVERSION:4.0\r\nKIND:org\r\nFN:WXYZ Radio\r\n"
+                     "ORG:WXYZ Radio\r\nCATEGORIES:Radio Station,Unknown\r\nEND:VCARD\r\n");
+}
+
+TEST_F(TExportRecordsTest, AFileThatCannotBeWrittenIsToldWithItsReasonAndKept) {
+    openEverything();
+    data->write("locked.csv", "old\r\n");
+    ASSERT_EQ(chmod(data->file("locked.csv").c_str(), 0444), 0);
+    driver.chooseFile(data->file("locked.csv")).answerMessage(IDYES).answerMessage(IDOK);
+    EXPECT_TRUE(driver.runScript([&] { command(CM_EXPORTRECORDS); }));
+    ASSERT_EQ(driver.messages().size(), 2u);
+    const std::string& told = driver.messages()[1].text;
+    EXPECT_TRUE(told.starts_with("Could not export the records.\n")) << told;
+    EXPECT_NE(told.find("read-only"), std::string::npos) << told;
+    EXPECT_EQ(driver.messages()[1].style, TMessageStyle::ExclamationOk);
+    EXPECT_EQ(data->read("locked.csv"), "old\r\n");
+}
+
+TEST_F(TExportRecordsTest, CancellingTheDialogWritesNothing) {
+    openEverything();
+    driver.cancelFileDialog();
+    EXPECT_TRUE(driver.runScript([&] { command(CM_EXPORTRECORDS); }));
+    EXPECT_TRUE(driver.messages().empty());
+    EXPECT_EQ(driver.fileDialogs().size(), 1u);
+}
