@@ -76,6 +76,18 @@ std::array<TCellCharacter, 256> makeCellCharacters() {
     return table;
 }
 
+// The characters copied as they stand: ASCII but for the escaped ones, and
+// the blank, which depends on its neighbours.
+const std::array<bool, 256>& plain() {
+    static const std::array<bool, 256> table = [] {
+        std::array<bool, 256> t{};
+        for (int c = 0x21; c < 0x7F; ++c)
+            t[static_cast<size_t>(c)] = c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+        return t;
+    }();
+    return table;
+}
+
 const std::array<TCellCharacter, 256>& cellCharacters() {
     static const std::array<TCellCharacter, 256> table = makeCellCharacters();
     return table;
@@ -91,18 +103,29 @@ class TTableWriter {
     }
 
     // One cell. Blanks that HTML would drop or fold (leading, trailing, and
-    // each after another) are written as non-breaking spaces.
+    // each after another) are written as non-breaking spaces; runs of
+    // characters that stand for themselves are copied whole.
     void cell(const char* field, size_t length) {
         put(kCellOpen);
-        for (size_t i = 0; i < length; ++i) {
+        size_t i = 0;
+        while (i < length) {
+            size_t run = i;
+            while (run < length && plain()[static_cast<unsigned char>(field[run])])
+                ++run;
+            std::memcpy(out_, field + i, run - i);
+            out_ += run - i;
+            if (run == length)
+                break;
+            i = run;
             const unsigned char c = static_cast<unsigned char>(field[i]);
             if (c == ' ' && (i == 0 || field[i - 1] == ' ' || i + 1 == length)) {
                 put(kSpace);
-                continue;
+            } else {
+                const TCellCharacter& e = table_[c];
+                std::memcpy(out_, e.bytes, sizeof e.bytes);
+                out_ += e.length;
             }
-            const TCellCharacter& e = table_[c];
-            std::memcpy(out_, e.bytes, sizeof e.bytes);
-            out_ += e.length;
+            ++i;
         }
         put(kCellClose);
     }
