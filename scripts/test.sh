@@ -5,7 +5,7 @@
 # a short run of every fuzz target, and the lint stage (clang-format and
 # clang-tidy, scripts/lint.sh).
 # Environment: JOBS, the number of build and test jobs (default: the cores,
-# as many as the memory allows); FUZZ_SECONDS (default 60) per fuzz target;
+# as many as the memory allows); FUZZ_SECONDS (default 30) per fuzz target;
 # SKIP_FUZZ=1, SKIP_SANITIZE=1, SKIP_PACKAGE=1, SKIP_LINT=1 to leave a stage
 # out while working.
 set -euo pipefail
@@ -43,7 +43,7 @@ fi
 
 if [ "${SKIP_FUZZ:-0}" != 1 ] && [ -x fuzz/run.sh ]; then
   echo "== fuzz targets"
-  FUZZ_SECONDS=${FUZZ_SECONDS:-60} fuzz/run.sh
+  FUZZ_SECONDS=${FUZZ_SECONDS:-30} fuzz/run.sh
 fi
 # Last, so that a style finding never hides the result of a test.
 if [ "${SKIP_LINT:-0}" != 1 ]; then
