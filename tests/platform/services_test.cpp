@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
@@ -37,6 +38,20 @@ TEST(TQtHostTest, TheClipboardGetsUnicodeFromTheWindowsCharacterSet) {
     putTextOnClipboard("abcdef", 3);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("abc"));
     EXPECT_FALSE(QGuiApplication::clipboard()->text().contains(QChar(0)));
+}
+
+TEST(TQtHostTest, TheTableGoesWithTheTextAsHtmlAndUtf8) {
+    TPanelDriver driver;
+    ASSERT_TRUE(host().takesClipboardTable());
+    const char text[] = "Caf\xE9,01234\r\n";
+    const char html[] = "<table><tr><td>Caf\xC3\xA9</td></tr></table>";
+    putTableOnClipboard(text, std::strlen(text), html, std::strlen(html));
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text(), QString::fromUtf8("Caf\xC3\xA9,01234\r\n"));
+    EXPECT_EQ(data->data(QStringLiteral("text/plain;charset=utf-8")),
+              QByteArray("Caf\xC3\xA9,01234\r\n"));
+    EXPECT_EQ(data->data(QStringLiteral("text/html")), QByteArray(html));
 }
 
 TEST(TQtHostTest, TheWaitCursorGivesBackTheCursorShownBefore) {
