@@ -7,6 +7,7 @@
 #include "base/failure.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,14 @@ std::vector<std::string> csvColumns(int16_t includeFlags, bool withTypes = false
 // Appends a field: as it is, or in double quotes with its quotes doubled
 // when it holds a comma, a quote, a line break or a blank at either end.
 void appendCsvField(std::string& out, std::string_view utf8);
+
+// Receives the CSV text piece by piece; false stops the export.
+using TCsvSink = std::function<bool(std::string_view piece)>;
+
+// The CSV text of selectedRecordList in chain order, handed to sink in
+// pieces of about a megabyte. Returns the number of records, or -1 when
+// sink stopped the export.
+int32_t writeCsvPieces(int16_t includeFlags, bool withTypes, const TCsvSink& sink);
 
 // The CSV text of selectedRecordList in chain order; count receives the
 // number of records written.

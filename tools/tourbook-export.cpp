@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -261,12 +262,21 @@ struct TFileExport {
             fileFailed = count < 0;
             return count < 0 ? 0 : count;
         }
-        int32_t count = 0;
-        const std::string text = format == TFormat::Csv ? buildCsvText(includeFlags, false, &count)
-                                                        : buildVCardText(includeFlags, &count);
-        errno = 0;
-        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+        // Each piece is written as it is made; the first failure stops
+        // the export.
+        auto put = [this](std::string_view piece) {
+            errno = 0;
+            if (std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size())
+                return true;
             writeError = errno != 0 ? errno : EIO;
+            return false;
+        };
+        if (format == TFormat::Csv) {
+            const int32_t count = writeCsvPieces(includeFlags, false, put);
+            return count < 0 ? 0 : count;
+        }
+        int32_t count = 0;
+        put(buildVCardText(includeFlags, &count));
         return count;
     }
 };
