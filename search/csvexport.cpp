@@ -32,10 +32,11 @@ void appendText(std::string& out, const char* text, bool first = false) {
     const std::string_view raw(text);
     const bool ascii = std::all_of(raw.begin(), raw.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii)
+    if (ascii) {
         appendCsvField(out, raw);
-    else
+    } else {
         appendCsvField(out, windowsToUtf8(text));
+    }
 }
 
 void appendRow(std::string& out, const std::vector<std::string>& fields) {

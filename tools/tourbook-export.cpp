@@ -190,6 +190,22 @@ int setFormat(const char* value, TArguments& args) {
     return kRun;
 }
 
+// Reads --format and --output, or an option whose name starts as theirs.
+int parseFileOption(const char* a, int argc, char** argv, int& i, TArguments& args) {
+    bool missing = false;
+    if (const char* format = optionValue(a, "--format", argc, argv, i, missing))
+        return setFormat(format, args);
+    if (missing)
+        return wrongArguments("--format needs csv or vcard");
+    const char* output = optionValue(a, "--output", argc, argv, i, missing);
+    if (missing || (output && !*output))
+        return wrongArguments("--output needs a file");
+    if (!output)
+        return wrongArguments(std::string("unknown option ") + a);
+    args.output = output;
+    return kRun;
+}
+
 // Reads the options and the search file. Returns kRun, or the exit status
 // when the run ends here (help, version, wrong arguments).
 int parseArguments(int argc, char** argv, const TConsoleHost& console, TArguments& args) {
@@ -199,7 +215,6 @@ int parseArguments(int argc, char** argv, const TConsoleHost& console, TArgument
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         const bool option = options && a[0] == '-' && a[1] != '\0';
-        bool missing = false;
         if (!option) {
             if (searchFile)
                 return wrongArguments("give one search file");
@@ -212,17 +227,9 @@ int parseArguments(int argc, char** argv, const TConsoleHost& console, TArgument
         } else if (!std::strcmp(a, "--version")) {
             std::printf("%s %s\n", kProgram, TOURBOOK_VERSION);
             return finish(console, kExitSuccess);
-        } else if (const char* format = optionValue(a, "--format", argc, argv, i, missing)) {
-            if (int status = setFormat(format, args); status != kRun)
+        } else if (!std::strncmp(a, "--format", 8) || !std::strncmp(a, "--output", 8)) {
+            if (int status = parseFileOption(a, argc, argv, i, args); status != kRun)
                 return status;
-        } else if (missing) {
-            return wrongArguments("--format needs csv or vcard");
-        } else if (const char* output = optionValue(a, "--output", argc, argv, i, missing)) {
-            if (!*output)
-                return wrongArguments("--output needs a file");
-            args.output = output;
-        } else if (missing) {
-            return wrongArguments("--output needs a file");
         } else if (!std::strcmp(a, "-C")) {
             if (++i >= argc)
                 return wrongArguments("-C needs a directory");
