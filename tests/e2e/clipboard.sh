@@ -23,21 +23,10 @@ datadir=$(readlink -f "$3")
 # shellcheck disable=SC2034 # no screenshots; read by xhelpers.sh
 shots=
 
-unset WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
-export LC_ALL=C.UTF-8
-
-work=$(mktemp -d)
-export XDG_CONFIG_HOME=$work/config
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 # shellcheck source=xhelpers.sh
 source "$here/xhelpers.sh"
+startSession
+export XDG_CONFIG_HOME=$work/config
 failures=0
 
 run=$work/run

@@ -34,26 +34,14 @@ shots=${5:-}
 [ -n "$shots" ] && mkdir -p "$shots" && shots=$(readlink -f "$shots")
 
 python=/usr/bin/python3
-unset WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-export LC_ALL=C.UTF-8
-timeout 20 "$python" -c 'import pyatspi; pyatspi.Registry.getDesktop(0).childCount' ||
-    echo "warning: the accessibility bus did not start" >&2
-
-work=$(mktemp -d)
-# The program's settings (the main window's place) go to a folder of the test's own.
-export XDG_CONFIG_HOME=$work/config
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    rm -rf "$work"
-    [ -n "${TOURBOOK_E2E_RUNTIME:-}" ] && rm -rf "$TOURBOOK_E2E_RUNTIME"
-}
-trap cleanup EXIT
-
 # shellcheck source=xhelpers.sh
 source "$here/xhelpers.sh"
+startSession
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+timeout 20 "$python" -c 'import pyatspi; pyatspi.Registry.getDesktop(0).childCount' ||
+    echo "warning: the accessibility bus did not start" >&2
+# The program's settings (the main window's place) go to a folder of the test's own.
+export XDG_CONFIG_HOME=$work/config
 failures=0
 
 clipboard() { timeout 5 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null; }

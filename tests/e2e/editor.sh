@@ -29,20 +29,9 @@ datadir=$(readlink -f "$3")
 shots=${4:-}
 [ -n "$shots" ] && mkdir -p "$shots" && shots=$(readlink -f "$shots")
 
-unset WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
-export LC_ALL=C.UTF-8
-
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 # shellcheck source=xhelpers.sh
 source "$here/xhelpers.sh"
+startSession
 
 failures=0
 

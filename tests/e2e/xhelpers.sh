@@ -2,6 +2,24 @@
 # sending them keys, on an X server without a window manager. Sourced by the
 # scripts; they set failures=0 and shots (a screenshot folder, or empty).
 
+# The common start of a script: the program speaks to the X server through
+# xcb, in UTF-8; the scratch folder $work and the program whose process id
+# is in $pid go when the script ends, and so does a runtime folder the
+# script made for itself (TOURBOOK_E2E_RUNTIME).
+startSession() {
+    unset WAYLAND_DISPLAY
+    export QT_QPA_PLATFORM=xcb
+    export LC_ALL=C.UTF-8
+    work=$(mktemp -d)
+    pid=
+    trap endSession EXIT
+}
+endSession() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    rm -rf "$work"
+    [ -n "${TOURBOOK_E2E_RUNTIME:-}" ] && rm -rf "$TOURBOOK_E2E_RUNTIME"
+}
+
 fail() {
     echo "FAIL: $*" >&2
     failures=$((failures + 1))
