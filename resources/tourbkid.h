@@ -8,6 +8,8 @@ inline constexpr int CM_NEWSEARCH = 101;
 inline constexpr int CM_OPENSAVEDSEARCH = 102;
 inline constexpr int CM_SAVESEARCH = 103;
 inline constexpr int CM_EXPORTRECORDS = 104;
+// "Import Records...": records from a CSV file, after a preview.
+inline constexpr int CM_IMPORTRECORDS = 110;
 inline constexpr int CM_QUIT = 105;
 inline constexpr int CM_ADDITEMTODATABASE = 106;
 inline constexpr int CM_HELP = 108;
@@ -32,6 +34,9 @@ inline constexpr int IDC_TOURBOOKREGIONS = 101;
 inline constexpr int IDC_NACAREGIONS = 102;
 inline constexpr int IDC_OPTIONSHEADING = 110;
 inline constexpr int IDC_OPTIONSFRAME = 111;
+// Below the frame: whether the search panels show how many records each
+// choice keeps.
+inline constexpr int IDC_SHOWRECORDCOUNTS = 112;
 
 // Resource names.
 inline constexpr const char* kMainWindowResource = "LogoPanel";

@@ -146,12 +146,16 @@ TEST(TStatusLineTexts, CountsInTheSingularAndPlural) {
 }
 
 TEST_F(TShellTest, MenuItemsShowTheirShortcutsBesideTheirTexts) {
-    const std::map<std::string, std::string> expected = {
-        {"&New Search", "Ctrl+N"},  {"&Open Saved Search", "Ctrl+O"},
-        {"&Save Search", "Ctrl+S"}, {"&Export Records...", ""},
-        {"E&xit", "Ctrl+Q"},        {"&Add/Change Database Items", "Ctrl+E"},
-        {"&Options...", ""},        {"&Help", "F1"},
-        {"&About Tourbook...", ""}};
+    const std::map<std::string, std::string> expected = {{"&New Search", "Ctrl+N"},
+                                                         {"&Open Saved Search", "Ctrl+O"},
+                                                         {"&Save Search", "Ctrl+S"},
+                                                         {"&Export Records...", ""},
+                                                         {"&Import Records...", ""},
+                                                         {"E&xit", "Ctrl+Q"},
+                                                         {"&Add/Change Database Items", "Ctrl+E"},
+                                                         {"&Options...", ""},
+                                                         {"&Help", "F1"},
+                                                         {"&About Tourbook...", ""}};
     std::map<std::string, std::string> seen;
     for (QAction* popup : main->menuBar()->actions()) {
         QMenu* menu = popup->menu();
