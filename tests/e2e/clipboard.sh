@@ -5,7 +5,10 @@
 # in their order. Where LibreOffice is installed, Calc converts the table headless to CSV and
 # every cell must arrive unchanged.
 #
-# Usage: clipboard.sh TOURBOOK TOURBOOK_EXPORT DATA_DIR
+# Usage: clipboard.sh TOURBOOK TOURBOOK_EXPORT DATA_DIR TOURBOOK_IMPORT
+# Before the search, two clubs whose fields a spreadsheet likes to change (ZIP codes with leading
+# zeros, a name that reads as a number, an address that reads as a date, a field holding the
+# delimiter, a contact that reads as a truth value) are imported into a copy of the data.
 # Without an X display of its own the script starts itself under xvfb-run. Every wait is
 # bounded, so a window that never comes fails the test instead of hanging it.
 set -uo pipefail
@@ -20,6 +23,7 @@ fi
 tourbook=$(readlink -f "$1")
 exporter=$(readlink -f "$2")
 datadir=$(readlink -f "$3")
+importer=$(readlink -f "$4")
 # shellcheck disable=SC2034 # no screenshots; read by xhelpers.sh
 shots=
 
@@ -34,6 +38,15 @@ mkdir -p "$run"
 cp "$datadir"/*.tbk "$datadir"/samples/*.tbs "$run"/
 sample=$(cd "$run" && ls ./*.tbs | head -n 1)
 sample=${sample#./}
+
+# The sample search keeps Austin's clubs with rock among their music types.
+printf '%s\r\n' 'name,address 1,address 2,city,state,zip,phone,business type,music types,contact' \
+    '3E5 Lounge,12/03 Main St,"Suite 1, Rear",Austin,TX,01234,(512) 555-0199,Club,Classic Rock,TRUE' \
+    '"Club ""Quoted""",0012 Oak St,,Austin,TX,00501,(512) 555-0198,Club,Classic Rock,1E10' \
+    >"$work/tricky.csv"
+"$importer" -C "$run" "$work/tricky.csv" >"$work/import.txt" 2>&1 || fail "the import failed"
+grep -qx '2 added, 0 updated, 0 rejected, 0 duplicates' "$work/import.txt" ||
+    fail "the import did not add both clubs: $(cat "$work/import.txt")"
 
 read_clipboard() { timeout 5 xclip -o -selection clipboard -t "$1" 2>/dev/null; }
 
@@ -106,6 +119,9 @@ if not t.charset or t.bad:
 for row in t.rows:
     print(json.dumps([c.replace("\u00a0", " ") for c in row]))
 PY
+for cell in '"3E5 Lounge"' '"12/03 Main St"' '"Suite 1, Rear"' '"01234"' '"00501"' '"0012 Oak St"'; do
+    grep -qF "$cell" "$work/cells.json" || fail "no cell $cell in the table"
+done
 rows=$(wc -l <"$work/cells.json")
 [ "$rows" = "$records" ] || fail "the table has $rows rows for $records records"
 
