@@ -504,7 +504,8 @@ constexpr int kNotMapped = -1;
 // of each window are given back once its lines are done, so that no more
 // than a window of the file is held. Nothing is copied or cleared: the
 // pages are those of the system's cache. Returns 0, or kNotMapped.
-int mapLineBlocks(int fd, size_t windowBytes, const TLineRunHandler& handler) {
+int mapLineBlocks(int fd, size_t windowBytes, const TLineRunHandler& handler,
+                  const std::function<void(size_t)>& onMapped) {
     struct stat info;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
         return kNotMapped;
@@ -516,6 +517,8 @@ int mapLineBlocks(int fd, size_t windowBytes, const TLineRunHandler& handler) {
         return kNotMapped;
     const char* data = static_cast<const char*>(mapped);
     const char* end = data + size;
+    if (onMapped)
+        onMapped(size);
     const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
     const char* kept = data; // the first page still mapped
     auto release = [&](const char* upTo) {
@@ -595,7 +598,8 @@ int databaseFailure(TFailure* failure, const char* step, const std::string& path
 
 } // namespace
 
-int readDatabaseLines(const TLineRunHandler& handler, size_t blockBytes, TFailure* failure) {
+int readDatabaseLines(const TLineRunHandler& handler, size_t blockBytes, TFailure* failure,
+                      const std::function<void(size_t)>& mapped) {
     const std::string path = dataFilePath(kDatabaseFileName);
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -608,7 +612,7 @@ int readDatabaseLines(const TLineRunHandler& handler, size_t blockBytes, TFailur
     int error;
     try {
         const size_t bytes = blockBytes ? blockBytes : loaderBlockBytes;
-        error = loaderMapsFile ? mapLineBlocks(fd, bytes, handler) : kNotMapped;
+        error = loaderMapsFile ? mapLineBlocks(fd, bytes, handler, mapped) : kNotMapped;
         if (error == kNotMapped)
             error = readLineBlocks(fd, bytes, handler);
     } catch (const std::bad_alloc&) {

@@ -46,8 +46,14 @@ using TLineRunHandler = std::function<void(const char* begin, const char* end)>;
 // its lines to handler in file order. Returns 1, also when there is no
 // file (no lines then); 0 with the failure readDatabase gives when the file
 // cannot be read, or when the handler throws std::bad_alloc.
+//
+// mapped, when given, is called with the file's size once the file is
+// mapped, before the first run: from then on the reading cannot fail
+// (what the handler throws aside), and the runs cover at most that many
+// bytes. A file that is read instead of mapped does not call it.
 int readDatabaseLines(const TLineRunHandler& handler, size_t blockBytes = 0,
-                      TFailure* failure = nullptr);
+                      TFailure* failure = nullptr,
+                      const std::function<void(size_t fileBytes)>& mapped = nullptr);
 
 // Whether a raw line of a run (length bytes, without its line feed) makes
 // a record; length becomes what the loader reads of it.

@@ -137,43 +137,57 @@ int32_t getSizeOfClipboardData() {
     return size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
 }
 
-int32_t buildExportText(char* buffer, int32_t* count) {
+void appendExportRecord(const rec* r, char* buffer, int32_t& position) {
     const int16_t flags = searchParameters.includeFlags;
     const char* d = searchParameters.delimiters;
+    if (flags & kIncludeName) {
+        _hstrcpy(buffer, position, r->name);
+        if (flags & (kIncludeAddress | kIncludePhone | kIncludeFax | kIncludeContact))
+            addDelimiter(d[0], buffer, position);
+    }
+    if (flags & kIncludeAddress) {
+        _hstrcpy(buffer, position, r->address1);
+        addDelimiter(d[1], buffer, position);
+        _hstrcpy(buffer, position, r->address2);
+        addDelimiter(d[1], buffer, position);
+        _hstrcpy(buffer, position, r->city);
+        addDelimiter(d[1], buffer, position);
+        _hstrcpy(buffer, position, abbreviationOf(r));
+        addDelimiter(d[1], buffer, position);
+        _hstrcpy(buffer, position, r->zip);
+        if (flags & (kIncludePhone | kIncludeFax | kIncludeContact))
+            addDelimiter(d[1], buffer, position);
+    }
+    if (flags & kIncludePhone) {
+        appendPhone(buffer, position, r->phoneArea, r->phonePrefix, r->phoneNumber);
+        if (flags & (kIncludeFax | kIncludeContact))
+            addDelimiter(d[2], buffer, position);
+    }
+    if (flags & kIncludeFax) {
+        appendPhone(buffer, position, r->faxArea, r->faxPrefix, r->faxNumber);
+        if (flags & kIncludeContact)
+            addDelimiter(d[3], buffer, position);
+    }
+    if (flags & kIncludeContact)
+        _hstrcpy(buffer, position, r->contact);
+    _hstrcpy(buffer, position, "\r\n");
+}
+
+int64_t exportRecordBytes(const rec* r) {
+    return sizeOfRecord(r, currentLayout());
+}
+
+bool exportTextFits(int64_t recordBytes) {
+    const int64_t size = recordBytes + 1;
+    // The block has a margin of a tenth over the computed size.
+    return size + size / 10 <= INT32_MAX;
+}
+
+int32_t buildExportText(char* buffer, int32_t* count) {
     int32_t position = 0;
     int32_t records = 0;
     for (const rec* r = selectedRecordList; r; r = r->nextSelected) {
-        if (flags & kIncludeName) {
-            _hstrcpy(buffer, position, r->name);
-            if (flags & (kIncludeAddress | kIncludePhone | kIncludeFax | kIncludeContact))
-                addDelimiter(d[0], buffer, position);
-        }
-        if (flags & kIncludeAddress) {
-            _hstrcpy(buffer, position, r->address1);
-            addDelimiter(d[1], buffer, position);
-            _hstrcpy(buffer, position, r->address2);
-            addDelimiter(d[1], buffer, position);
-            _hstrcpy(buffer, position, r->city);
-            addDelimiter(d[1], buffer, position);
-            _hstrcpy(buffer, position, abbreviationOf(r));
-            addDelimiter(d[1], buffer, position);
-            _hstrcpy(buffer, position, r->zip);
-            if (flags & (kIncludePhone | kIncludeFax | kIncludeContact))
-                addDelimiter(d[1], buffer, position);
-        }
-        if (flags & kIncludePhone) {
-            appendPhone(buffer, position, r->phoneArea, r->phonePrefix, r->phoneNumber);
-            if (flags & (kIncludeFax | kIncludeContact))
-                addDelimiter(d[2], buffer, position);
-        }
-        if (flags & kIncludeFax) {
-            appendPhone(buffer, position, r->faxArea, r->faxPrefix, r->faxNumber);
-            if (flags & kIncludeContact)
-                addDelimiter(d[3], buffer, position);
-        }
-        if (flags & kIncludeContact)
-            _hstrcpy(buffer, position, r->contact);
-        _hstrcpy(buffer, position, "\r\n");
+        appendExportRecord(r, buffer, position);
         ++records;
     }
     if (count)
@@ -185,7 +199,7 @@ int32_t copySelectedDataToClipboard() {
     int64_t size = sizeOfSelection();
     // The block has a margin of a tenth over the computed size.
     int64_t blockSize = size + size / 10;
-    char* block = blockSize > INT32_MAX
+    char* block = !exportTextFits(size - 1)
                       ? nullptr
                       : static_cast<char*>(std::calloc(static_cast<size_t>(blockSize), 1));
     if (!block) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+struct rec;
+
 // Include flags.
 enum : int16_t {
     kIncludeName = 0x01,
@@ -27,6 +29,21 @@ void _hstrcpy(char* buffer, int32_t& position, const char* text);
 // Appends the text of a delimiter code ('c', 'n', 't', 's'; others write
 // nothing).
 void addDelimiter(char code, char* buffer, int32_t& position);
+
+// Appends the export text of one record, its line end included, in the
+// fields and delimiters of the current search.
+void appendExportRecord(const rec* r, char* buffer, int32_t& position);
+
+// The bytes that the export counts for one record when it sizes the text's
+// buffer: at least those appendExportRecord writes, and at most
+// kMaxExportRecordBytes.
+int64_t exportRecordBytes(const rec* r);
+inline constexpr int kMaxExportRecordBytes = 512;
+
+// Whether the text of records counted at recordBytes in all can be built:
+// its buffer, with a margin of a tenth, must stay within 2 GB; otherwise
+// the export says "Not enough memory!" and copies nothing.
+bool exportTextFits(int64_t recordBytes);
 
 // Builds the export text of the selection (without the final NUL) into a
 // buffer of at least getSizeOfClipboardData() bytes; returns its length.

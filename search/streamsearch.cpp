@@ -1,5 +1,6 @@
 #include "search/streamsearch.h"
 
+#include "base/charset.h"
 #include "base/host.h"
 #include "base/textreader.h"
 #include "datastore/database.h"
@@ -10,8 +11,13 @@
 #include "search/searchparameters.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -257,6 +263,307 @@ TPart scanRun(const char* begin, const char* end, const TLineTest& test, unsigne
     return whole;
 }
 
+// The export text of the lines of a block, in UTF-8, in a buffer that is
+// not cleared: the blocks reuse the buffers of those already written.
+class TTextBuffer {
+  public:
+    TTextBuffer() = default;
+    TTextBuffer(const TTextBuffer&) = delete;
+    TTextBuffer& operator=(const TTextBuffer&) = delete;
+    TTextBuffer(TTextBuffer&& other) noexcept { swap(other); }
+    TTextBuffer& operator=(TTextBuffer&& other) noexcept {
+        swap(other);
+        return *this;
+    }
+    ~TTextBuffer() { std::free(data_); }
+
+    const char* data() const { return data_; }
+    size_t size() const { return size_; }
+    void clear() { size_ = 0; }
+
+    // Room for bytes more at end(); throws std::bad_alloc without it.
+    char* end(size_t bytes) {
+        if (capacity_ - size_ < bytes) {
+            size_t capacity = capacity_ ? capacity_ * 2 : size_t(64) << 10;
+            while (capacity - size_ < bytes)
+                capacity *= 2;
+            void* grown = std::realloc(data_, capacity);
+            if (!grown)
+                throw std::bad_alloc();
+            data_ = static_cast<char*>(grown);
+            capacity_ = capacity;
+        }
+        return data_ + size_;
+    }
+    void grow(size_t bytes) { size_ += bytes; }
+
+  private:
+    void swap(TTextBuffer& other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+    }
+
+    char* data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
+// A block of lines and, once it is done, what its lines gave.
+struct TTextBlock {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    TTextBuffer text;
+    size_t counts[8] = {};
+    int64_t records = 0;
+    int64_t recordBytes = 0; // as the export counts them (exportRecordBytes)
+    bool done = false;
+    bool outOfMemory = false;
+};
+
+// Tests the lines of a block, and appends the export text of each line
+// that passes every stage of keep, parsed into a record of its own that is
+// used for the next line again.
+void formatLines(const TLineTest& test, unsigned keep, TTextBlock& block) {
+    rec r;
+    char text[kMaxExportRecordBytes];
+    for (const char* p = block.begin; p < block.end;) {
+        const void* found = std::memchr(p, '\n', static_cast<size_t>(block.end - p));
+        const char* nl = found ? static_cast<const char*>(found) : block.end;
+        size_t length = static_cast<size_t>(nl - p);
+        if (rawLineMakesRecord(p, length)) {
+            unsigned result = kPassAll;
+            if (test.tested) {
+                TRecordKeys keys{};
+                readRecordKeys(p, length, keys, test.fields);
+                result = test.passes(keys);
+            }
+            ++block.counts[result];
+            if ((result & keep) == keep) {
+                readRawRecord(p, length, &r);
+                int32_t n = 0;
+                appendExportRecord(&r, text, n);
+                ++block.records;
+                block.recordBytes += exportRecordBytes(&r);
+                // At most three bytes of UTF-8 for each character.
+                char* out = block.text.end(static_cast<size_t>(n) * 3);
+                block.text.grow(
+                    static_cast<size_t>(encodeUtf8(text, static_cast<size_t>(n), out) - out));
+            }
+        }
+        p = nl == block.end ? block.end : nl + 1;
+    }
+}
+
+// Input bytes of a block of the text export: small enough that every
+// thread has several, large enough that handing them out costs nothing.
+constexpr size_t kTextBlockBytes = size_t(256) << 10;
+
+// The mapped windows of the file in which the text export reads it.
+constexpr size_t kTextWindowBytes = size_t(32) << 20;
+
+// The most bytes of export text, as the export counts them, that bytes
+// of the file can give: a record's fields hold no more characters than
+// its line, the rest of its text (delimiters, phones, the state's
+// abbreviation, the line end) is at most 48 bytes, and a line that makes a
+// record takes at least two bytes but perhaps the last.
+int64_t mostTextOf(size_t fileBytes) {
+    const auto bytes = static_cast<int64_t>(fileBytes);
+    return bytes > INT32_MAX ? INT64_MAX / 2 : 25 * bytes + 48;
+}
+
+// Runs the lines of the file through formatLines a block at a time, on
+// this thread and on up to threads - 1 others, and hands the text of the
+// blocks to output in file order. The text is held back while the rest of
+// the file could still make it too large for the export's buffer, or the
+// file's size is not known.
+class TTextStream {
+  public:
+    TTextStream(const TLineTest& test, unsigned keep, unsigned threads, TTextOutput& output)
+        : test_(test), keep_(keep), threads_(threads ? threads : 1), output_(output) {}
+
+    TTextStream(const TTextStream&) = delete;
+    TTextStream& operator=(const TTextStream&) = delete;
+
+    ~TTextStream() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        work_.notify_all();
+        for (std::thread& w : workers_)
+            w.join();
+    }
+
+    // The file is mapped: it holds fileBytes, and reading it cannot fail.
+    void mapped(size_t fileBytes) {
+        fileBytes_ = fileBytes;
+        sizeKnown_ = true;
+    }
+
+    // The handler of a run of lines: returns once every block of the run
+    // has been handed over. Throws std::bad_alloc when a block's text did
+    // not fit.
+    void run(const char* begin, const char* end) {
+        std::vector<TTextBlock> blocks = cut(begin, end);
+        if (blocks.size() > 1 && static_cast<size_t>(end - begin) >= kParallelBytes)
+            startWorkers();
+        std::unique_lock<std::mutex> lock(mutex_);
+        blocks_ = std::move(blocks);
+        nextBlock_ = 0;
+        work_.notify_all();
+        bool outOfMemory = false;
+        for (size_t written = 0; written < blocks_.size();) {
+            TTextBlock& block = blocks_[written];
+            if (block.done) {
+                lock.unlock();
+                outOfMemory = outOfMemory || block.outOfMemory;
+                if (!outOfMemory)
+                    deliver(block);
+                lock.lock();
+                ++written;
+            } else if (nextBlock_ < blocks_.size()) {
+                process(lock);
+            } else {
+                done_.wait(lock);
+            }
+        }
+        blocks_.clear();
+        if (outOfMemory)
+            throw std::bad_alloc();
+    }
+
+    // Once the whole file has been read: writes what was held back and
+    // ends the output. Returns false when the text is too large for the
+    // export, and then writes nothing.
+    bool finish() {
+        if (!exportTextFits(recordBytes_)) {
+            held_.clear();
+            return false;
+        }
+        writeHeld();
+        if (!outputFailed_ && !output_.finish())
+            outputFailed_ = true;
+        return true;
+    }
+
+    // Discards what was held back, as when the file could not be read.
+    void discard() { held_.clear(); }
+
+    const size_t* counts() const { return counts_; }
+    int64_t records() const { return records_; }
+    bool outputFailed() const { return outputFailed_; }
+
+  private:
+    // Blocks of the run that end at line ends.
+    static std::vector<TTextBlock> cut(const char* begin, const char* end) {
+        std::vector<TTextBlock> blocks;
+        for (const char* p = begin; p < end;) {
+            const char* stop = end;
+            if (static_cast<size_t>(end - p) > kTextBlockBytes) {
+                const void* nl = std::memchr(p + kTextBlockBytes, '\n',
+                                             static_cast<size_t>(end - p) - kTextBlockBytes);
+                stop = nl ? static_cast<const char*>(nl) + 1 : end;
+            }
+            TTextBlock& block = blocks.emplace_back();
+            block.begin = p;
+            block.end = stop;
+            p = stop;
+        }
+        return blocks;
+    }
+
+    // A thread that cannot be started leaves its share to the others.
+    void startWorkers() {
+        while (workers_.size() + 1 < threads_ && !noMoreThreads_) {
+            try {
+                workers_.emplace_back([this] { work(); });
+            } catch (...) {
+                noMoreThreads_ = true;
+            }
+        }
+    }
+
+    void work() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            work_.wait(lock, [this] { return stop_ || nextBlock_ < blocks_.size(); });
+            if (stop_)
+                return;
+            process(lock);
+        }
+    }
+
+    // Takes the next block and formats it; called and returns with lock
+    // held.
+    void process(std::unique_lock<std::mutex>& lock) {
+        TTextBlock& block = blocks_[nextBlock_++];
+        if (!spare_.empty()) {
+            block.text = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        lock.unlock();
+        try {
+            formatLines(test_, keep_, block);
+        } catch (const std::bad_alloc&) {
+            block.outOfMemory = true;
+        }
+        lock.lock();
+        block.done = true;
+        done_.notify_all();
+    }
+
+    // Takes in a block that is done, in file order.
+    void deliver(TTextBlock& block) {
+        for (int k = 0; k < 8; ++k)
+            counts_[k] += block.counts[k];
+        records_ += block.records;
+        recordBytes_ += block.recordBytes;
+        readBytes_ += static_cast<size_t>(block.end - block.begin);
+        if (block.text.size() > 0)
+            held_.push_back(std::move(block.text));
+        if (sizeKnown_ && exportTextFits(recordBytes_ + mostTextOf(fileBytes_ - readBytes_)))
+            writeHeld();
+    }
+
+    void writeHeld() {
+        for (TTextBuffer& text : held_) {
+            if (!outputFailed_ && !output_.write(text.data(), text.size()))
+                outputFailed_ = true;
+            text.clear();
+        }
+        const std::lock_guard<std::mutex> lock(mutex_);
+        for (TTextBuffer& text : held_)
+            spare_.push_back(std::move(text));
+        held_.clear();
+    }
+
+    const TLineTest& test_;
+    const unsigned keep_;
+    const unsigned threads_;
+    TTextOutput& output_;
+
+    std::mutex mutex_;
+    std::condition_variable work_; // a block to take, or the end
+    std::condition_variable done_; // a block done
+    std::vector<std::thread> workers_;
+    bool noMoreThreads_ = false;
+    bool stop_ = false;
+    std::vector<TTextBlock> blocks_; // of the current run
+    size_t nextBlock_ = 0;
+    std::vector<TTextBuffer> spare_; // buffers of blocks written
+
+    // Of the blocks handed over so far; only the calling thread uses them.
+    std::vector<TTextBuffer> held_;
+    size_t counts_[8] = {};
+    int64_t records_ = 0;
+    int64_t recordBytes_ = 0;
+    size_t readBytes_ = 0;
+    size_t fileBytes_ = 0;
+    bool sizeKnown_ = false;
+    bool outputFailed_ = false;
+};
+
 // One pass over the file, keeping the records that pass every stage of
 // keep. Returns 1, or 0 with the failure.
 int scanDatabase(const TLineTest& test, unsigned keep, TPart& result, TFailure* failure) {
@@ -322,8 +629,47 @@ int streamSearchParameters(TFailure* failure) {
     return 1;
 }
 
-int32_t streamSavedSearch(const char* path, TFailure* failure,
-                          const std::function<int32_t()>& exportRecords) {
+namespace {
+
+// The export text of the current search written to output; the count, or
+// kSearchDatabaseFailed with readDatabase's failure.
+int32_t streamSearchText(TTextOutput& output, TFailure* failure, bool& outputFailed) {
+    freeAllRecords();
+    const TLineTest test;
+    const unsigned threads = parserThreads();
+    unsigned keep = test.tested;
+    for (bool again = true;;) {
+        TTextStream stream(test, keep, threads, output);
+        const TLineRunHandler handler = [&stream](const char* begin, const char* end) {
+            stream.run(begin, end);
+        };
+        if (!readDatabaseLines(handler, kTextWindowBytes, failure,
+                               [&stream](size_t fileBytes) { stream.mapped(fileBytes); })) {
+            stream.discard();
+            return kSearchDatabaseFailed;
+        }
+        // No line has passed every stage when one finds nothing, so that
+        // nothing has been written: the lines are read again without it.
+        const unsigned narrowing = narrowingStages(stream.counts(), test.tested);
+        if (again && narrowing != keep) {
+            keep = narrowing;
+            again = false;
+            continue;
+        }
+        if (!stream.finish()) {
+            messageBox("Not enough memory!", TMessageStyle::ExclamationOk);
+            return 0;
+        }
+        outputFailed = stream.outputFailed();
+        return static_cast<int32_t>(stream.records());
+    }
+}
+
+// Reads the saved search, switches to its scheme, runs the stages through
+// runStages (which gives the count, or kSearchDatabaseFailed) and switches
+// back.
+int32_t runSavedSearch(const char* path, TFailure* failure,
+                       const std::function<int32_t()>& runStages) {
     std::string data;
     TFailure why;
     if (!readWholeFile(path, kMaxSearchFileBytes, data, &why)) {
@@ -346,19 +692,42 @@ int32_t streamSavedSearch(const char* path, TFailure* failure,
         fail(failure, std::move(why));
         return kSearchTablesFailed;
     }
-    if (!streamSearchParameters(failure))
-        return kSearchDatabaseFailed;
-    int32_t count = 0;
-    if (exportRecords) {
-        count = exportRecords();
-    } else {
-        count = copySelectedDataToClipboard();
-        char message[64];
-        std::snprintf(message, sizeof message, "Copied %d records to clipboard",
-                      static_cast<int>(count));
-        messageBox(message, TMessageStyle::Ok);
-    }
+    const int32_t count = runStages();
+    if (count == kSearchDatabaseFailed)
+        return count;
     if (switched && !switchRegionScheme(scheme, failure))
         return kSearchTablesFailed;
     return count;
+}
+
+void reportCopied(int32_t count) {
+    char message[64];
+    std::snprintf(message, sizeof message, "Copied %d records to clipboard",
+                  static_cast<int>(count));
+    messageBox(message, TMessageStyle::Ok);
+}
+
+} // namespace
+
+int32_t streamSavedSearch(const char* path, TFailure* failure,
+                          const std::function<int32_t()>& exportRecords) {
+    return runSavedSearch(path, failure, [&]() -> int32_t {
+        if (!streamSearchParameters(failure))
+            return kSearchDatabaseFailed;
+        if (exportRecords)
+            return exportRecords();
+        const int32_t count = copySelectedDataToClipboard();
+        reportCopied(count);
+        return count;
+    });
+}
+
+int32_t streamSavedSearchText(const char* path, TTextOutput& output, TFailure* failure) {
+    return runSavedSearch(path, failure, [&]() -> int32_t {
+        bool outputFailed = false;
+        const int32_t count = streamSearchText(output, failure, outputFailed);
+        if (count != kSearchDatabaseFailed && !outputFailed)
+            reportCopied(count);
+        return count;
+    });
 }

@@ -5,6 +5,7 @@
 
 #include "base/failure.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -31,6 +32,32 @@ inline constexpr int32_t kSearchDatabaseFailed = -3;
 // back; its result is the count returned.
 int32_t streamSavedSearch(const char* path, TFailure* failure = nullptr,
                           const std::function<int32_t()>& exportRecords = nullptr);
+
+// Where streamSavedSearchText writes the export text.
+class TTextOutput {
+  public:
+    virtual ~TTextOutput() = default;
+    // Writes length bytes; false when they could not be written, after
+    // which nothing more is written.
+    virtual bool write(const char* text, size_t length) = 0;
+    // Called once after the last write; false when the text did not
+    // arrive whole.
+    virtual bool finish() = 0;
+};
+
+// Does what streamSavedSearch(path, failure) does, with the text that it
+// would put on the clipboard written to output instead, converted to
+// UTF-8 as the console writes the clipboard, and the same count, messages
+// and failures, without making a record of any line: the lines are read,
+// tested, parsed and formatted a block at a time, on several threads for a
+// large file, and the text of each block is written in file order as it
+// is done. The report "Copied N records to clipboard" is shown only when
+// output took the whole text. recordList is empty afterwards.
+//
+// Nothing is written before it is known that the export cannot fail: for
+// a database file that can only be read, not mapped, the text is written
+// once the whole file has been read.
+int32_t streamSavedSearchText(const char* path, TTextOutput& output, TFailure* failure = nullptr);
 
 // The streaming part alone: runs the current searchParameters over the
 // database file with the scheme in force, leaving in recordList the

@@ -288,6 +288,29 @@ struct TFileExport {
     }
 };
 
+// The export text to standard output, as the console writes the
+// clipboard: error holds the system's number of the first write or flush
+// that failed.
+class TStandardOutput : public TTextOutput {
+  public:
+    bool write(const char* text, size_t length) override {
+        errno = 0;
+        if (std::fwrite(text, 1, length, stdout) == length)
+            return true;
+        error = errno != 0 ? errno : EIO;
+        return false;
+    }
+    bool finish() override {
+        errno = 0;
+        if (std::fflush(stdout) == 0)
+            return true;
+        error = errno != 0 ? errno : EIO;
+        return false;
+    }
+
+    int error = 0;
+};
+
 // Ends a run that wrote the records in a file format: the failure of the
 // output, or the count.
 int finishFileExport(const TConsoleHost& console, const TFileExport& run, int32_t count) {
@@ -343,10 +366,11 @@ int main(int argc, char** argv) {
     // The search is known before any record is read, so the database is
     // streamed through its first stages instead of loaded whole.
     TFileExport fileExport(args.format, args.output);
-    std::function<int32_t()> exportRecords;
-    if (args.format != TFormat::Text)
-        exportRecords = [&fileExport] { return fileExport(); };
-    const int32_t copied = streamSavedSearch(searchPath, &failure, exportRecords);
+    TStandardOutput text;
+    const int32_t copied =
+        args.format == TFormat::Text
+            ? streamSavedSearchText(searchPath, text, &failure)
+            : streamSavedSearch(searchPath, &failure, [&fileExport] { return fileExport(); });
     if (copied == kSearchDatabaseFailed) {
         std::fprintf(stderr, "tourbook-export: %s\n", failure.describe().c_str());
         return kExitDataFiles;
@@ -355,7 +379,7 @@ int main(int argc, char** argv) {
         // The tables of the other scheme, before the export or when going
         // back after it.
         say(tableMessage(failure));
-        return finish(console, kExitDataFiles);
+        return text.error != 0 ? outputFailed(text.error) : finish(console, kExitDataFiles);
     }
     if (copied < 0) {
         if (fromInput)
@@ -367,5 +391,7 @@ int main(int argc, char** argv) {
         return finishFileExport(console, fileExport, copied);
     // The count has been told only if every record was written; otherwise
     // the failure is told instead.
+    if (text.error != 0)
+        return outputFailed(text.error);
     return finish(console, kExitSuccess);
 }
