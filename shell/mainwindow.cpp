@@ -9,12 +9,15 @@
 #include "datastore/recordedit.h"
 #include "datastore/referencetables.h"
 #include "platform/qt/help.h"
+#include "resources/importids.h"
 #include "resources/wizardids.h"
 #include "search/csvexport.h"
+#include "search/csvimport.h"
 #include "search/savedsearch.h"
 #include "search/searchparameters.h"
 #include "search/vcardexport.h"
 #include "shell/fatalerror.h"
+#include "shell/importdialog.h"
 #include "shell/options.h"
 #include "shell/statusline.h"
 
@@ -96,6 +99,7 @@ TMainWindow::TMainWindow(TWindow* parent, const char* resourceName)
     onClick(CM_OPENSAVEDSEARCH, &TMainWindow::OPENSAVEDSEARCH);
     onClick(CM_SAVESEARCH, &TMainWindow::SAVESEARCH);
     onClick(CM_EXPORTRECORDS, &TMainWindow::EXPORTRECORDS);
+    onClick(CM_IMPORTRECORDS, &TMainWindow::IMPORTRECORDS);
     onClick(CM_QUIT, &TMainWindow::QUIT);
     onClick(CM_ADDITEMTODATABASE, &TMainWindow::ADDITEMTODATABASE);
     onClick(CM_OPTIONS, &TMainWindow::OpenOptionsPanel);
@@ -278,6 +282,77 @@ void TMainWindow::EXPORTRECORDS(TMessage&) {
             failure.message.empty() ? utf8ToWindows(failure.describe()) : failure.message;
         alertSound(TSound::Asterisk);
         messageBox(("Could not export the records.\n" + reason).c_str(),
+                   TMessageStyle::ExclamationOk);
+    }
+}
+
+void TMainWindow::IMPORTRECORDS(TMessage&) {
+    setupOFN();
+    ofn.title = "Import Records";
+    ofn.filterLabel = "CSV files";
+    ofn.filterPattern = "*.csv";
+    ofn.defExt = "csv";
+    if (!GetOpenFileName(ofn))
+        return;
+    const std::string path = pathFromDialog(szPath);
+    TImportPreview preview;
+    TFailure failure;
+    int read;
+    {
+        TWaitCursor wait;
+        read = previewCsvFile(path, {}, kImportPreviewRows, preview, &failure);
+    }
+    if (!read) {
+        const std::string reason =
+            failure.message.empty() ? utf8ToWindows(failure.describe()) : failure.message;
+        alertSound(TSound::Asterisk);
+        messageBox(("Could not read the file.\n" + reason).c_str(), TMessageStyle::ExclamationOk);
+        return;
+    }
+    TImportResult result;
+    if (ExecDialog(new TImportDialog(this, kImportDialogResource, path, std::move(preview),
+                                     result)) != IDOK) {
+        return;
+    }
+    if (result.added > 0 || result.updated > 0) {
+        // The import selected every record again: the last search's
+        // records are gone from the selection, so there is nothing left
+        // to export until the next search.
+        searched_ = false;
+        statusLine_->showCopied(-1);
+    }
+    showTotals();
+    tellImport(result);
+}
+
+void TMainWindow::tellImport(const TImportResult& result) {
+    const std::string summary = result.summary();
+    if (result.rejected == 0) {
+        alertSound(TSound::Information);
+        messageBox(summary.c_str(), TMessageStyle::InformationOk);
+        return;
+    }
+    alertSound(TSound::Question);
+    if (messageBox((summary + "\n\nSave the rejected rows, each with its line and reason, to a "
+                              "CSV file?")
+                       .c_str(),
+                   TMessageStyle::QuestionYesNo) != IDYES) {
+        return;
+    }
+    setupOFN();
+    ofn.title = "Save Rejected Rows";
+    ofn.filterLabel = "CSV files";
+    ofn.filterPattern = "*.csv";
+    ofn.defExt = "csv";
+    ofn.flags = (ofn.flags & ~OFN_FILEMUSTEXIST) | OFN_OVERWRITEPROMPT;
+    if (!GetSaveFileName(ofn))
+        return;
+    TFailure failure;
+    if (!writeRejectedRows(pathFromDialog(szPath), result, &failure)) {
+        const std::string reason =
+            failure.message.empty() ? utf8ToWindows(failure.describe()) : failure.message;
+        alertSound(TSound::Asterisk);
+        messageBox(("Could not save the rejected rows.\n" + reason).c_str(),
                    TMessageStyle::ExclamationOk);
     }
 }

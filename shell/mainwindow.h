@@ -1,7 +1,8 @@
 // The main window: the Tourbook picture and the menu. Setting it up loads
 // the reference tables and the database; its menu commands run the search
 // wizard, the saved-search file dialogs, the export of the records found to
-// a file, the editor, the options panel, help and the about box.
+// a file, the import of records from a CSV file, the editor, the options
+// panel, help and the about box.
 #pragma once
 
 #include "platform/qt/dialog.h"
@@ -12,6 +13,7 @@
 #include <string>
 
 class TStatusLine;
+struct TImportResult;
 
 // File-dialog buffers. Paths on this system can be far longer than a name,
 // so the path buffer holds the longest path the system accepts.
@@ -37,6 +39,10 @@ class TMainWindow : public TDialog {
     // Writes the records of the last search to a file chosen in the save
     // dialog: vCards when its name ends in ".vcf", CSV otherwise.
     void EXPORTRECORDS(TMessage& msg);
+    // Adds the records of a CSV file chosen in the open dialog, through the
+    // import panel's mapping and preview; then tells what the import did
+    // and offers to save the rows it rejected.
+    void IMPORTRECORDS(TMessage& msg);
     void QUIT(TMessage& msg);
     void ADDITEMTODATABASE(TMessage& msg);
     void OpenOptionsPanel(TMessage& msg);
@@ -65,6 +71,9 @@ class TMainWindow : public TDialog {
     std::unique_ptr<TStatusLine> statusLine_;
     // Shows the records, the data folder and the scheme in use.
     void showTotals();
+    // The summary of an import, and the rejected rows saved where the user
+    // says.
+    void tellImport(const TImportResult& result);
     // The window's place and size, kept for the next start.
     void rememberPlace();
     void restorePlace();

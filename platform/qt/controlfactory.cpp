@@ -8,6 +8,7 @@
 #include "platform/qt/listview.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/resourceimages.h"
+#include "platform/qt/tableview.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -163,6 +164,15 @@ QWidget* buildBitmapButton(const TBuild& b) {
     return w;
 }
 
+QWidget* buildTable(const TBuild& b) {
+    QWidget* w = makeTableWidget(b.dialog, b.c.id, b.client);
+    // The template's text names the table for accessibility tools.
+    if (b.c.text && *b.c.text) {
+        w->setAccessibleName(toQt(b.c.text));
+    }
+    return w;
+}
+
 using TBuilder = QWidget* (*)(const TBuild&);
 
 TBuilder builderOf(TControlKind kind) {
@@ -191,6 +201,8 @@ TBuilder builderOf(TControlKind kind) {
         return buildShadeFrame;
     case TControlKind::BitmapButton:
         return buildBitmapButton;
+    case TControlKind::Table:
+        return buildTable;
     }
     return nullptr;
 }

@@ -28,6 +28,7 @@ enum class TControlKind {
     GroupBox,        // plain labelled frame
     ShadeFrame,      // shaded frame of the custom controls ("BorShade")
     BitmapButton,    // picture button of the custom controls ("BorBtn"): bitmap 1000 + id
+    Table,           // table of texts under a header row, one whole row selected at a time
 };
 
 // Id of controls that send nothing (texts, frames).

@@ -1,0 +1,61 @@
+// The template of the import panel "ImportDialog", in the look of the
+// editor: a title band, then in a shaded frame the file's columns with the
+// field each fills and the chooser of a column's field, the first rows of
+// the file as they would be stored, and the choice for duplicates; the
+// buttons below.
+#include "platform/qt/dialogtemplate.h"
+#include "resources/importids.h"
+
+TOURBOOK_TEMPLATES(import) {
+    // The controls stand in the order of the Tab key: the mapping, the
+    // field chooser, the preview, the choice, then the buttons.
+    reg.addDialog({
+        .name = kImportDialogResource,
+        .caption = "IMPORT RECORDS",
+        .className = "bordlg",
+        .fontName = "Arial",
+        .fontSize = 10,
+        .x = 12,
+        .y = 8,
+        .cx = 360,
+        .cy = 264,
+        .style = kModalFrame | kSystemMenu,
+        .controls =
+            {
+                {kImportTitleBand, TControlKind::ShadeFrame, "", 4, 3, 352, 14, kShadeRaised},
+                {kNoId, TControlKind::CentredText, "IMPORT RECORDS", 8, 6, 344, 8, 0},
+                {kImportFrame, TControlKind::ShadeFrame, "", 4, 20, 352, 222, 0},
+
+                {kNoId, TControlKind::LeftText, "File:", 9, 25, 20, 8, 0},
+                {kImportFileText, TControlKind::LeftText, "", 30, 25, 321, 8, 0},
+
+                {kNoId, TControlKind::LeftText, "Columns of the file and the fields they fill:", 9,
+                 37, 172, 8, 0},
+                {kImportMappingTable, TControlKind::Table, "Columns and fields", 9, 47, 172, 90,
+                 kTabStop | kGroup},
+                {kNoId, TControlKind::LeftText, "Field of the selected column:", 188, 47, 163, 8,
+                 0},
+                {kImportFieldList, TControlKind::DropDownList, "", 188, 57, 110, 120, kTabStop},
+                {kNoId, TControlKind::LeftText,
+                 "A column whose field is \"none\" is left out. Phone and fax may be one text "
+                 "or in parts; music types are separated by semicolons.",
+                 188, 75, 163, 26, 0},
+                {kImportMappingError, TControlKind::LeftText, "", 188, 105, 163, 32, 0},
+
+                {kNoId, TControlKind::LeftText,
+                 "The first rows of the file, each checked as the editor checks a record:", 9, 143,
+                 342, 8, 0},
+                {kImportPreviewTable, TControlKind::Table, "First rows", 9, 153, 342, 72, kTabStop},
+                {kImportUpdateCheck, TControlKind::AutoCheckBox, "&Update duplicates", 9, 229, 80,
+                 10, kTabStop},
+                {kNoId, TControlKind::LeftText,
+                 "(otherwise a row with the name and phone, or the name, city and state, of a "
+                 "record is skipped)",
+                 90, 230, 261, 8, 0},
+
+                {kImportCancelButton, TControlKind::PushButton, "CANCEL", 4, 246, 48, 14,
+                 kTabStop | kGroup},
+                {kImportButton, TControlKind::DefPushButton, "IMPORT", 308, 246, 48, 14, kTabStop},
+            },
+    });
+}

@@ -1,0 +1,200 @@
+// The import panel: mapping, preview and the import itself.
+#include "shell/importdialog.h"
+
+#include "base/charset.h"
+#include "base/host.h"
+#include "datastore/recordedit.h"
+#include "editor/databasesave.h"
+#include "resources/importids.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+
+#include <utility>
+
+namespace {
+
+// A text of the core (UTF-8) as the layer shows it, on one line.
+std::string shown(const std::string& utf8) {
+    std::string text = utf8ToWindows(utf8);
+    for (char& c : text) {
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    }
+    return text;
+}
+
+// The reason a failure gives, for a message box.
+std::string reasonOf(const TFailure& failure) {
+    return failure.message.empty() ? utf8ToWindows(failure.describe()) : failure.message;
+}
+
+// A column as the panel names it: its header, or its number when the
+// header is empty, as the command line's --map names it.
+std::string columnName(const std::vector<std::string>& columns, size_t c) {
+    return columns[c].empty() ? "(column " + std::to_string(c + 1) + ")" : shown(columns[c]);
+}
+
+QLabel* label(const TDialog& dialog, int id) {
+    return static_cast<QLabel*>(dialog.controlWidget(id));
+}
+
+} // namespace
+
+TImportDialog::TImportDialog(TWindow* parent, const char* resourceName, std::string path,
+                             TImportPreview preview, TImportResult& result)
+    : TDialog(parent, resourceName), path_(std::move(path)), preview_(std::move(preview)),
+      result_(result), mapping_(this, kImportMappingTable), rows_(this, kImportPreviewTable),
+      field_(this, kImportFieldList), update_(this, kImportUpdateCheck),
+      import_(this, kImportButton) {
+    chosen_.assign(preview_.mapping.columns.size(), TImportField::None);
+    chosenSet_.assign(preview_.mapping.columns.size(), false);
+    bind(kImportMappingTable, &TImportDialog::selectColumn);
+    bind(kImportFieldList, &TImportDialog::chooseField);
+    onClick(kImportButton, &TImportDialog::importRecords);
+}
+
+void TImportDialog::SetupWindow() {
+    TDialog::SetupWindow();
+    // The file's whole path as the tool tip; a long one is cut in the middle.
+    QLabel* file = label(*this, kImportFileText);
+    const QString path = QString::fromStdString(path_);
+    file->setText(QFontMetrics(file->font()).elidedText(path, Qt::ElideMiddle, file->width()));
+    file->setToolTip(path);
+    file->setAccessibleName(path);
+    for (int f = 0; f < static_cast<int>(TImportField::Count); ++f)
+        field_.AddString(importFieldName(static_cast<TImportField>(f)));
+    mapping_.SetColumns({"Column", "Field"});
+    showMapping();
+    mapping_.SetSelIndex(mapping_.GetRowCount() > 0 ? 0 : -1);
+    field_.SetSelIndex(mapping_.GetRowCount() > 0 ? static_cast<int>(shownField(0)) : -1);
+    field_.EnableWindow(mapping_.GetRowCount() > 0);
+    showRows();
+}
+
+TImportField TImportDialog::shownField(size_t column) const {
+    if (column < chosenSet_.size() && chosenSet_[column])
+        return chosen_[column];
+    const std::vector<TImportField>& fields = preview_.mapping.fields;
+    return column < fields.size() ? fields[column] : TImportField::None;
+}
+
+void TImportDialog::showMapping() {
+    const std::vector<std::string>& columns = preview_.mapping.columns;
+    const int selected = mapping_.GetSelIndex();
+    mapping_.ClearRows();
+    for (size_t c = 0; c < columns.size(); ++c)
+        mapping_.AddRow({columnName(columns, c), importFieldName(shownField(c))});
+    mapping_.SetSelIndex(selected < mapping_.GetRowCount() ? selected : -1);
+    mapping_.FitColumns();
+    const bool mapped = preview_.mappingError.empty();
+    label(*this, kImportMappingError)
+        ->setText(mapped ? QString()
+                         : QString::fromStdString(
+                               "The file cannot be imported so: " + preview_.mappingError + "."));
+    import_.EnableWindow(mapped);
+}
+
+void TImportDialog::showRows() {
+    std::vector<std::string> headers = {"Line", "Check"};
+    for (size_t c = 0; c < preview_.mapping.columns.size(); ++c)
+        headers.push_back(columnName(preview_.mapping.columns, c) + "\n" +
+                          importFieldName(shownField(c)));
+    rows_.SetColumns(headers);
+    for (size_t r = 0; r < preview_.rows.size(); ++r) {
+        const TCsvRow& row = preview_.rows[r];
+        const std::string& reason = r < preview_.reasons.size() ? preview_.reasons[r] : "";
+        std::vector<std::string> cells = {std::to_string(row.line),
+                                          reason.empty() ? "OK" : "Rejected: " + shown(reason)};
+        for (const std::string& value : row.fields)
+            cells.push_back(shown(value));
+        rows_.AddRow(cells);
+    }
+    rows_.FitColumns();
+}
+
+std::vector<TColumnChoice> TImportDialog::choices() const {
+    const std::vector<std::string>& header = preview_.mapping.columns;
+    std::vector<TColumnChoice> result;
+    for (size_t c = 0; c < header.size() && c < chosenSet_.size(); ++c) {
+        if (!chosenSet_[c])
+            continue;
+        // A column is named by its header where no earlier column has the
+        // same one, else by its number.
+        bool first = true;
+        for (size_t i = 0; i < c && first; ++i)
+            first = header[i] != header[c];
+        result.emplace_back(first ? header[c] : std::to_string(c + 1), importFieldName(chosen_[c]));
+    }
+    return result;
+}
+
+void TImportDialog::selectColumn(TMessage& msg) {
+    if (msg.code != LBN_SELCHANGE)
+        return;
+    const int column = mapping_.GetSelIndex();
+    field_.SetSelIndex(column < 0 ? -1 : static_cast<int>(shownField(static_cast<size_t>(column))));
+}
+
+void TImportDialog::chooseField(TMessage& msg) {
+    if (msg.code != CBN_SELCHANGE)
+        return;
+    const int column = mapping_.GetSelIndex();
+    const int field = field_.GetSelIndex();
+    if (column < 0 || field < 0)
+        return;
+    const auto c = static_cast<size_t>(column);
+    if (shownField(c) == static_cast<TImportField>(field))
+        return;
+    chosen_[c] = static_cast<TImportField>(field);
+    chosenSet_[c] = true;
+    TImportPreview again;
+    TFailure failure;
+    int read;
+    {
+        TWaitCursor wait;
+        read = previewCsvFile(path_, choices(), kImportPreviewRows, again, &failure);
+    }
+    if (!read) {
+        // The file went away or changed under the panel: the mapping and
+        // the rows stay as they were last read.
+        chosenSet_[c] = false;
+        field_.SetSelIndex(static_cast<int>(shownField(c)));
+        alertSound(TSound::Asterisk);
+        messageBox(("Could not read the file.\n" + reasonOf(failure)).c_str(),
+                   TMessageStyle::ExclamationOk);
+        return;
+    }
+    preview_ = std::move(again);
+    showMapping();
+    showRows();
+}
+
+void TImportDialog::importRecords() {
+    // The import writes the records in memory over the file: a file that
+    // another program changed since it was read is replaced only when the
+    // user says so.
+    if (databaseFileChangedElsewhere()) {
+        alertSound(TSound::Question);
+        if (messageBox(kReplaceChangedFileQuestion, TMessageStyle::QuestionYesNo) != IDYES)
+            return;
+    }
+    TImportOptions options;
+    options.choices = choices();
+    options.update = update_.GetCheck() == BF_CHECKED;
+    TFailure failure;
+    int imported;
+    {
+        TWaitCursor wait;
+        imported = importCsvFile(path_, options, result_, &failure);
+    }
+    if (!imported) {
+        // Nothing was stored: the user may put the reason right and import
+        // again, or cancel.
+        alertSound(TSound::Asterisk);
+        messageBox(("Could not import the records.\n" + reasonOf(failure)).c_str(),
+                   TMessageStyle::ExclamationOk);
+        return;
+    }
+    CloseWindow(IDOK);
+}
