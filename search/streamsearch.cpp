@@ -362,6 +362,12 @@ constexpr size_t kTextBlockBytes = size_t(256) << 10;
 // The mapped windows of the file in which the text export reads it.
 constexpr size_t kTextWindowBytes = size_t(32) << 20;
 
+// A run of fewer blocks is formatted on one thread.
+constexpr size_t kParallelBlocks = 4;
+
+size_t textWindowBytes = kTextWindowBytes;
+size_t textBlockBytes = kTextBlockBytes;
+
 // The most bytes of export text, as the export counts them, that bytes
 // of the file can give: a record's fields hold no more characters than
 // its line, the rest of its text (delimiters, phones, the state's
@@ -406,7 +412,7 @@ class TTextStream {
     // not fit.
     void run(const char* begin, const char* end) {
         std::vector<TTextBlock> blocks = cut(begin, end);
-        if (blocks.size() > 1 && static_cast<size_t>(end - begin) >= kParallelBytes)
+        if (blocks.size() >= kParallelBlocks)
             startWorkers();
         std::unique_lock<std::mutex> lock(mutex_);
         blocks_ = std::move(blocks);
@@ -460,9 +466,9 @@ class TTextStream {
         std::vector<TTextBlock> blocks;
         for (const char* p = begin; p < end;) {
             const char* stop = end;
-            if (static_cast<size_t>(end - p) > kTextBlockBytes) {
-                const void* nl = std::memchr(p + kTextBlockBytes, '\n',
-                                             static_cast<size_t>(end - p) - kTextBlockBytes);
+            if (static_cast<size_t>(end - p) > textBlockBytes) {
+                const void* nl = std::memchr(p + textBlockBytes, '\n',
+                                             static_cast<size_t>(end - p) - textBlockBytes);
                 stop = nl ? static_cast<const char*>(nl) + 1 : end;
             }
             TTextBlock& block = blocks.emplace_back();
@@ -643,7 +649,7 @@ int32_t streamSearchText(TTextOutput& output, TFailure* failure, bool& outputFai
         const TLineRunHandler handler = [&stream](const char* begin, const char* end) {
             stream.run(begin, end);
         };
-        if (!readDatabaseLines(handler, kTextWindowBytes, failure,
+        if (!readDatabaseLines(handler, textWindowBytes, failure,
                                [&stream](size_t fileBytes) { stream.mapped(fileBytes); })) {
             stream.discard();
             return kSearchDatabaseFailed;
@@ -687,8 +693,12 @@ int32_t runSavedSearch(const char* path, TFailure* failure,
     const int fileScheme = readSearchParameters(data.data(), data.size());
     const bool switched = fileScheme >= 0 && fileScheme != scheme;
     if (switched && !switchRegionScheme(static_cast<int16_t>(fileScheme), &why)) {
-        if (databaseFails(failure))
+        // The database's failure comes first, as if the scheme had never
+        // been switched.
+        if (databaseFails(failure)) {
+            switchRegionScheme(scheme);
             return kSearchDatabaseFailed;
+        }
         fail(failure, std::move(why));
         return kSearchTablesFailed;
     }
@@ -720,6 +730,11 @@ int32_t streamSavedSearch(const char* path, TFailure* failure,
         reportCopied(count);
         return count;
     });
+}
+
+void setTextBlocks(size_t windowBytes, size_t blockBytes) {
+    textWindowBytes = windowBytes ? windowBytes : kTextWindowBytes;
+    textBlockBytes = blockBytes ? blockBytes : kTextBlockBytes;
 }
 
 int32_t streamSavedSearchText(const char* path, TTextOutput& output, TFailure* failure) {

@@ -59,6 +59,11 @@ class TTextOutput {
 // once the whole file has been read.
 int32_t streamSavedSearchText(const char* path, TTextOutput& output, TFailure* failure = nullptr);
 
+// The sizes in which streamSavedSearchText reads the file: the windows of
+// the mapped file, and the blocks of lines that the threads take (0: the
+// defaults, 32 MB and 256 KB). The text is the same with any sizes.
+void setTextBlocks(size_t windowBytes, size_t blockBytes = 0);
+
 // The streaming part alone: runs the current searchParameters over the
 // database file with the scheme in force, leaving in recordList the
 // records that the stages keep and in selectedRecordList the result

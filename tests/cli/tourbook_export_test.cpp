@@ -1,8 +1,14 @@
 // tourbook-export run as a program: its output, its messages and exit
 // statuses, standard input, and an output that cannot be written.
+#include "base/charset.h"
+#include "datastore/database.h"
+#include "datastore/datafiles.h"
+#include "datastore/referencetables.h"
 #include "search/savedsearch.h"
 #include "search/searchparameters.h"
 #include "support/fixture.h"
+#include "support/recordinghost.h"
+#include "tools/gendata.h"
 
 #include <gtest/gtest.h>
 
@@ -378,6 +384,50 @@ TEST_F(ExportCli, ASearchFileTooLargeIsRefused) {
     EXPECT_EQ(piped.err, "tourbook-export: Could not read standard input: the file is too large "
                          "for a saved search\n");
     unlink(big.c_str());
+}
+
+// A database large enough that its text is made in many blocks on several
+// threads: the text is the one the program puts on the clipboard, in
+// UTF-8, for a search that keeps every record and one that keeps some;
+// a full disk fails the run with its reason and no count.
+TEST_F(ExportCli, ALargeExportIsTheProgramsClipboardText) {
+    auto startUp = [this] {
+        resetCoreGlobals();
+        setDataDirectory(dir_.path());
+        regionsToUse = 0;
+        return loadReferenceTables();
+    };
+    ASSERT_EQ(startUp(), 1);
+    gendata::generateDatabase(gendata::kDefaultSeed, 40000);
+    ASSERT_EQ(writeDatabase(), 1);
+    dir_.write("all.tbs", "0\r\n0\r\n31\r\nn\r\nt\r\ns\r\nc\r\n"
+                          "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \r\n0\r\n");
+    dir_.write("rock.tbs", "1\r\n6\r\n7\r\nc\r\nc\r\nc\r\nc\r\n"
+                           "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \r\n32782\r\n"
+                           "0 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \r\n");
+    for (const char* search : {"all.tbs", "rock.tbs"}) {
+        SCOPED_TRACE(search);
+        ASSERT_EQ(startUp(), 1);
+        ASSERT_EQ(readDatabase(), 1);
+        TRecordingHost host;
+        const int32_t count = loadSearchParameters(dir_.file(search).c_str());
+        ASSERT_GT(count, 1000);
+        const std::string expected = windowsToUtf8(host.clipboard.data(), host.clipboard.size());
+
+        const RunResult r = runExport({"-C", dir_.path(), dir_.file(search)}, "/");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.out == expected) << r.out.size() << " bytes, not " << expected.size();
+        EXPECT_EQ(r.err,
+                  "tourbook-export: Copied " + std::to_string(count) + " records to clipboard\n");
+
+        RunOptions full;
+        full.output = TOutput::Full;
+        const RunResult failed = runExport({"-C", dir_.path(), dir_.file(search)}, full);
+        EXPECT_EQ(failed.status, 3);
+        EXPECT_EQ(failed.err,
+                  "tourbook-export: could not write standard output: No space left on device\n");
+    }
+    resetCoreGlobals();
 }
 
 } // namespace

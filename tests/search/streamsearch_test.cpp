@@ -3,6 +3,7 @@
 // and failure for the shipped samples, a table of searches over a small
 // database with malformed lines, and a generated database large enough to
 // be scanned on several threads.
+#include "base/charset.h"
 #include "datastore/database.h"
 #include "datastore/datafiles.h"
 #include "datastore/referencetables.h"
@@ -170,9 +171,9 @@ class StreamSearchTest : public ::testing::Test {
   protected:
     void SetUp() override { dir_.writeDatabase(smallDatabase()); }
 
-    std::string search(const TSearch& s) const {
-        dir_.write("s.tbs", searchText(s));
-        return dir_.file("s.tbs");
+    std::string search(const TSearch& s, const std::string& name = "s.tbs") const {
+        dir_.write(name, searchText(s));
+        return dir_.file(name);
     }
 
     TDataDir dir_;
@@ -308,6 +309,173 @@ TEST_F(ShippedStreamSearchTest, SamplesAndSearchesOnAGeneratedDatabase) {
         }
     }
     setLoaderThreads(0);
+}
+
+} // namespace
+
+namespace {
+
+// Keeps the export text written to it, the pieces it came in and the ends
+// of output; from the write numbered failFrom on (counted from 0), and at
+// the end when failEnd is set, it fails.
+class TKeptText : public TTextOutput {
+  public:
+    bool write(const char* text, size_t length) override {
+        if (failFrom >= 0 && writes >= failFrom) {
+            ++writes;
+            return false;
+        }
+        ++writes;
+        this->text.append(text, length);
+        return true;
+    }
+    bool finish() override {
+        ++finishes;
+        return !failEnd;
+    }
+
+    std::string text;
+    int writes = 0;
+    int finishes = 0;
+    int failFrom = -1;
+    bool failEnd = false;
+};
+
+TOutcome streamedText(const std::string& search, TKeptText& output) {
+    startUp();
+    TRecordingHost host;
+    TFailure failure;
+    initializeSearchParameters();
+    TOutcome o = finish(host, streamSavedSearchText(search.c_str(), output, &failure), failure);
+    o.clipboard = output.text;
+    o.clipboardWrites = output.finishes;
+    return o;
+}
+
+// The whole-list run with its clipboard text as the console writes it.
+TOutcome wholeListText(const std::string& search) {
+    TOutcome o = wholeList(search);
+    o.clipboard = windowsToUtf8(o.clipboard.data(), o.clipboard.size());
+    return o;
+}
+
+void expectSameText(const std::string& search) {
+    SCOPED_TRACE(search);
+    TKeptText output;
+    expectSame(wholeListText(search), streamedText(search, output));
+}
+
+// How the text export reads the file: threads, mapped window, block.
+struct TReading {
+    const char* name;
+    unsigned threads;
+    size_t window;
+    size_t block;
+    bool mapped = true;
+};
+
+// Tiny windows and blocks put their ends inside lines, and each thread
+// gets many of them.
+const TReading kReadings[] = {
+    {"one thread", 1, 0, 0},
+    {"four threads, lines across windows and blocks", 4, 701, 97},
+    {"three threads, a block per line", 3, 4096, 1},
+    {"read, not mapped", 4, 513, 61, false},
+};
+
+void useReading(const TReading& r) {
+    setLoaderThreads(r.threads, r.window, r.mapped);
+    setTextBlocks(r.window, r.block);
+}
+
+void useDefaultReading() {
+    setLoaderThreads(0);
+    setTextBlocks(0, 0);
+}
+
+TEST_F(StreamSearchTest, TextOfEverySearchHoweverTheFileIsRead) {
+    for (const TReading& r : kReadings) {
+        SCOPED_TRACE(r.name);
+        useReading(r);
+        for (const TSearch& s : kSearches) {
+            SCOPED_TRACE(s.name);
+            expectSameText(search(s));
+        }
+    }
+    useDefaultReading();
+}
+
+TEST_F(StreamSearchTest, TextOnEmptyAndMissingDatabasesAndItsFailures) {
+    const std::string s = search(kSearches[1], "types.tbs");
+    dir_.write("data.tbk", "");
+    expectSameText(s);
+    dir_.write("data.tbk", "\r\n\r\n");
+    expectSameText(s);
+    dir_.remove("data.tbk");
+    expectSameText(s);
+    expectSameText(dir_.file("missing.tbs"));
+    const std::string other = search(kSearches[4], "other.tbs");
+    dir_.remove("naca_sts.tbk");
+    expectSameText(other);
+    ASSERT_EQ(mkdir(dir_.file("data.tbk").c_str(), 0755), 0);
+    for (const std::string& path : {dir_.file("missing.tbs"), other, s}) {
+        expectSameText(path);
+        TKeptText output;
+        EXPECT_EQ(streamedText(path, output).result, kSearchDatabaseFailed);
+        EXPECT_EQ(output.writes + output.finishes, 0);
+    }
+    rmdir(dir_.file("data.tbk").c_str());
+}
+
+// An output that fails stops the writing; the count is returned, but the
+// report of the copy, which did not arrive, is not shown.
+TEST_F(StreamSearchTest, AFailingOutputGetsNoMoreTextAndNoReport) {
+    useReading(kReadings[1]);
+    const std::string s = search(kSearches[0]);
+    const TOutcome whole = wholeListText(s);
+    ASSERT_EQ(whole.messages.size(), 1u);
+    for (int failFrom : {0, 2}) {
+        SCOPED_TRACE(failFrom);
+        TKeptText output;
+        output.failFrom = failFrom;
+        const TOutcome o = streamedText(s, output);
+        EXPECT_EQ(o.result, whole.result);
+        EXPECT_TRUE(o.messages.empty());
+        EXPECT_EQ(output.writes, failFrom + 1);
+        EXPECT_EQ(output.finishes, 0);
+        EXPECT_LT(output.text.size(), whole.clipboard.size());
+        EXPECT_EQ(whole.clipboard.compare(0, output.text.size(), output.text), 0);
+    }
+    TKeptText unflushed;
+    unflushed.failEnd = true;
+    const TOutcome o = streamedText(s, unflushed);
+    EXPECT_EQ(o.clipboard, whole.clipboard);
+    EXPECT_GT(unflushed.writes, 2);
+    EXPECT_TRUE(o.messages.empty());
+    useDefaultReading();
+}
+
+TEST_F(ShippedStreamSearchTest, TextOfSamplesAndSearchesOnAGeneratedDatabase) {
+    startUp();
+    gendata::generateDatabase(gendata::kDefaultSeed, 30000);
+    ASSERT_EQ(writeDatabase(), 1);
+    const TReading readings[] = {
+        {"defaults", 0, 0, 0},
+        {"one thread", 1, 0, 0},
+        {"eight threads, small windows and blocks", 8, size_t(300) << 10, 4000},
+    };
+    for (const TReading& r : readings) {
+        SCOPED_TRACE(r.name);
+        useReading(r);
+        for (const std::string& sample : samples())
+            expectSameText(sample);
+        for (const TSearch& s : kSearches) {
+            SCOPED_TRACE(s.name);
+            dir_.write("s.tbs", searchText(s));
+            expectSameText(dir_.file("s.tbs"));
+        }
+    }
+    useDefaultReading();
 }
 
 } // namespace
