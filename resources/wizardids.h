@@ -43,7 +43,7 @@ inline constexpr int kTechnoBox = 115;
 inline constexpr int kClassicRockBox = 116;
 inline constexpr int kUnknownBox = 117;
 inline constexpr int kFirstMusicTypeBox = kPopBox;
-inline constexpr int kMusicTypeCount = kUnknownBox - kFirstMusicTypeBox + 1;
+inline constexpr int kMusicTypeBoxCount = kUnknownBox - kFirstMusicTypeBox + 1;
 inline constexpr int kSelectAllTypesButton = 201;
 inline constexpr int kDeselectAllTypesButton = 202;
 

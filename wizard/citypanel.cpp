@@ -21,6 +21,10 @@ bool TCityPanelDlg::applyChoice() {
     return filterByCity(searchParameters.cityList) != 0;
 }
 
+TEntryCounts TCityPanelDlg::countEntries() const {
+    return TEntryCounts(countByCity());
+}
+
 TDialog* TCityPanelDlg::nextPanel() {
     return makeNextPanel(this, kStageCity);
 }

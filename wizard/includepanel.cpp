@@ -6,6 +6,8 @@
 #include "search/choicelists.h"
 #include "search/clipboardexport.h"
 #include "search/searchparameters.h"
+#include "wizard/countsoption.h"
+#include "wizard/panelcounts.h"
 
 #include <cstdio>
 
@@ -42,6 +44,8 @@ void TIncludePanelDlg::SetupWindow() {
         list.SetSelIndex(0);
         list.EnableWindow(false);
     }
+    if (showRecordCounts())
+        addCountLine(*this, countLineText(countSelectedRecords(), allRecordsCount()));
 }
 
 void TIncludePanelDlg::followBox(int group) {

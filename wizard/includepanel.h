@@ -1,6 +1,8 @@
 // The include panel: the last panel of a search. The user ticks which field
 // groups go into the export and picks the delimiter after each; "GO!"
 // copies the selected records to the clipboard and ends the whole search.
+// With record counts shown, a line below says how many records are
+// selected, of all records: the number "GO!" copies.
 #pragma once
 
 #include "platform/qt/checkbox.h"

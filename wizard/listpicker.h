@@ -4,6 +4,10 @@
 // button beneath. A panel gives only what is its own: the values it offers,
 // the step that stores and applies the choice, the panel that follows and
 // its back step.
+//
+// With record counts shown, a line below the form says how many records are
+// selected, of all records, and how many the chosen entries keep; each entry
+// shows the number of selected records it would keep.
 #pragma once
 
 #include "base/sortedstringlist.h"
@@ -11,15 +15,22 @@
 #include "platform/qt/listbox.h"
 #include "resources/wizardids.h"
 #include "search/searchparameters.h"
+#include "wizard/panelcounts.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+class QLabel;
 
 class TListPickerDlg : public TDialog {
   public:
     // emptyChoiceError is the message of "NEXT PANEL" with nothing chosen.
     TListPickerDlg(TWindow* parent, const char* resourceName, const char* emptyChoiceError);
+    ~TListPickerDlg() override;
 
     // Fills the available list with the panel's values.
     void SetupWindow() override;
@@ -51,6 +62,13 @@ class TListPickerDlg : public TDialog {
     virtual bool applyChoice() = 0;
     // The panel that follows this one.
     virtual TDialog* nextPanel() = 0;
+    // The counts of the entries among the records the panel chooses from,
+    // in one pass over them.
+    virtual TEntryCounts countEntries() const = 0;
+    // Whether the records the panel chooses from are the selection as it is
+    // when the panel is returned to (not so for the business types panel,
+    // which always chooses from every record).
+    virtual bool choosesFromSelection() const { return true; }
 
     // The add and remove handlers: move the selected item of one list to the
     // other on a double click.
@@ -74,8 +92,26 @@ class TListPickerDlg : public TDialog {
     TListBox selected;
 
   private:
-    // Nothing moves when from has no selected item.
-    static void moveItem(TMessage& msg, TListBox& from, TListBox& to);
+    // Moves the selected item of from to to and gives its text; nothing
+    // moves when from has no selected item.
+    static std::optional<std::string> moveItem(TMessage& msg, TListBox& from, TListBox& to);
+
+    // The counts: made when the panel opens and again when it is returned
+    // to, shown in the line and beside the entries of both lists.
+    void showCounts();
+    void recount();
+    void showCountLine();
+    // The records the chosen entries keep, counted anew from the selected
+    // list.
+    int64_t keptByChosen() const;
 
     const char* emptyChoiceError_;
+    std::unique_ptr<TEntryCounts> counts_;
+    // The entries are those of the records counted: every text's records
+    // are in the lists.
+    bool entriesOfCounts_ = false;
+    int32_t allRecords_ = 0;
+    // The records the chosen entries keep, kept up to date as entries move.
+    int64_t chosenKeep_ = 0;
+    QLabel* countLine_ = nullptr;
 };

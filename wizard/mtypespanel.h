@@ -1,6 +1,8 @@
 // The music types panel: seventeen boxes, one per music type, over a music
 // type set that the caller owns. OK rebuilds the set from the boxes; a close
-// request from the window system leaves it as it was.
+// request from the window system leaves it as it was. With record counts
+// shown, a line below says how many records are selected, of all records,
+// and beside each box stands the number of selected records of its type.
 #pragma once
 
 #include "platform/qt/checkbox.h"
@@ -9,6 +11,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
+
+class QWidget;
 
 class TMusicTypesPanelDlg : public TDialog {
   public:
@@ -23,7 +28,12 @@ class TMusicTypesPanelDlg : public TDialog {
   private:
     // Ticks or unticks every box but "Unknown".
     void setAllButUnknown(bool ticked);
+    // The line and the number beside each box.
+    void showCounts();
+    // The number of the box of bit, between its text and the next box of its
+    // row or rightEdge.
+    void addBoxCount(const std::vector<QWidget*>& boxes, int bit, int32_t count, int rightEdge);
 
     int32_t& musicTypes_;
-    std::unique_ptr<TCheckBox> boxes_[kMusicTypeCount];
+    std::unique_ptr<TCheckBox> boxes_[kMusicTypeBoxCount];
 };

@@ -21,6 +21,10 @@ bool TNamePanelDlg::applyChoice() {
     return filterByName(searchParameters.nameList) != 0;
 }
 
+TEntryCounts TNamePanelDlg::countEntries() const {
+    return TEntryCounts(countByName());
+}
+
 TDialog* TNamePanelDlg::nextPanel() {
     return makeNextPanel(this, kStageName);
 }

@@ -16,4 +16,5 @@ class TNamePanelDlg : public TListPickerDlg {
     TStringBlock choices() const override;
     bool applyChoice() override;
     TDialog* nextPanel() override;
+    TEntryCounts countEntries() const override;
 };

@@ -37,6 +37,10 @@ bool TRegionPanelDlg::applyChoice() {
     return filterByRegion(searchParameters.regionSelected) != 0;
 }
 
+TEntryCounts TRegionPanelDlg::countEntries() const {
+    return TEntryCounts(countByRegion(), getRegionID);
+}
+
 TDialog* TRegionPanelDlg::nextPanel() {
     return makeNextPanel(this, kStageRegion);
 }

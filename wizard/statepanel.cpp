@@ -37,6 +37,10 @@ bool TStatePanelDlg::applyChoice() {
     return filterByState(searchParameters.stateSelected) != 0;
 }
 
+TEntryCounts TStatePanelDlg::countEntries() const {
+    return TEntryCounts(countByState(), getStateID);
+}
+
 TDialog* TStatePanelDlg::nextPanel() {
     return makeNextPanel(this, kStageState);
 }

@@ -10,11 +10,41 @@
 #include "wizard/wizardmessages.h"
 
 #include <algorithm>
+#include <vector>
+
+namespace {
+
+// Runs count over every record and leaves the selection as it was.
+template <class Count> auto overEveryRecord(Count count) {
+    std::vector<rec*> chain;
+    for (rec* r = selectedRecordList; r; r = r->nextSelected)
+        chain.push_back(r);
+    selectAll();
+    auto result = count();
+    selectedRecordList = chain.empty() ? nullptr : chain.front();
+    for (size_t i = 0; i < chain.size(); ++i)
+        chain[i]->nextSelected = i + 1 < chain.size() ? chain[i + 1] : nullptr;
+    return result;
+}
+
+} // namespace
 
 TTypesPanelDlg::TTypesPanelDlg(TWindow* parent, const char* resourceName)
     : TListPickerDlg(parent, resourceName, "Error:  no business types selected") {
     bindPicker(&TTypesPanelDlg::RTTypesPanel122, &TTypesPanelDlg::AddType,
                &TTypesPanelDlg::RemoveType);
+}
+
+TTypesPanelDlg::~TTypesPanelDlg() {
+    setSearchRecordTotal(-1);
+}
+
+TEntryCounts TTypesPanelDlg::countEntries() const {
+    // Every attempt chooses from all records, so they are what is counted;
+    // a search cancelled here leaves the selection as the last one left it.
+    TIndexCounts counts = overEveryRecord(countByBusinessType);
+    setSearchRecordTotal(counts.total);
+    return TEntryCounts(std::move(counts), getBusinessTypeIDPlural);
 }
 
 TStringBlock TTypesPanelDlg::choices() const {

@@ -9,6 +9,7 @@
 class TTypesPanelDlg : public TListPickerDlg {
   public:
     TTypesPanelDlg(TWindow* parent, const char* resourceName);
+    ~TTypesPanelDlg() override;
 
     void RTTypesPanel122(TMessage& msg);
     void AddType(TMessage& msg) { addItem(msg); }
@@ -18,4 +19,8 @@ class TTypesPanelDlg : public TListPickerDlg {
     TStringBlock choices() const override;
     bool applyChoice() override;
     TDialog* nextPanel() override;
+    // Counts every record, whatever the selection holds, and holds their
+    // number for the panels of the search.
+    TEntryCounts countEntries() const override;
+    bool choosesFromSelection() const override { return false; }
 };

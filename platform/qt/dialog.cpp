@@ -17,6 +17,7 @@
 #include "platform/qt/resourceimages.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenuBar>
 
 #include <algorithm>
@@ -232,6 +233,26 @@ void TDialog::AttachMenu(const char* menuName) {
     delete d_->menuBar;
     d_->menuBar = buildMenuBar(*menu, d_->window, [this](int id) { notify(id, BN_CLICKED); });
     d_->window->setMenuBar(d_->menuBar, d_->tmpl->style & kSizingBorder);
+}
+
+QLabel* TDialog::addLineBelow() {
+    if (!d_->created) {
+        layerFailure("a line was added to the dialog \"" + d_->resourceName +
+                     "\" before its window exists");
+    }
+    QWidget* client = d_->client;
+    const QSize before = client->size();
+    // The line's margins are those of the template's outer controls.
+    const int margin = d_->units.toPixelsX(4);
+    const int height = QFontMetrics(d_->font).height() + d_->units.toPixelsY(2);
+    auto* line = new QLabel(client);
+    line->setFont(d_->font);
+    line->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    line->setGeometry(margin, before.height(), before.width() - 2 * margin, height);
+    line->show();
+    client->setFixedSize(before.width(), before.height() + height);
+    d_->window->refit(d_->tmpl->style & kSizingBorder);
+    return line;
 }
 
 void TDialog::keyCommand(bool escape) {

@@ -37,6 +37,7 @@
 #include <memory>
 #include <string>
 
+class QLabel;
 class QMenuBar;
 class TControl;
 struct TDialogState;
@@ -118,6 +119,13 @@ class TDialog : public TWindow {
 
     // True while the dialog runs modally.
     bool isModal() const;
+
+    // Adds a line of text below the template's controls, across the client
+    // area, in the dialog's font: the client area and the window grow by the
+    // line's height and every control keeps its place. Each call adds a
+    // line under the last. The label belongs to the window; the window must
+    // exist (SetupWindow or later).
+    QLabel* addLineBelow();
 
   private:
     friend class TControl;

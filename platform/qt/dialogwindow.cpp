@@ -59,6 +59,10 @@ TDialogWindow::TDialogWindow(TDialog* dialog, const TDialogTemplate& tmpl, QWidg
 
 void TDialogWindow::setMenuBar(QMenuBar* bar, bool sizing) {
     static_cast<QVBoxLayout*>(layout())->setMenuBar(bar);
+    refit(sizing);
+}
+
+void TDialogWindow::refit(bool sizing) {
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     fitToContents(sizing);

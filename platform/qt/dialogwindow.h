@@ -24,6 +24,8 @@ class TDialogWindow : public QDialog {
     // Sizes the window to its contents; a window without a sizing border
     // keeps that size.
     void fitToContents(bool sizing);
+    // Sizes the window anew after its contents grew or shrank.
+    void refit(bool sizing);
 
     // Called when a window shown without a modal run has been closed.
     std::function<void()> onClosed;

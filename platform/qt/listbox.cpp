@@ -5,9 +5,68 @@
 #include "platform/qt/listboxmodel.h"
 #include "platform/qt/qttext.h"
 
+#include <QApplication>
 #include <QListView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <cstring>
+
+// Draws an item as the view would, with its text kept out of a column at
+// the right in which the item's note stands right-aligned. Without a column
+// it draws the item exactly as the view's own delegate does.
+class TNoteDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // The column's width in pixels, 0 for none.
+    int column = 0;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (column <= 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        // The row first: its background, the selection and the focus frame
+        // across the whole width.
+        QStyleOptionViewItem row = opt;
+        row.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &row, painter, widget);
+        // The text, cut where the column begins.
+        const int noteWidth = std::min(column, opt.rect.width() / 2);
+        QStyleOptionViewItem text = opt;
+        text.rect.setRight(opt.rect.right() - noteWidth);
+        text.state &= ~QStyle::State_HasFocus;
+        text.backgroundBrush = Qt::NoBrush;
+        style->drawControl(QStyle::CE_ItemViewItem, &text, painter, widget);
+        // The note, with the margin the style gives texts.
+        const QString note = index.data(TListBoxModel::kNoteRole).toString();
+        if (note.isEmpty()) {
+            return;
+        }
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        QRect noteRect = opt.rect;
+        noteRect.setLeft(opt.rect.right() - noteWidth + 1);
+        noteRect.adjust(0, 0, -margin, 0);
+        const bool selected = opt.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (opt.state & QStyle::State_Active)
+                                               ? QPalette::Active
+                                               : QPalette::Inactive;
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(
+            opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(noteRect, Qt::AlignRight | Qt::AlignVCenter, note);
+        painter->restore();
+    }
+};
 
 // The model.
 
@@ -28,6 +87,9 @@ QVariant TListBoxModel::data(const QModelIndex& index, int role) const {
     }
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         return toQt(list.text(index.row()));
+    }
+    if (noteOf && (role == kNoteRole || role == Qt::AccessibleDescriptionRole)) {
+        return toQt(noteOf(list.at(index.row())));
     }
     return {};
 }
@@ -59,6 +121,13 @@ void TListBoxModel::rebuild(const std::function<void()>& change) {
     endResetModel();
 }
 
+void TListBoxModel::notesChanged() {
+    if (!list.empty()) {
+        emit dataChanged(index(0), index(list.size() - 1),
+                         {kNoteRole, Qt::AccessibleDescriptionRole});
+    }
+}
+
 // The list box.
 
 TListBox::TListBox(TDialog* parent, int id)
@@ -77,6 +146,38 @@ void TListBox::attach(QWidget* widget) {
     }
     TControl::attach(widget);
     view->setModel(model_.get());
+    delegate_ = nullptr;
+    applyNotes();
+}
+
+void TListBox::SetItemNotes(std::function<std::string(std::string_view)> noteOf,
+                            const std::string& widest) {
+    model_->noteOf = std::move(noteOf);
+    widestNote_ = widest;
+    applyNotes();
+    model_->notesChanged();
+}
+
+void TListBox::applyNotes() {
+    auto* view = static_cast<QListView*>(widget());
+    if (!view) {
+        return;
+    }
+    if (!model_->noteOf && !delegate_) {
+        return;
+    }
+    if (!delegate_) {
+        delegate_ = new TNoteDelegate(view);
+        view->setItemDelegate(delegate_);
+    }
+    // Room for the widest note and a gap before it as wide as a blank.
+    const QFontMetrics metrics(view->font());
+    delegate_->column =
+        model_->noteOf
+            ? metrics.horizontalAdvance(toQt(widestNote_ + "  ")) +
+                  view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1
+            : 0;
+    view->viewport()->update();
 }
 
 const TSortedStringList& TListBox::items() const {

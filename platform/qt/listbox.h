@@ -12,9 +12,13 @@
 #include "base/sortedstringlist.h"
 #include "platform/qt/control.h"
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 class TListBoxModel;
+class TNoteDelegate;
 
 class TListBox : public TControl {
   public:
@@ -50,9 +54,26 @@ class TListBox : public TControl {
 
     const TSortedStringList& items() const;
 
+    // A note beside every item (a count, say), drawn right-aligned in a
+    // column of its own at the right of the list, as wide as widest needs;
+    // accessibility tools read it as the item's description. noteOf is
+    // asked for an item's note only when the item is drawn or its
+    // description is read, so a list of a million items makes no note up
+    // front. The items' texts, their order, the type-ahead search and the
+    // notifications stay as they are. Calling it again (the same or another
+    // function) draws every note anew; an empty noteOf takes the column
+    // away.
+    void SetItemNotes(std::function<std::string(std::string_view)> noteOf,
+                      const std::string& widest);
+
   protected:
     void attach(QWidget* widget) override;
 
   private:
+    // Puts the delegate of the notes on the view, or takes it away.
+    void applyNotes();
+
     std::unique_ptr<TListBoxModel> model_;
+    std::string widestNote_;
+    TNoteDelegate* delegate_ = nullptr; // owned by the view
 };

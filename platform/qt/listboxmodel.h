@@ -1,5 +1,7 @@
 // Inside the layer: the model of a sorted list box over its list of items,
-// converting an item to Unicode only when the view shows it.
+// converting an item to Unicode only when the view shows it, and looking its
+// note up (TListBox::SetItemNotes) only when the view draws it or an
+// accessibility tool asks for it.
 #pragma once
 
 #include "base/sortedstringlist.h"
@@ -7,11 +9,17 @@
 #include <QAbstractListModel>
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 class TListBoxModel : public QAbstractListModel {
   public:
+    // The role under which the view's delegate reads an item's note.
+    static constexpr int kNoteRole = Qt::UserRole + 1;
+
     TSortedStringList list;
+    // The note of an item's text, or empty for none.
+    std::function<std::string(std::string_view)> noteOf;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     // The view lays out every row through index(): answered without the
@@ -25,4 +33,6 @@ class TListBoxModel : public QAbstractListModel {
     void clear();
     // Runs change, which may rearrange every item, as one reset of the model.
     void rebuild(const std::function<void()>& change);
+    // Tells the view that every item's note may have changed.
+    void notesChanged();
 };
