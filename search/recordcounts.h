@@ -12,6 +12,14 @@
 #include <string_view>
 #include <vector>
 
+// A chain shorter than this is counted on the calling thread alone; a
+// longer one is walked by it and counted in pieces on several threads.
+inline constexpr size_t kCountThreadsFrom = 32768;
+
+// How many threads count a long chain: 0 (the default) for as many as the
+// machine has, up to 8; 1 counts every chain on the calling thread.
+void setCountThreads(unsigned threads);
+
 // Counts by a small index: business type, music type bit, region or state.
 struct TIndexCounts {
     // The selected records counted.

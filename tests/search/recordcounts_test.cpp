@@ -251,3 +251,50 @@ TEST_F(RecordCountsTest, LargeChainCountsTheSameOnSeveralThreads) {
     for (const auto& [city, count] : cities)
         ASSERT_EQ(cityCounts.of(city), count) << city;
 }
+
+// Chains around the length from which the counts run on several threads,
+// and past several of their pieces: every thread count gives the histogram
+// of one thread, and an unsorted chain (the names no longer side by side)
+// the same as a sorted one.
+TEST_F(RecordCountsTest, ThreadCountsGiveTheSameHistograms) {
+    gendata::generateDatabase(13, static_cast<long>(kCountThreadsFrom) + 20000);
+    std::vector<rec*> all = chain();
+    auto snapshot = [] {
+        std::unordered_map<std::string, int32_t> byName, byCity;
+        countByName().forEach([&](std::string_view t, int32_t c) { byName[std::string(t)] = c; });
+        countByCity().forEach([&](std::string_view t, int32_t c) { byCity[std::string(t)] = c; });
+        return std::vector<std::unordered_map<std::string, int32_t>>{byName, byCity};
+    };
+    const size_t lengths[] = {kCountThreadsFrom - 1, kCountThreadsFrom, kCountThreadsFrom + 1,
+                              kCountThreadsFrom + size_t(4096) * 3 + 7, all.size()};
+    for (bool shuffled : {false, true}) {
+        if (shuffled) {
+            // A fixed interleaving: every other record, then the rest.
+            std::vector<rec*> mixed;
+            for (size_t start : {size_t(1), size_t(0)}) {
+                for (size_t i = start; i < all.size(); i += 2)
+                    mixed.push_back(all[i]);
+            }
+            all = mixed;
+        }
+        for (size_t length : lengths) {
+            SCOPED_TRACE(std::to_string(length) + (shuffled ? " shuffled" : " in order"));
+            restore(std::vector<rec*>(all.begin(), all.begin() + static_cast<long>(length)));
+            setCountThreads(1);
+            const auto one = snapshot();
+            const TIndexCounts states = countByState(), music = countByMusicType();
+            for (unsigned threads : {2u, 3u, 8u}) {
+                setCountThreads(threads);
+                EXPECT_EQ(snapshot(), one) << threads << " threads";
+                const TTextCounts names = countByName();
+                EXPECT_EQ(names.total(), static_cast<int32_t>(length));
+                EXPECT_EQ(names.distinct(), one[0].size());
+                for (const auto& [name, count] : one[0])
+                    ASSERT_EQ(names.of(name), count) << name;
+                EXPECT_EQ(countByState().count, states.count);
+                EXPECT_EQ(countByMusicType().count, music.count);
+            }
+            setCountThreads(0);
+        }
+    }
+}
