@@ -6,10 +6,31 @@
 #include "datastore/database.h"
 #include "datastore/referencetables.h"
 #include "resources/tourbkid.h"
+#include "wizard/countsoption.h"
+
+#include <QSettings>
+
+namespace {
+
+QSettings settings() {
+    return QSettings(QStringLiteral("Tourbook"), QStringLiteral("Tourbook"));
+}
+
+const QString kShowCountsKey = QStringLiteral("Options/showRecordCounts");
+
+} // namespace
+
+void loadRecordCountsOption() {
+    setShowRecordCounts(settings().value(kShowCountsKey, true).toBool());
+}
+
+void saveRecordCountsOption() {
+    settings().setValue(kShowCountsKey, showRecordCounts());
+}
 
 TOptionsPanelDlg::TOptionsPanelDlg(TWindow* parent, const char* resourceName)
     : TDialog(parent, resourceName), tourbookRegions(this, IDC_TOURBOOKREGIONS),
-      nacaRegions(this, IDC_NACAREGIONS) {
+      nacaRegions(this, IDC_NACAREGIONS), showCounts(this, IDC_SHOWRECORDCOUNTS) {
     onClick(IDOK, &TOptionsPanelDlg::Ok);
 }
 
@@ -22,6 +43,8 @@ void TOptionsPanelDlg::SetupWindow() {
     } else if (regionsToUse == 1) {
         nacaRegions.Check();
     }
+    if (showRecordCounts())
+        showCounts.Check();
 }
 
 void TOptionsPanelDlg::Ok(TMessage&) {
@@ -34,5 +57,7 @@ void TOptionsPanelDlg::Ok(TMessage&) {
     } else if (regionsToUse == 0 && !switchRegionScheme(1, &failure)) {
         endProgramWith(failure);
     }
+    setShowRecordCounts(showCounts.GetCheck() == BF_CHECKED);
+    saveRecordCountsOption();
     CloseWindow(IDOK);
 }

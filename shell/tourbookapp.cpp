@@ -3,12 +3,14 @@
 
 #include "resources/tourbkid.h"
 #include "shell/mainwindow.h"
+#include "shell/options.h"
 
 #include <QTimer>
 
 Ttourbook::~Ttourbook() = default;
 
 void Ttourbook::InitMainWindow() {
+    loadRecordCountsOption();
     auto* window = new TMainWindow(nullptr, kMainWindowResource);
     MainWindow = window;
     if (!startSearch_.empty()) {

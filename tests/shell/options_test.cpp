@@ -4,6 +4,11 @@
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
 #include "resources/tourbkid.h"
+#include "shell/options.h"
+#include "shell/tourbookapp.h"
+#include "wizard/countsoption.h"
+
+#include <QSettings>
 
 #include <string>
 
@@ -89,6 +94,51 @@ TEST_F(TOptionsPanelTest, ACloseRequestOrEscapeChangesNothing) {
         EXPECT_TRUE(p.isChecked(IDC_TOURBOOKREGIONS));
         p.closeWindow();
     });
+}
+
+// "Show record counts": the box shows the option in force, OK takes it and
+// stores it, and the next run reads it back; never stored, it is on.
+TEST_F(TOptionsPanelTest, ShowRecordCountsIsRememberedAcrossRuns) {
+    QSettings settings(QStringLiteral("Tourbook"), QStringLiteral("Tourbook"));
+    const QString key = QStringLiteral("Options/showRecordCounts");
+    settings.remove(key);
+    setShowRecordCounts(false);
+    loadRecordCountsOption();
+    EXPECT_TRUE(showRecordCounts());
+
+    runOptions(driver, *main, [](TPanelView& p) {
+        EXPECT_TRUE(p.isChecked(IDC_SHOWRECORDCOUNTS));
+        p.click(IDC_SHOWRECORDCOUNTS);
+        p.click(IDOK);
+    });
+    EXPECT_FALSE(showRecordCounts());
+    settings.sync();
+    EXPECT_EQ(settings.value(key), QVariant(false));
+    // A new run starts with the stored setting, read as the application
+    // makes its main window.
+    setShowRecordCounts(true);
+    {
+        Ttourbook app("Tourbook");
+        app.InitMainWindow();
+    }
+    EXPECT_FALSE(showRecordCounts());
+
+    // A close request leaves the option as it was.
+    runOptions(driver, *main, [](TPanelView& p) {
+        EXPECT_FALSE(p.isChecked(IDC_SHOWRECORDCOUNTS));
+        p.click(IDC_SHOWRECORDCOUNTS);
+        p.closeWindow();
+    });
+    EXPECT_FALSE(showRecordCounts());
+
+    runOptions(driver, *main, [](TPanelView& p) {
+        p.click(IDC_SHOWRECORDCOUNTS);
+        p.pressEnter();
+    });
+    EXPECT_TRUE(showRecordCounts());
+    settings.sync();
+    EXPECT_EQ(settings.value(key), QVariant(true));
+    settings.remove(key);
 }
 
 // A missing file of the chosen scheme ends the program with its message.
