@@ -4,9 +4,13 @@
 // search, the rest is the unscrambled database, scrambled into data.tbk
 // as database_fuzz does. Both runs must put the same text on the
 // clipboard, show the same messages and give the same count, and both
-// leave the scheme in force as it was.
+// leave the scheme in force as it was. The text export of the stream is
+// run too, in small windows and blocks on several threads (their sizes
+// taken from the input's length) and on one: it must write the whole
+// list's clipboard text in UTF-8.
 #include "fuzzsupport.h"
 
+#include "base/charset.h"
 #include "datastore/database.h"
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
@@ -46,6 +50,22 @@ class TKeepingHost : public THost {
 };
 
 TKeepingHost keepingHost;
+
+// Keeps the export text written to it.
+class TKeptText : public TTextOutput {
+  public:
+    bool write(const char* text, size_t length) override {
+        this->text.append(text, length);
+        return true;
+    }
+    bool finish() override {
+        ++finishes;
+        return true;
+    }
+
+    std::string text;
+    int finishes = 0;
+};
 
 struct TRun {
     int32_t result;
@@ -100,6 +120,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     startRun();
     const TRun streamed = finishRun(streamSavedSearch(path.c_str()));
+
+    const std::string wholeText = windowsToUtf8(whole.clipboard.data(), whole.clipboard.size());
+    const size_t window = 64 + size % 977;
+    const size_t block = 1 + size % 61;
+    for (unsigned threads : {3u, 1u}) {
+        setLoaderThreads(threads, window);
+        setTextBlocks(window, block);
+        startRun();
+        TKeptText text;
+        const TRun textRun = finishRun(streamSavedSearchText(path.c_str(), text));
+        FUZZ_CHECK(textRun.result == whole.result);
+        FUZZ_CHECK(text.text == wholeText);
+        FUZZ_CHECK(text.finishes == whole.clipboardWrites);
+        FUZZ_CHECK(textRun.messages == whole.messages);
+    }
+    setLoaderThreads(0);
+    setTextBlocks(0, 0);
 
     FUZZ_CHECK(whole.result >= 0);
     FUZZ_CHECK(streamed.result == whole.result);
