@@ -126,11 +126,12 @@ int TTableView::SetSelIndex(int row) {
 
 void TTableView::FitColumns() {
     QTableWidget* table = tableOf(*this);
-    table->resizeColumnsToContents();
     // A long text (a reason, an address) is cut rather than pushing the
-    // columns after it out of sight; its tool tip shows it whole.
+    // columns after it out of sight; its tool tip shows it whole. The last
+    // column is left to the header, which stretches it.
     const int widest = std::max(table->viewport()->width() / 2, 60);
     for (int c = 0; c + 1 < table->columnCount(); ++c) {
+        table->resizeColumnToContents(c);
         if (table->columnWidth(c) > widest)
             table->setColumnWidth(c, widest);
     }
