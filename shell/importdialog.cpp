@@ -97,9 +97,11 @@ void TImportDialog::showMapping() {
 
 void TImportDialog::showRows() {
     std::vector<std::string> headers = {"Line", "Check"};
-    for (size_t c = 0; c < preview_.mapping.columns.size(); ++c)
+    // Each column of the file under its header and the field it fills.
+    for (size_t c = 0; c < preview_.mapping.columns.size(); ++c) {
         headers.push_back(columnName(preview_.mapping.columns, c) + "\n" +
                           importFieldName(shownField(c)));
+    }
     rows_.SetColumns(headers);
     for (size_t r = 0; r < preview_.rows.size(); ++r) {
         const TCsvRow& row = preview_.rows[r];
