@@ -5,7 +5,9 @@
 #include "wizard/countsoption.h"
 #include "wizard/wizardmessages.h"
 
+#include <future>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -56,14 +58,24 @@ TListPickerDlg::~TListPickerDlg() = default;
 
 void TListPickerDlg::SetupWindow() {
     TDialog::SetupWindow();
+    if (!showRecordCounts()) {
+        available.AddStrings(choices());
+        return;
+    }
+    // The counts only read the records, as the values offered do: on a
+    // panel that chooses from the selection they are made on a thread of
+    // their own while the list fills.
+    std::future<TCounted> counting =
+        std::async(choosesFromSelection() ? std::launch::async : std::launch::deferred, [this] {
+            return TCounted{countEntries(), allRecordsCount()};
+        });
     available.AddStrings(choices());
-    if (showRecordCounts())
-        showCounts();
+    showCounts(counting.get());
 }
 
-void TListPickerDlg::showCounts() {
-    counts_ = std::make_unique<TEntryCounts>(countEntries());
-    allRecords_ = allRecordsCount();
+void TListPickerDlg::showCounts(TCounted counted) {
+    counts_ = std::make_unique<TEntryCounts>(std::move(counted.entries));
+    allRecords_ = counted.all;
     entriesOfCounts_ = true;
     chosenKeep_ = 0;
     countLine_ = addCountLine(*this, "");

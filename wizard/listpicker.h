@@ -98,7 +98,11 @@ class TListPickerDlg : public TDialog {
 
     // The counts: made when the panel opens and again when it is returned
     // to, shown in the line and beside the entries of both lists.
-    void showCounts();
+    struct TCounted {
+        TEntryCounts entries;
+        int32_t all;
+    };
+    void showCounts(TCounted counted);
     void recount();
     void showCountLine();
     // The records the chosen entries keep, counted anew from the selected

@@ -1,6 +1,8 @@
 // Benchmarks of the search wizard's heaviest panels on generated databases
 // of 100,000 and 1,000,000 records, every record selected: opening the name
-// panel, opening the city panel, and "Select All" on the name panel. Each is
+// panel, opening the city panel, and "Select All" on the name panel, each
+// without and with record counts (the count of every entry beside it and
+// the panel's line). Each is
 // timed as the user sees it, from ExecDialog until the panel is shown and
 // painted (or from the click until the lists are painted again), on real
 // widgets under the offscreen platform, and reported as a ratio against
@@ -15,6 +17,7 @@
 #include "platform/qt/modalobserver.h"
 #include "tools/gendata.h"
 #include "wizard/citypanel.h"
+#include "wizard/countsoption.h"
 #include "wizard/namepanel.h"
 
 #include <benchmark/benchmark.h>
@@ -94,6 +97,8 @@ template <class Make>
 void panelBenchmark(benchmark::State& state, const std::string& name, Make make,
                     std::function<void(TDialog&)> step = {}) {
     const long count = state.range(0);
+    const bool counts = state.range(1) != 0;
+    setShowRecordCounts(counts);
     const double baseline = loadBaseline(count);
     TDialog parent(nullptr, "LogoPanel");
     parent.Create();
@@ -114,7 +119,8 @@ void panelBenchmark(benchmark::State& state, const std::string& name, Make make,
     state.counters["readDatabase_ms"] = baseline * 1e3;
     state.counters["ratio"] = m / baseline;
     state.counters["records"] = static_cast<double>(count);
-    ratios[name + "/" + std::to_string(count)] = {m, baseline};
+    ratios[name + (counts ? " with counts/" : "/") + std::to_string(count)] = {m, baseline};
+    setShowRecordCounts(true);
 }
 
 void BM_openNamePanel(benchmark::State& state) {
@@ -135,8 +141,10 @@ void BM_selectAllNames(benchmark::State& state) {
 }
 
 void sizes(benchmark::internal::Benchmark* b) {
-    for (long count : {100000L, 1000000L})
-        b->Arg(count);
+    for (long count : {100000L, 1000000L}) {
+        for (long counts : {0L, 1L})
+            b->Args({count, counts});
+    }
     b->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 }
 
@@ -146,13 +154,13 @@ BENCHMARK(BM_selectAllNames)->Apply(sizes);
 
 int printRatios() {
     int over = 0;
-    std::printf("\n%-40s %10s %16s %8s  %s\n", "benchmark", "ms", "readDatabase ms", "ratio",
+    std::printf("\n%-52s %10s %16s %8s  %s\n", "benchmark", "ms", "readDatabase ms", "ratio",
                 "target");
     for (const auto& [name, r] : ratios) {
         double ratio = r.seconds / r.baseline;
         bool met = ratio <= kTarget;
         over += !met;
-        std::printf("%-40s %10.2f %16.2f %8.3f  %.1f %s\n", name.c_str(), r.seconds * 1e3,
+        std::printf("%-52s %10.2f %16.2f %8.3f  %.1f %s\n", name.c_str(), r.seconds * 1e3,
                     r.baseline * 1e3, ratio, kTarget, met ? "met" : "MISSED");
     }
     return over;
