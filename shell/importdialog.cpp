@@ -90,8 +90,7 @@ void TImportDialog::showMapping() {
     const bool mapped = preview_.mappingError.empty();
     label(*this, kImportMappingError)
         ->setText(mapped ? QString()
-                         : QString::fromStdString(
-                               "The file cannot be imported so: " + preview_.mappingError + "."));
+                         : QString::fromStdString("Cannot import: " + preview_.mappingError + "."));
     import_.EnableWindow(mapped);
 }
 

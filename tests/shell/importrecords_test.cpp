@@ -209,8 +209,7 @@ TEST_F(TImportRecordsTest, AHeaderWithoutANameIsToldAndImportWaitsForTheUsersMap
         "Red Hall,A2,Club,Blues\r\n",
         [&](TPanelView& p) {
             EXPECT_EQ(p.text(kImportMappingError),
-                      "The file cannot be imported so: no column holds the "
-                      "business name.");
+                      "Cannot import: no column holds the business name.");
             EXPECT_FALSE(p.isEnabled(kImportButton));
             EXPECT_EQ(column(p, kImportPreviewTable, 1)[0], "Rejected: no name");
             // The first column is selected: its field
@@ -248,4 +247,24 @@ TEST_F(TImportRecordsTest, AFailedWriteIsToldWithItsReasonAndChangesNothing) {
     EXPECT_EQ(data->read("data.tbk"), before);
     EXPECT_EQ(findRecord("New Club"), nullptr);
     EXPECT_NE(main->statusLine().text().find(TStatusLine::recordsText(3)), std::string::npos);
+}
+
+TEST_F(TImportRecordsTest, AColumnWhoseHeaderAnEarlierOneHasIsChosenByItsNumber) {
+    importWith("twice.csv", "Name,Type,Music,Name\r\nBlue Hall,Club,Blues,Ann Lee\r\n",
+               [&](TPanelView& p) {
+                   // The header gives the first of the two its field.
+                   EXPECT_EQ(
+                       column(p, kImportMappingTable, 1),
+                       (std::vector<std::string>{"name", "business type", "music types", "none"}));
+                   pickColumn(p, 3);
+                   p.choose(kImportFieldList, "contact");
+                   EXPECT_EQ(column(p, kImportMappingTable, 1)[0], "name");
+                   EXPECT_EQ(column(p, kImportMappingTable, 1)[3], "contact");
+                   p.click(kImportButton);
+               })
+        .answerMessage(IDOK);
+    EXPECT_TRUE(runImport());
+    const rec* added = findRecord("Blue Hall");
+    ASSERT_NE(added, nullptr);
+    EXPECT_STREQ(added->contact, "Ann Lee");
 }
