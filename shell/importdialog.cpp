@@ -147,7 +147,16 @@ void TImportDialog::chooseField(TMessage& msg) {
     const auto c = static_cast<size_t>(column);
     if (shownField(c) == static_cast<TImportField>(field))
         return;
-    chosen_[c] = static_cast<TImportField>(field);
+    const std::vector<TImportField> chosenBefore = chosen_;
+    const std::vector<bool> setBefore = chosenSet_;
+    // A field fills one column: choosing it for this one takes it from the
+    // column that had it (the header's mapping does the same by itself).
+    const auto chosenField = static_cast<TImportField>(field);
+    for (size_t i = 0; i < chosen_.size(); ++i) {
+        if (chosenField != TImportField::None && chosenSet_[i] && chosen_[i] == chosenField)
+            chosen_[i] = TImportField::None;
+    }
+    chosen_[c] = chosenField;
     chosenSet_[c] = true;
     TImportPreview again;
     TFailure failure;
@@ -159,7 +168,8 @@ void TImportDialog::chooseField(TMessage& msg) {
     if (!read) {
         // The file went away or changed under the panel: the mapping and
         // the rows stay as they were last read.
-        chosenSet_[c] = false;
+        chosen_ = chosenBefore;
+        chosenSet_ = setBefore;
         field_.SetSelIndex(static_cast<int>(shownField(c)));
         alertSound(TSound::Asterisk);
         messageBox(("Could not read the file.\n" + reasonOf(failure)).c_str(),

@@ -250,18 +250,31 @@ TEST_F(TImportRecordsTest, AFailedWriteIsToldWithItsReasonAndChangesNothing) {
 }
 
 TEST_F(TImportRecordsTest, AColumnWhoseHeaderAnEarlierOneHasIsChosenByItsNumber) {
-    importWith("twice.csv", "Name,Type,Music,Name\r\nBlue Hall,Club,Blues,Ann Lee\r\n",
-               [&](TPanelView& p) {
-                   // The header gives the first of the two its field.
-                   EXPECT_EQ(
-                       column(p, kImportMappingTable, 1),
-                       (std::vector<std::string>{"name", "business type", "music types", "none"}));
-                   pickColumn(p, 3);
-                   p.choose(kImportFieldList, "contact");
-                   EXPECT_EQ(column(p, kImportMappingTable, 1)[0], "name");
-                   EXPECT_EQ(column(p, kImportMappingTable, 1)[3], "contact");
-                   p.click(kImportButton);
-               })
+    importWith(
+        "twice.csv", "Name,Type,Music,Name\r\nBlue Hall,Club,Blues,Ann Lee\r\n",
+        [&](TPanelView& p) {
+            // The header gives the first of the two its field.
+            EXPECT_EQ(column(p, kImportMappingTable, 1),
+                      (std::vector<std::string>{"name", "business type", "music types", "none"}));
+            pickColumn(p, 3);
+            p.choose(kImportFieldList, "contact");
+            EXPECT_EQ(column(p, kImportMappingTable, 1)[0], "name");
+            EXPECT_EQ(column(p, kImportMappingTable, 1)[3], "contact");
+            // The contact chosen for the third column leaves the
+            // fourth, which the user gave it before.
+            pickColumn(p, 2);
+            p.choose(kImportFieldList, "contact");
+            EXPECT_EQ(column(p, kImportMappingTable, 1)[3], "none");
+            pickColumn(p, 3);
+            p.choose(kImportFieldList, "contact");
+            pickColumn(p, 2);
+            p.choose(kImportFieldList, "music types");
+            EXPECT_EQ(
+                column(p, kImportMappingTable, 1),
+                (std::vector<std::string>{"name", "business type", "music types", "contact"}));
+            EXPECT_EQ(p.text(kImportMappingError), "");
+            p.click(kImportButton);
+        })
         .answerMessage(IDOK);
     EXPECT_TRUE(runImport());
     const rec* added = findRecord("Blue Hall");
