@@ -9,6 +9,8 @@
 #include "support/qt/paneldriver.h"
 
 #include <QLineEdit>
+#include <QListView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +165,47 @@ TEST(TListBoxTest, BulkFillAndMoveAllGiveTheListsOfOneByOne) {
         EXPECT_EQ(c.left.GetCount(), 0);
         EXPECT_EQ(items(c.right), slowTarget.strings());
         EXPECT_EQ(text(c.right, c.right.GetSelIndex()), selected);
+    });
+}
+
+// Notes beside the items: asked for only as items are drawn or read, read
+// by accessibility tools as the item's description, and leaving the texts,
+// their order and the type-ahead search as they were.
+TEST(TListBoxTest, NotesAreLookedUpAsItemsAreShown) {
+    run([](TControlsPanel& c, TPanelView& p) {
+        TStrings texts;
+        for (int i = 0; i < 20000; ++i) {
+            texts.push_back("item " + std::to_string(i));
+        }
+        texts.push_back("Zebra");
+        c.left.AddStrings(TStringBlock(texts));
+        int asked = 0;
+        c.left.SetItemNotes(
+            [&asked](std::string_view text) {
+                ++asked;
+                return std::to_string(text.size());
+            },
+            "99");
+        auto* view = static_cast<QListView*>(p.dialog().controlWidget(kTestLeftList));
+        // The view lays its rows out while events are processed.
+        for (int i = 0; i < 100 && !view->indexAt(QPoint(5, 5)).isValid(); ++i) {
+            QTest::qWait(10);
+        }
+        view->grab();
+        EXPECT_GT(asked, 0);
+        EXPECT_LT(asked, 1000);
+        const QAbstractItemModel* model = view->model();
+        const QModelIndex zebra = model->index(c.left.GetCount() - 1, 0);
+        EXPECT_EQ(zebra.data(Qt::DisplayRole).toString(), QStringLiteral("Zebra"));
+        EXPECT_EQ(zebra.data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("5"));
+        EXPECT_EQ(text(c.left, c.left.GetCount() - 1), "Zebra");
+        // Typing the start of an item selects it, as without notes.
+        p.focus(kTestLeftList);
+        p.pressKey(Qt::Key_Z);
+        EXPECT_EQ(c.left.GetSelIndex(), c.left.GetCount() - 1);
+        // Without a function the notes are gone.
+        c.left.SetItemNotes({}, "");
+        EXPECT_FALSE(zebra.data(Qt::AccessibleDescriptionRole).isValid());
     });
 }
 
