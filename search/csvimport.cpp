@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <memory>
 #include <thread>
 #include <unistd.h>
@@ -27,6 +28,24 @@ namespace {
 
 constexpr size_t kFieldCount = static_cast<size_t>(TImportField::Count);
 constexpr size_t kLargestFile = size_t(512) << 20;
+
+// The threads of a large piece of work: as many as the machine has, up to 8.
+size_t machineThreads() {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : n > 8 ? 8 : n;
+}
+
+// Runs job(t) for every t below jobs, each on a thread of its own (job 0 on
+// the calling thread).
+template <class Job> void onThreads(size_t jobs, Job job) {
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t < jobs; ++t)
+        workers.emplace_back(job, t);
+    if (jobs > 0)
+        job(size_t(0));
+    for (std::thread& w : workers)
+        w.join();
+}
 
 const char* const kFieldNames[kFieldCount] = {"none",
                                               "business type",
@@ -177,10 +196,26 @@ size_t utf8Characters(const std::string& text) {
     return n;
 }
 
+// Passes over plain ASCII, eight bytes at a time.
+const unsigned char* pastAscii(const unsigned char* p, const unsigned char* end) {
+    for (; end - p >= 8; p += 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        if (w & 0x8080808080808080ULL)
+            break;
+    }
+    while (p < end && *p < 0x80)
+        ++p;
+    return p;
+}
+
 bool validUtf8(const std::string& text) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
     const unsigned char* end = p + text.size();
     while (p < end) {
+        p = pastAscii(p, end);
+        if (p == end)
+            break;
         const unsigned char c = *p;
         size_t len = c < 0x80             ? 1
                      : (c & 0xE0) == 0xC0 ? 2
@@ -221,12 +256,27 @@ void setText(TRowValues& v, TEntryField field, std::string text) {
     v.text[field] = std::move(text);
 }
 
+// Whether every character is printable ASCII other than "*": such a text
+// is stored as it stands.
+bool plainText(const std::string& text) {
+    for (char c : text) {
+        if (c < 0x20 || c > 0x7E || c == '*')
+            return false;
+    }
+    return true;
+}
+
+std::string toWindows(const std::string& utf8) {
+    return plainText(utf8) ? utf8 : utf8ToWindows(utf8);
+}
+
 // Checks a text against what its field can store; empty when it can.
 std::string textProblem(TEntryField field, const std::string& utf8) {
-    if (firstUnstorableCharacter(utf8, SIZE_MAX) >= 0)
+    const bool plain = plainText(utf8);
+    if (!plain && firstUnstorableCharacter(utf8, SIZE_MAX) >= 0)
         return withoutErrorLine(unstorableCharacterMessage(field));
     const int width = entryFieldWidth(field);
-    if (width > 0 && utf8Characters(utf8) > static_cast<size_t>(width)) {
+    if (width > 0 && (plain ? utf8.size() : utf8Characters(utf8)) > static_cast<size_t>(width)) {
         return std::string("the ") + entryFieldName(field) + " field \"" + utf8 +
                "\" is longer than " + std::to_string(width) + " characters";
     }
@@ -249,7 +299,7 @@ std::string readColumn(TImportField field, const std::string& value, TRowValues&
         return "";
     case TImportField::BusinessType:
         v.hasType = true;
-        v.businessType = utf8ToWindows(value);
+        v.businessType = toWindows(value);
         return "";
     case TImportField::MusicTypes: {
         std::string unknown;
@@ -271,7 +321,7 @@ std::string readColumn(TImportField field, const std::string& value, TRowValues&
     const TEntryField entry = entryFieldOf(field);
     if (std::string problem = textProblem(entry, value); !problem.empty())
         return problem;
-    setText(v, entry, utf8ToWindows(value));
+    setText(v, entry, toWindows(value));
     return "";
 }
 
@@ -345,6 +395,17 @@ void overlay(TRecordEntry& e, const TRowValues& v) {
         e.musicTypes = v.musicTypes;
 }
 
+void overlay(TRecordEntry& e, TRowValues&& v) {
+    for (int f = 0; f < kEntryFieldCount; ++f) {
+        if (v.has[f])
+            e.text[f] = std::move(v.text[f]);
+    }
+    if (v.hasType)
+        e.businessType = std::move(v.businessType);
+    if (v.hasMusic)
+        e.musicTypes = v.musicTypes;
+}
+
 // Why the editor would refuse the entry; empty when it takes it.
 std::string entryProblem(const TRecordEntry& e, bool adding) {
     const TEntryCheck check = adding ? checkNewEntry(e) : checkChangedEntry(e);
@@ -389,13 +450,13 @@ TKeys keysOf(const char* name, const char* area, const char* prefix, const char*
     TKeys k;
     THasher p;
     p.add(name, true);
+    // Both keys begin with the folded name.
+    THasher c = p;
     p.add(area, false);
     p.add(prefix, false);
     p.add(number, false);
     k.hasPhone = area[0] || prefix[0] || number[0];
     k.phone = p.h ^ 0x5555;
-    THasher c;
-    c.add(name, true);
     c.add(city, true);
     c.add(state);
     k.place = c.h;
@@ -451,6 +512,27 @@ struct TStaged {
     TIdentity identity() const {
         return {name.c_str(), area.c_str(), prefix.c_str(), number.c_str(), city.c_str(), state};
     }
+};
+
+// The rows on their way in, in file order, held in one stretch per
+// thread that made them.
+class TStagedRows {
+  public:
+    TStagedRows(size_t rows, size_t stretches)
+        : size_(rows), per_(rows / stretches + 1), parts_(stretches) {}
+    size_t size() const { return size_; }
+    size_t stretches() const { return parts_.size(); }
+    // The rows of stretch k: from, to.
+    std::pair<size_t, size_t> stretch(size_t k) const {
+        return {std::min(size_, k * per_), std::min(size_, (k + 1) * per_)};
+    }
+    std::vector<TStaged>& part(size_t k) { return parts_[k]; }
+    TStaged& operator[](size_t i) { return parts_[i / per_][i % per_]; }
+    const TStaged& operator[](size_t i) const { return parts_[i / per_][i % per_]; }
+
+  private:
+    size_t size_, per_;
+    std::vector<std::vector<TStaged>> parts_;
 };
 
 // What the identity of a row's record is: the row's fields cut as the
@@ -550,11 +632,16 @@ template <class F> void forCandidates(const TKeyIndex& index, const TKeys& keys,
 
 // For every row, the first record of recordList (in list order) that it
 // duplicates, found in one pass over the records on several threads.
-std::vector<rec*> firstDuplicates(const std::vector<TStaged>& staged, std::vector<rec*>& records) {
+std::vector<rec*> firstDuplicates(const TStagedRows& staged, std::vector<rec*>& records) {
     std::vector<rec*> first(staged.size(), nullptr);
     records.clear();
-    for (rec* r = recordList; r; r = r->next)
+    for (rec* r = recordList; r; r = r->next) {
+        // Records of a loaded database lie side by side: the links a
+        // little ahead are asked for early.
+        __builtin_prefetch(reinterpret_cast<const char*>(r) + 24 * sizeof(rec) +
+                           offsetof(rec, next));
         records.push_back(r);
+    }
     TKeyIndex index;
     index.reserve(2 * staged.size());
     for (uint32_t i = 0; i < staged.size(); ++i) {
@@ -647,6 +734,31 @@ size_t placeFrom(const std::vector<rec*>& records, size_t at, const rec* r) {
     return lo;
 }
 
+bool beforeByName(const rec* a, const rec* b) {
+    return stringCompare(a->name, b->name) < 0;
+}
+
+// A stable sort by name: stretches sorted on several threads, then merged
+// in pairs (a merge takes the earlier stretch's record first of equals).
+void sortByName(std::vector<rec*>& v) {
+    const size_t n = v.size();
+    const size_t pieces = n < 8192 ? 1 : 8;
+    auto bound = [&](size_t i) { return static_cast<std::ptrdiff_t>(n * i / pieces); };
+    onThreads(pieces, [&](size_t t) {
+        std::stable_sort(v.begin() + bound(t), v.begin() + bound(t + 1), beforeByName);
+    });
+    std::vector<rec*> merged(n);
+    for (size_t width = 1; width < pieces; width *= 2) {
+        onThreads(pieces / (2 * width), [&](size_t g) {
+            const size_t first = 2 * width * g;
+            std::merge(v.begin() + bound(first), v.begin() + bound(first + width),
+                       v.begin() + bound(first + width), v.begin() + bound(first + 2 * width),
+                       merged.begin() + bound(first), beforeByName);
+        });
+        v.swap(merged);
+    }
+}
+
 // Links the new records (in file order) into recordList, whose records are
 // given in list order, where the editor inserts them one after another:
 // each before the first record that does not sort before it. On a list in
@@ -662,18 +774,28 @@ void insertAll(const std::vector<rec*>& added, const std::vector<rec*>& records)
     // Inserted one by one, a later record goes before an earlier one of an
     // equal name: sorted stably from the last, they stand in that order.
     std::vector<rec*> sorted(added.rbegin(), added.rend());
-    std::stable_sort(sorted.begin(), sorted.end(), [](const rec* a, const rec* b) {
-        return stringCompare(a->name, b->name) < 0;
-    });
+    sortByName(sorted);
     // Each new record goes before the first record that does not sort
     // before it. The places come in list order and lie close together, so
     // each is found by galloping from the last one, which reads only
-    // records near it; only the records beside a place are relinked.
-    const size_t n = records.size();
+    // records near it; stretches of the new records find theirs on
+    // several threads, each from the place of its first.
+    const size_t n = records.size(), m = sorted.size();
+    std::vector<size_t> places(m);
+    const size_t stretches = m < 4096 ? 1 : machineThreads();
+    onThreads(stretches, [&](size_t t) {
+        size_t at = 0;
+        for (size_t k = m * t / stretches; k < m * (t + 1) / stretches; ++k) {
+            at = placeFrom(records, at, sorted[k]);
+            places[k] = at;
+        }
+    });
+    // Only the records beside a place are relinked.
     size_t at = 0;
     rec* last = nullptr; // the new record linked last, at place at
-    for (rec* r : sorted) {
-        const size_t lo = placeFrom(records, at, r);
+    for (size_t k = 0; k < m; ++k) {
+        rec* r = sorted[k];
+        const size_t lo = places[k];
         if (lo != at || !last) {
             // The first new record at this place follows the record before it.
             if (lo == 0) {
@@ -687,6 +809,20 @@ void insertAll(const std::vector<rec*>& added, const std::vector<rec*>& records)
         r->next = lo < n ? records[lo] : nullptr;
         last = r;
         at = lo;
+    }
+}
+
+// Every record selected, in list order, as selectAll leaves them: the
+// records are known, so each is linked on a thread without a walk.
+void selectEvery(const std::vector<rec*>& records, const std::vector<rec*>& added) {
+    selectedRecordList = recordList;
+    for (const std::vector<rec*>* list : {&records, &added}) {
+        const std::vector<rec*>& v = *list;
+        const size_t pieces = v.size() < 65536 ? 1 : machineThreads();
+        onThreads(pieces, [&](size_t t) {
+            for (size_t i = v.size() * t / pieces; i < v.size() * (t + 1) / pieces; ++i)
+                v[i]->nextSelected = v[i]->next;
+        });
     }
 }
 
@@ -707,7 +843,7 @@ void removeAll(const std::vector<rec*>& added) {
 // Keeps the database file as it is now beside it, atomically: a second
 // name for the same file where the system allows it (the writer then puts
 // a new file in its place), else a copy.
-int keepBackup(TFailure* failure) {
+int keepBackup(TFailure* failure, std::thread& dropOld) {
     const std::string path = dataFilePath(kDatabaseFileName);
     const std::string backup = dataFilePath(kDatabaseBackupName);
     if (::access(path.c_str(), F_OK) != 0)
@@ -715,11 +851,22 @@ int keepBackup(TFailure* failure) {
     const std::string temporary = backup + ".tmp" + std::to_string(::getpid());
     ::unlink(temporary.c_str());
     if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        // The old backup keeps a second name while the new one takes its
+        // place, so that the rename only drops a name; the old file's
+        // space is given back on a thread of its own while the database
+        // is written.
+        const std::string old = backup + ".old" + std::to_string(::getpid());
+        ::unlink(old.c_str());
+        const bool kept = ::link(backup.c_str(), old.c_str()) == 0;
         if (::rename(temporary.c_str(), backup.c_str()) != 0) {
             const int error = errno;
             ::unlink(temporary.c_str());
+            if (kept)
+                ::unlink(old.c_str());
             return fail(failure, systemFailure("rename", backup, error));
         }
+        if (kept)
+            dropOld = std::thread([old] { ::unlink(old.c_str()); });
         return 1;
     }
     std::string bytes;
@@ -950,32 +1097,59 @@ std::string TImportResult::summary() const {
 
 namespace {
 
+// The rows after the header: one pass finds where every kStretch-th row
+// begins, then stretches of rows are read on several threads.
+constexpr size_t kStretch = 1024;
+
+std::vector<TCsvRow> readRows(TCsvReader& reader, const std::string& text) {
+    std::vector<std::pair<size_t, long>> starts;
+    size_t count = 0;
+    for (;; ++count) {
+        if (count % kStretch == 0)
+            starts.emplace_back(reader.offset(), reader.line());
+        if (!reader.skip())
+            break;
+    }
+    starts.emplace_back(reader.offset(), reader.line());
+    const size_t stretches = starts.size() - 1;
+    const size_t threads = count < 4 * kStretch ? 1 : machineThreads();
+    std::vector<std::vector<TCsvRow>> parts(threads);
+    onThreads(threads, [&](size_t t) {
+        const auto& [from, line] = starts[stretches * t / threads];
+        const size_t to = starts[stretches * (t + 1) / threads].first;
+        TCsvReader part(text.data() + from, to - from, line);
+        for (TCsvRow row; part.next(row);)
+            parts[t].push_back(std::move(row));
+    });
+    std::vector<TCsvRow> rows;
+    rows.reserve(count);
+    for (std::vector<TCsvRow>& part : parts)
+        std::move(part.begin(), part.end(), std::back_inserter(rows));
+    return rows;
+}
+
 // Reads and checks every row on its own, on several threads.
-std::vector<TStaged> stageRows(const std::vector<TCsvRow>& rows, const TImportMapping& mapping) {
-    std::vector<TStaged> staged(rows.size());
-    auto stage = [&](size_t from, size_t to) {
+TStagedRows stageRows(const std::vector<TCsvRow>& rows, const TImportMapping& mapping) {
+    const size_t total = rows.size();
+    TStagedRows staged(total, total < 4096 ? 1 : machineThreads());
+    // Each thread makes the rows of its stretch where it will use them.
+    onThreads(staged.stretches(), [&](size_t t) {
+        const auto [from, to] = staged.stretch(t);
+        std::vector<TStaged>& part = staged.part(t);
+        part.resize(to - from);
         for (size_t i = from; i < to; ++i) {
-            TStaged& s = staged[i];
+            TStaged& s = part[i - from];
             s.row = &rows[i];
             TRowValues values;
             s.reason = readRow(rows[i], mapping, values);
             if (!s.reason.empty())
                 continue;
             prepareIdentity(s, values);
-            overlay(s.asNew, values);
             s.mask = maskOf(values);
+            overlay(s.asNew, std::move(values));
             s.newProblem = entryProblem(s.asNew, true);
         }
-    };
-    const size_t total = rows.size();
-    unsigned threads = total < 4096 ? 1 : std::thread::hardware_concurrency();
-    threads = threads == 0 ? 1 : threads > 8 ? 8 : threads;
-    std::vector<std::thread> workers;
-    for (unsigned t = 1; t < threads; ++t)
-        workers.emplace_back(stage, total * t / threads, total * (t + 1) / threads);
-    stage(0, total / threads);
-    for (std::thread& w : workers)
-        w.join();
+    });
     return staged;
 }
 
@@ -983,7 +1157,7 @@ std::vector<TStaged> stageRows(const std::vector<TCsvRow>& rows, const TImportMa
 // record; then what they change, stored and written.
 class TImportRun {
   public:
-    TImportRun(const TImportOptions& options, TImportResult& result, std::vector<TStaged>& staged)
+    TImportRun(const TImportOptions& options, TImportResult& result, TStagedRows& staged)
         : options_(options), result_(result), staged_(staged) {
         inDatabase_ = firstDuplicates(staged_, records_);
         added_.reserve(staged_.size());
@@ -1093,7 +1267,7 @@ class TImportRun {
 
     const TImportOptions& options_;
     TImportResult& result_;
-    std::vector<TStaged>& staged_;
+    TStagedRows& staged_;
     std::vector<rec*> records_;
     std::vector<rec*> inDatabase_;
     // The rows that make new records; their entries stay in staged_.
@@ -1110,18 +1284,26 @@ int TImportRun::store(TFailure* failure) {
         previous.push_back(*r);
         changeRecord(entry, r);
     }
-    std::vector<rec*> made;
-    made.reserve(added_.size());
-    for (uint32_t row : added_) {
-        rec* r = allocateRecord();
-        initRecord(r);
-        r->next = nullptr;
-        r->nextSelected = nullptr;
-        storeEntry(staged_[row].asNew, r);
-        made.push_back(r);
+    std::vector<rec*> made(added_.size());
+    if (!added_.empty()) {
+        rec* block = allocateRecordArray(added_.size());
+        const size_t pieces = added_.size() < 4096 ? 1 : machineThreads();
+        onThreads(pieces, [&](size_t t) {
+            for (size_t i = made.size() * t / pieces; i < made.size() * (t + 1) / pieces; ++i) {
+                rec* r = block + i;
+                initRecord(r);
+                r->next = nullptr;
+                r->nextSelected = nullptr;
+                storeEntry(staged_[added_[i]].asNew, r);
+                made[i] = r;
+            }
+        });
     }
     insertAll(made, records_);
-    const bool written = keepBackup(failure) && saveDatabase(failure);
+    std::thread dropOld;
+    const bool written = keepBackup(failure, dropOld) && saveDatabase(failure);
+    if (dropOld.joinable())
+        dropOld.join();
     if (!written) {
         removeAll(made);
         for (size_t k = 0; k < updates_.size(); ++k) {
@@ -1134,7 +1316,7 @@ int TImportRun::store(TFailure* failure) {
     }
     // The editor's lookups and the selection follow the list.
     prepareRecordLookups();
-    selectAll();
+    selectEvery(records_, written ? made : std::vector<rec*>{});
     result_.written = written;
     return written ? 1 : 0;
 }
@@ -1144,7 +1326,10 @@ int TImportRun::store(TFailure* failure) {
 int importCsvText(const std::string& raw, const TImportOptions& options, TImportResult& result,
                   TFailure* failure) {
     result = TImportResult{};
-    const std::string text = decoded(raw);
+    // Valid UTF-8 is read where it stands.
+    const bool utf8 = validUtf8(raw);
+    const std::string converted = utf8 ? std::string() : windowsToUtf8(raw.c_str(), raw.size());
+    const std::string& text = utf8 ? raw : converted;
     TCsvReader reader(text.data(), text.size());
     TCsvRow header;
     if (!reader.next(header))
@@ -1155,10 +1340,8 @@ int importCsvText(const std::string& raw, const TImportOptions& options, TImport
     if (!mapColumns(header.fields, options.choices, result.mapping, &error))
         return mappingFailure(failure, error);
 
-    std::vector<TCsvRow> rows;
-    for (TCsvRow row; reader.next(row);)
-        rows.push_back(std::move(row));
-    std::vector<TStaged> staged = stageRows(rows, result.mapping);
+    std::vector<TCsvRow> rows = readRows(reader, text);
+    TStagedRows staged = stageRows(rows, result.mapping);
     TImportRun run(options, result, staged);
     run.run();
     if (options.dryRun || !run.changes())

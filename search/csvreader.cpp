@@ -3,10 +3,13 @@
 
 #include <cstring>
 
-TCsvReader::TCsvReader(const char* data, size_t size) : p_(data), end_(data + size) {
+TCsvReader::TCsvReader(const char* data, size_t size) : begin_(data), p_(data), end_(data + size) {
     if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0)
         p_ += 3;
 }
+
+TCsvReader::TCsvReader(const char* data, size_t size, long line)
+    : begin_(data), p_(data), end_(data + size), line_(line) {}
 
 bool TCsvReader::atLineEnd() const {
     return p_ < end_ && (*p_ == '\n' || *p_ == '\r');
@@ -32,13 +35,33 @@ void append(std::string& text, const char* from, const char* to, bool& tooLong) 
 
 } // namespace
 
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+
+// The bytes of w that are zero, each as its top bit; exact up to the first.
+uint64_t zeroBytes(uint64_t w) {
+    return (w - kOnes) & ~w & (kOnes << 7);
+}
+
+} // namespace
+
 const char* TCsvReader::plainEnd(const char* p) const {
+    // Eight bytes at a time while a whole word is left.
+    for (; end_ - p >= 8; p += 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        const uint64_t found = zeroBytes(w ^ (kOnes * ',')) | zeroBytes(w ^ (kOnes * '\n')) |
+                               zeroBytes(w ^ (kOnes * '\r'));
+        if (found)
+            return p + __builtin_ctzll(found) / 8;
+    }
     while (p < end_ && *p != ',' && *p != '\n' && *p != '\r')
         ++p;
     return p;
 }
 
-bool TCsvReader::quoted(std::string& text, bool& tooLong) {
+bool TCsvReader::quoted(std::string* text, bool& tooLong) {
     ++p_; // the opening quote
     while (p_ < end_) {
         const char* quote =
@@ -48,14 +71,16 @@ bool TCsvReader::quoted(std::string& text, bool& tooLong) {
             if (*q == '\n' || (*q == '\r' && (q + 1 >= end_ || q[1] != '\n')))
                 ++line_;
         }
-        append(text, p_, runEnd, tooLong);
+        if (text)
+            append(*text, p_, runEnd, tooLong);
         p_ = runEnd;
         if (!quote)
             return false;
         ++p_;
         if (p_ >= end_ || *p_ != '"')
             return true;
-        append(text, p_, p_ + 1, tooLong);
+        if (text)
+            append(*text, p_, p_ + 1, tooLong);
         ++p_;
     }
     return false;
@@ -64,7 +89,7 @@ bool TCsvReader::quoted(std::string& text, bool& tooLong) {
 void TCsvReader::field(TCsvRow& row, std::string& text) {
     bool tooLong = false;
     if (p_ < end_ && *p_ == '"') {
-        if (!quoted(text, tooLong) && row.error.empty())
+        if (!quoted(&text, tooLong) && row.error.empty())
             row.error = "a quoted field does not end";
         // What follows the closing quote up to the next separator is kept,
         // but the row breaks the format.
@@ -100,6 +125,28 @@ bool TCsvReader::next(TCsvRow& row) {
         } else if (row.error.empty()) {
             row.error = "a row has more than " + std::to_string(kMaxFields) + " fields";
         }
+        if (p_ < end_ && *p_ == ',') {
+            ++p_;
+            continue;
+        }
+        break;
+    }
+    if (p_ < end_)
+        skipLineEnd();
+    return true;
+}
+
+bool TCsvReader::skip() {
+    while (atLineEnd())
+        skipLineEnd();
+    if (p_ >= end_)
+        return false;
+    for (;;) {
+        if (p_ < end_ && *p_ == '"') {
+            bool tooLong = false;
+            quoted(nullptr, tooLong);
+        }
+        p_ = plainEnd(p_);
         if (p_ < end_ && *p_ == ',') {
             ++p_;
             continue;

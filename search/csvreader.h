@@ -26,20 +26,34 @@ class TCsvReader {
     // Over size bytes at data, which must outlive the reader. A UTF-8 byte
     // order mark at the start is skipped.
     TCsvReader(const char* data, size_t size);
+    // Over a part of a text that begins where a row of it would be read
+    // (after the line break of the row before), on the given line; no byte
+    // order mark is looked for. It reads the rows the whole text's reader
+    // reads there.
+    TCsvReader(const char* data, size_t size, long line);
 
     // Reads the next row; false at the end of the text. Lines that hold
     // nothing at all are skipped.
     bool next(TCsvRow& row);
+    // Passes over the next row as next does, keeping nothing; false at the
+    // end of the text.
+    bool skip();
+
+    // Where the next row would be read from: bytes from the start of the
+    // data, and its line.
+    size_t offset() const { return static_cast<size_t>(p_ - begin_); }
+    long line() const { return line_; }
 
   private:
     void field(TCsvRow& row, std::string& text);
-    // Reads a field in quotes into text; false when its closing quote is
-    // missing.
-    bool quoted(std::string& text, bool& tooLong);
+    // Reads a field in quotes into text (none: passes over it); false when
+    // its closing quote is missing.
+    bool quoted(std::string* text, bool& tooLong);
     const char* plainEnd(const char* p) const;
     bool atLineEnd() const;
     void skipLineEnd();
 
+    const char* begin_;
     const char* p_;
     const char* end_;
     long line_ = 1;

@@ -54,6 +54,14 @@ TEST(CsvReader, ReadsRowsAsRfc4180Says) {
          {{"ab", "c"}, {"d"}},
          {1, 2},
          {"characters after the closing quote of a field", ""}},
+        {"separators at every place of a word",
+         "abcdefghij,klmnopqrstuvwxyz0\r\n0123456,8,\n\"quoted\r\nacross\",abcdefgh\rnext",
+         {{"abcdefghij", "klmnopqrstuvwxyz0"},
+          {"0123456", "8", ""},
+          {"quoted\r\nacross", "abcdefgh"},
+          {"next"}},
+         {1, 2, 3, 5},
+         {"", "", "", ""}},
         {"a field over the limit is cut and the row marked",
          longField + ",y\r\nz\r\n",
          {{longField.substr(0, TCsvReader::kMaxFieldBytes), "y"}, {"z"}},
@@ -73,6 +81,24 @@ TEST(CsvReader, ReadsRowsAsRfc4180Says) {
         EXPECT_EQ(rows, c.rows) << c.name;
         EXPECT_EQ(lines, c.lines) << c.name;
         EXPECT_EQ(errors, c.errors) << c.name;
+
+        // Passing over the rows finds where each begins; a reader over the
+        // text between two of those places reads the row between them.
+        TCsvReader pass(c.text.data(), c.text.size());
+        std::vector<std::pair<size_t, long>> starts{{pass.offset(), pass.line()}};
+        while (pass.skip())
+            starts.emplace_back(pass.offset(), pass.line());
+        ASSERT_EQ(starts.size(), c.rows.size() + 1) << c.name;
+        for (size_t k = 1; k < starts.size(); ++k) {
+            const auto& [from, line] = starts[k - 1];
+            TCsvReader part(c.text.data() + from, starts[k].first - from, line);
+            TCsvRow row;
+            ASSERT_TRUE(part.next(row)) << c.name << " row " << k;
+            EXPECT_EQ(row.fields, c.rows[k - 1]) << c.name << " row " << k;
+            EXPECT_EQ(row.line, c.lines[k - 1]) << c.name << " row " << k;
+            EXPECT_EQ(row.error, c.errors[k - 1]) << c.name << " row " << k;
+            EXPECT_FALSE(part.next(row)) << c.name << " row " << k;
+        }
     }
 }
 
