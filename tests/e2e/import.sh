@@ -4,7 +4,8 @@
 # import panel, IMPORT; the preview and the summary read through the desktop's accessibility
 # interface (tests/e2e/uitree.py), the rejected row saved where the save dialog says; then the
 # saved-search runner sees the new records in the database file. After a saved search, "File,
-# Export Records..." writes them to a CSV file.
+# Export Records..." writes them to a CSV file. At scale factor 2 the panel still lies inside the
+# screen, and leaving it with Escape writes nothing.
 #
 # Usage: import.sh TOURBOOK TOURBOOK_EXPORT DATA_DIR [SCREENSHOT_DIR]
 #   TOURBOOK         the program, as built
@@ -194,6 +195,47 @@ if kill -0 "$pid" 2>/dev/null; then
     fail "the program did not end (a question after the import?)"
 else
     pid=
+fi
+
+note "at scale factor 2 the import panel lies inside the screen, and Escape writes nothing"
+cp "$run/data.tbk" "$work/before-escape.tbk"
+(cd "$run" && QT_SCALE_FACTOR=2 exec "$tourbook") >"$work/out2.txt" 2>&1 &
+pid=$!
+main=$(waitWindow "$pid" Tourbook 30)
+if [ -z "$main" ]; then
+    fail "the main window did not appear at scale factor 2"
+else
+    sleep 1
+    keys "$main" alt+f i
+    answerFileDialog "Import Records" new.csv
+    panel=$(waitWindow "$pid" "IMPORT RECORDS" 10)
+    if [ -z "$panel" ]; then
+        fail "no import panel at scale factor 2"
+    else
+        sleep 0.5
+        shot "$panel" import-panel-scale-2
+        read -r x y width height < <(xwininfo -id "$panel" |
+            awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+                 /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
+        read -r sw sh < <(xwininfo -root | awk '/Width:/ {w=$NF} /Height:/ {h=$NF} END {print w, h}')
+        if [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + width)) -gt "$sw" ] ||
+            [ $((y + height)) -gt "$sh" ]; then
+            fail "the import panel at $x,$y (${width}x$height) reaches past the ${sw}x$sh screen"
+        fi
+        keys "$panel" Escape
+        waitGone "$panel" 10 || fail "Escape did not close the import panel"
+    fi
+    cmp -s "$work/before-escape.tbk" "$run/data.tbk" || fail "leaving the import panel wrote the database"
+    keys "$main" alt+f x
+    for ((i = 0; i < 50; i++)); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "the program did not end at scale factor 2"
+    else
+        pid=
+    fi
 fi
 
 if [ "$failures" -gt 0 ]; then
