@@ -2,10 +2,12 @@
 // mapped from the header and changed by the user in the import panel, the
 // preview's reasons, nothing written before IMPORT, and after it the
 // summary, the rejected rows saved on request, duplicates skipped or
-// updated, and the new records seen by the status line and a later search.
+// updated, and the new records seen by the status line, the editor and a
+// later search.
 #include "shelltest.h"
 
 #include "datastore/record.h"
+#include "resources/editids.h"
 #include "resources/importids.h"
 #include "search/csvimport.h"
 #include "shell/statusline.h"
@@ -159,6 +161,15 @@ TEST_F(TImportRecordsTest, TheUsersMappingIsWhatTheImportStores) {
     EXPECT_EQ(data->read(kDatabaseBackupName), before);
     EXPECT_NE(main->statusLine().text().find(TStatusLine::recordsText(4)), std::string::npos)
         << main->statusLine().text();
+
+    // The editor finds it by the start of its name.
+    driver.onPanel(kEditPanelResource, [&](TPanelView& p) {
+        p.type(kEditName, "New C");
+        EXPECT_EQ(p.text(kEditCity), "Memphis");
+        EXPECT_EQ(p.text(kEditPhoneArea), "901");
+        p.click(kEditCloseButton);
+    });
+    EXPECT_TRUE(driver.runScript([&] { command(CM_ADDITEMTODATABASE); }));
 
     // A later search finds it.
     driver.clearRecords();
