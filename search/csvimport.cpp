@@ -13,6 +13,7 @@
 #include "search/musictypes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -29,9 +30,14 @@ namespace {
 constexpr size_t kFieldCount = static_cast<size_t>(TImportField::Count);
 constexpr size_t kLargestFile = size_t(512) << 20;
 
-// The threads of a large piece of work: as many as the machine has, up to 8.
+std::atomic<unsigned> threadsWanted{0};
+
+// The threads of a large piece of work: as many as the machine has, up to
+// 8, unless told otherwise.
 size_t machineThreads() {
-    const unsigned n = std::thread::hardware_concurrency();
+    unsigned n = threadsWanted.load(std::memory_order_relaxed);
+    if (n == 0)
+        n = std::thread::hardware_concurrency();
     return n == 0 ? 1 : n > 8 ? 8 : n;
 }
 
@@ -651,8 +657,7 @@ std::vector<rec*> firstDuplicates(const TStagedRows& staged, std::vector<rec*>& 
     if (index.empty())
         return first;
     const size_t total = records.size();
-    unsigned threads = total < 65536 ? 1 : std::thread::hardware_concurrency();
-    threads = threads == 0 ? 1 : threads > 8 ? 8 : threads;
+    const unsigned threads = total < 65536 ? 1 : static_cast<unsigned>(machineThreads());
     // Each thread finds the matches of its stretch; the stretches are in
     // list order, so the first match of a row is in the first stretch
     // that has one.
@@ -693,7 +698,7 @@ std::vector<rec*> firstDuplicates(const TStagedRows& staged, std::vector<rec*>& 
 // threads.
 bool inNameOrder(const std::vector<rec*>& records) {
     const size_t pairs = records.size() > 1 ? records.size() - 1 : 0;
-    const size_t pieces = pairs < 65536 ? 1 : 8;
+    const size_t pieces = pairs < 65536 ? 1 : machineThreads();
     std::vector<char> ordered(pieces, 1);
     auto check = [&](size_t piece) {
         const size_t from = pairs * piece / pieces, to = pairs * (piece + 1) / pieces;
@@ -742,7 +747,10 @@ bool beforeByName(const rec* a, const rec* b) {
 // in pairs (a merge takes the earlier stretch's record first of equals).
 void sortByName(std::vector<rec*>& v) {
     const size_t n = v.size();
-    const size_t pieces = n < 8192 ? 1 : 8;
+    // A power of two, so that the stretches merge in pairs.
+    size_t pieces = 1;
+    while (n >= 8192 && pieces * 2 <= machineThreads())
+        pieces *= 2;
     auto bound = [&](size_t i) { return static_cast<std::ptrdiff_t>(n * i / pieces); };
     onThreads(pieces, [&](size_t t) {
         std::stable_sort(v.begin() + bound(t), v.begin() + bound(t + 1), beforeByName);
@@ -1322,6 +1330,10 @@ int TImportRun::store(TFailure* failure) {
 }
 
 } // namespace
+
+void setImportThreads(unsigned threads) {
+    threadsWanted.store(threads, std::memory_order_relaxed);
+}
 
 int importCsvText(const std::string& raw, const TImportOptions& options, TImportResult& result,
                   TFailure* failure) {
