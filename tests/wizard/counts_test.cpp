@@ -161,6 +161,30 @@ TStrings entriesAt(const TPanelView& p, const std::vector<size_t>& places) {
     return picked;
 }
 
+// A location panel of a chain: the entries at the places are moved one by
+// one, one goes back, all go and all come back, the counts checked after
+// every step; then the choice is made again and "NEXT PANEL" pressed.
+void pickAndCheck(TPanelView& p, const std::vector<size_t>& places) {
+    expectListCounts(p);
+    for (size_t at : places) {
+        const TStrings entry = entriesAt(p, {at});
+        if (!entry.empty())
+            p.doubleClick(kAvailableList, entry[0]);
+        expectListCounts(p);
+    }
+    const TStrings chosen = p.items(kSelectedList);
+    ASSERT_FALSE(chosen.empty());
+    p.doubleClick(kSelectedList, chosen.back());
+    expectListCounts(p);
+    p.click(kSelectAllButton);
+    expectListCounts(p);
+    p.click(kDeselectAllButton);
+    expectListCounts(p);
+    for (const std::string& text : chosen)
+        p.doubleClick(kAvailableList, text);
+    p.click(kNextButton);
+}
+
 } // namespace
 
 TEST(TPanelCountsText, CountsWithThousandsSeparated) {
@@ -248,27 +272,7 @@ TEST_F(TCountsTest, CountsShownAreThoseOfTheFilters) {
             if (it == chain.picks.end())
                 continue;
             const std::vector<size_t> places = it->second;
-            driver.onPanel(panel, [places](TPanelView& p) {
-                expectListCounts(p);
-                for (size_t at : places) {
-                    const TStrings entry = entriesAt(p, {at});
-                    if (!entry.empty())
-                        p.doubleClick(kAvailableList, entry[0]);
-                    expectListCounts(p);
-                }
-                // One back again, then all, then none.
-                const TStrings chosen = p.items(kSelectedList);
-                ASSERT_FALSE(chosen.empty());
-                p.doubleClick(kSelectedList, chosen.back());
-                expectListCounts(p);
-                p.click(kSelectAllButton);
-                expectListCounts(p);
-                p.click(kDeselectAllButton);
-                expectListCounts(p);
-                for (const std::string& text : chosen)
-                    p.doubleClick(kAvailableList, text);
-                p.click(kNextButton);
-            });
+            driver.onPanel(panel, [places](TPanelView& p) { pickAndCheck(p, places); });
         }
         int32_t shown = -1;
         driver.onPanel("IncludePanel", [&](TPanelView& p) {
