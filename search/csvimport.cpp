@@ -431,16 +431,32 @@ char foldedChar(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c;
 }
 
+// A hash of texts, their bytes gathered eight at a time into a word that is
+// then mixed, so that the mixing of one byte does not wait for the one
+// before; each text ends with its length, which keeps them apart.
 struct THasher {
     uint64_t h = 0xCBF29CE484222325ULL;
-    void add(const char* text, bool fold) {
-        for (; *text; ++text) {
-            const char c = fold ? foldedChar(*text) : *text;
-            h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
-        }
-        h = (h ^ 0x1F) * 0x100000001B3ULL;
+    void mix(uint64_t w) {
+        h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+        h ^= h >> 29;
     }
-    void add(int value) { h = (h ^ static_cast<uint64_t>(value + 2)) * 0x9E3779B97F4A7C15ULL; }
+    void add(const char* text, bool fold) {
+        uint64_t w = 0;
+        unsigned k = 0;
+        size_t length = 0;
+        for (; *text; ++text, ++length) {
+            const char c = fold ? foldedChar(*text) : *text;
+            w |= static_cast<uint64_t>(static_cast<unsigned char>(c)) << (8 * k);
+            if (++k == 8) {
+                mix(w);
+                w = 0;
+                k = 0;
+            }
+        }
+        mix(w);
+        mix(length + 0x1F);
+    }
+    void add(int value) { mix(static_cast<uint64_t>(value + 2)); }
 };
 
 // The keys of a business: its name regardless of case with its phone
@@ -599,6 +615,11 @@ class TKeyIndex {
         slots_[i] = {key, row};
         ++used_;
     }
+    // Asks for the memory where find will look for key.
+    void prefetch(uint64_t key) const {
+        if (!slots_.empty())
+            __builtin_prefetch(&slots_[static_cast<size_t>(key) & (slots_.size() - 1)]);
+    }
     template <class F> void find(uint64_t key, F f) const {
         if (slots_.empty())
             return;
@@ -664,14 +685,27 @@ std::vector<rec*> firstDuplicates(const TStagedRows& staged, std::vector<rec*>& 
     std::vector<std::vector<std::pair<uint32_t, size_t>>> found(threads);
     auto scan = [&](unsigned t) {
         const size_t from = total * t / threads, to = total * (t + 1) / threads;
-        for (size_t i = from; i < to; ++i) {
-            const rec* r = records[i];
-            const TKeys keys =
-                keysOf(r->name, r->phoneArea, r->phonePrefix, r->phoneNumber, r->city, r->state);
-            forCandidates(index, keys, [&](uint32_t row) {
-                if (sameBusiness(staged[row].identity(), identityOf(r)))
-                    found[t].emplace_back(row, i);
-            });
+        // The keys of a group of records are made and their places in the
+        // index asked for before any is looked up.
+        constexpr size_t kGroup = 16;
+        TKeys keys[kGroup];
+        for (size_t group = from; group < to; group += kGroup) {
+            const size_t n = std::min(kGroup, to - group);
+            for (size_t k = 0; k < n; ++k) {
+                const rec* r = records[group + k];
+                keys[k] = keysOf(r->name, r->phoneArea, r->phonePrefix, r->phoneNumber, r->city,
+                                 r->state);
+                if (keys[k].hasPhone)
+                    index.prefetch(keys[k].phone);
+                index.prefetch(keys[k].place);
+            }
+            for (size_t k = 0; k < n; ++k) {
+                const rec* r = records[group + k];
+                forCandidates(index, keys[k], [&](uint32_t row) {
+                    if (sameBusiness(staged[row].identity(), identityOf(r)))
+                        found[t].emplace_back(row, group + k);
+                });
+            }
         }
     };
     std::vector<std::thread> workers;
@@ -1161,6 +1195,24 @@ TStagedRows stageRows(const std::vector<TCsvRow>& rows, const TImportMapping& ma
     return staged;
 }
 
+// Gives back the memory of the rows on several threads when the import is
+// done with them.
+struct TRowsRelease {
+    std::vector<TCsvRow>& rows;
+    TStagedRows& staged;
+    TRowsRelease(std::vector<TCsvRow>& r, TStagedRows& s) : rows(r), staged(s) {}
+    TRowsRelease(const TRowsRelease&) = delete;
+    TRowsRelease& operator=(const TRowsRelease&) = delete;
+    ~TRowsRelease() {
+        onThreads(staged.stretches(), [&](size_t t) {
+            std::vector<TStaged>().swap(staged.part(t));
+            const auto [from, to] = staged.stretch(t);
+            for (size_t i = from; i < to; ++i)
+                rows[i] = TCsvRow{};
+        });
+    }
+};
+
 // The rows in file order, each rejected, a duplicate, an update or a new
 // record; then what they change, stored and written.
 class TImportRun {
@@ -1354,6 +1406,7 @@ int importCsvText(const std::string& raw, const TImportOptions& options, TImport
 
     std::vector<TCsvRow> rows = readRows(reader, text);
     TStagedRows staged = stageRows(rows, result.mapping);
+    const TRowsRelease release(rows, staged);
     TImportRun run(options, result, staged);
     run.run();
     if (options.dryRun || !run.changes())
