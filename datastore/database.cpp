@@ -7,11 +7,14 @@
 
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <sys/mman.h>
@@ -132,6 +135,187 @@ template <class Code> void parseFields(const char* p, const char* lineEnd, rec* 
     // Written as a signed 32-bit number; an unsigned spelling of the same
     // bits is read too.
     long long music = in.number(-2147483648LL, 4294967295LL, 0);
+    r->musicTypes = static_cast<int32_t>(static_cast<uint32_t>(music));
+}
+
+// A number field of the raw line, [begin, end), read as TFieldReader reads
+// it: at most its first 23 characters.
+long long rawNumber(const char* begin, const char* end, long long low, long long high,
+                    long long fallback) {
+    // Most fields are a few digits, perhaps after a minus: read at once.
+    const size_t length = static_cast<size_t>(end - begin);
+    if (length > 0 && length <= 9) {
+        const char* p = begin;
+        const bool negative = length > 1 && TScrambled::decode(*p) == '-';
+        p += negative;
+        long long v = 0;
+        for (; p < end; ++p) {
+            const unsigned digit = static_cast<unsigned char>(TScrambled::decode(*p) - '0');
+            if (digit > 9)
+                break;
+            v = v * 10 + digit;
+        }
+        if (p == end) {
+            v = negative ? -v : v;
+            return (v < low || v > high) ? fallback : v;
+        }
+    }
+    char buffer[24];
+    size_t n = static_cast<size_t>(end - begin);
+    if (n > sizeof buffer - 1)
+        n = sizeof buffer - 1;
+    for (size_t i = 0; i < n; ++i)
+        buffer[i] = TScrambled::decode(begin[i]);
+    long long v;
+    if (!parseDecimal(buffer, buffer + n, LLONG_MIN, LLONG_MAX, v))
+        return fallback;
+    return (v < low || v > high) ? fallback : v;
+}
+
+constexpr int kFields = 15;
+
+// Room for the separators that findSeparators finds: it may note those of
+// a whole sixteen bytes past the ones asked for.
+constexpr int kSeparatorRoom = kFields + 16;
+
+// The bits set in a 16-bit mask.
+int bitsSet(unsigned bits) {
+    bits = bits - ((bits >> 1) & 0x5555u);
+    bits = (bits & 0x3333u) + ((bits >> 2) & 0x3333u);
+    bits = (bits + (bits >> 4)) & 0x0F0Fu;
+    return static_cast<int>((bits + (bits >> 8)) & 0x1Fu);
+}
+
+// Finds the separators of the first fields fields of the line [start,
+// end), sixteen bytes at a time where the processor allows, into room for
+// kSeparatorRoom; a byte that unscrambles to zero ends the line there, as
+// it ends the loader's reading, and end is moved to it. Returns how many
+// were found, at most fields.
+int findSeparators(const char* start, const char*& end, int fields, const char** separators) {
+    int found = 0;
+    const char* p = start;
+#ifdef __SSE2__
+    const __m128i separator = _mm_set1_epi8(TScrambled::kSeparator);
+    const __m128i zero = _mm_set1_epi8(static_cast<char>(scrambleOffset));
+    // The sixteen bytes at chunk, of which the first skip were seen before.
+    // Returns false once the line has ended in them.
+    auto scan = [&](const char* chunk, unsigned skip) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk));
+        const unsigned seen = ~((1u << skip) - 1);
+        unsigned bits =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, separator))) & seen;
+        const unsigned zeros =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))) & seen;
+        if (zeros) {
+            const unsigned z = static_cast<unsigned>(__builtin_ctz(zeros));
+            bits &= (1u << z) - 1;
+            end = chunk + z;
+        }
+        // Four places are written whatever the count, which is mostly
+        // less, so that the count decides no branch.
+        const int count = bitsSet(bits);
+        const char** out = separators + found;
+        for (int k = 0; k < 4; ++k) {
+            out[k] = chunk + __builtin_ctz(bits | 0x10000u);
+            bits &= bits - 1;
+        }
+        for (int k = 4; k < count; ++k) {
+            out[k] = chunk + __builtin_ctz(bits);
+            bits &= bits - 1;
+        }
+        found += count;
+        return zeros == 0;
+    };
+    bool going = true;
+    for (; going && found < fields && end - p >= 16; p += 16)
+        going = scan(p, 0);
+    // The last bytes of a line of sixteen or more, read as the sixteen
+    // that end it.
+    if (going && found < fields && p < end && end - start >= 16)
+        going = scan(end - 16, static_cast<unsigned>(16 - (end - p)));
+    if (!going || found >= fields || end - start >= 16)
+        return found < fields ? found : fields;
+#endif
+    for (; p < end && found < fields; ++p) {
+        if (*p == TScrambled::kSeparator) {
+            separators[found++] = p;
+        } else if (TScrambled::decode(*p) == '\0') {
+            end = p;
+            break;
+        }
+    }
+    return found;
+}
+
+// Decodes the bytes of a field, [begin, end), cut to width - 1, into the
+// field and ends it with a NUL. Sixteen bytes at a time where the
+// processor allows, read no further than limit; the last sixteen may be
+// written past the field's NUL, up to 15 bytes on, over the fields that
+// follow it in the record, which are written afterwards.
+void decodeField(const char* begin, const char* end, const char* limit, rec* r, size_t offset,
+                 size_t width) {
+    char* const field = reinterpret_cast<char*>(r) + offset;
+    size_t n = static_cast<size_t>(end - begin);
+    if (n > width - 1)
+        n = width - 1;
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i scramble = _mm_set1_epi8(static_cast<char>(scrambleOffset));
+    for (; i < n && limit - (begin + i) >= 16; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(field + i), _mm_sub_epi8(v, scramble));
+    }
+#endif
+    for (; i < n; ++i)
+        field[i] = TScrambled::decode(begin[i]);
+    field[n] = '\0';
+}
+
+// The text fields in the order of the line, which is also their order in
+// the record: each is decoded before the next, so that what one writes
+// past its end is overwritten. The numbers, and the links, are written
+// after every text.
+constexpr size_t kLastTextRoom = sizeof(rec) - offsetof(rec, contact) - sizeof(rec::contact);
+static_assert(offsetof(rec, name) < offsetof(rec, address1) &&
+                  offsetof(rec, address1) < offsetof(rec, address2) &&
+                  offsetof(rec, address2) < offsetof(rec, city) &&
+                  offsetof(rec, city) < offsetof(rec, zip) &&
+                  offsetof(rec, zip) < offsetof(rec, phoneArea) &&
+                  offsetof(rec, phoneArea) < offsetof(rec, phonePrefix) &&
+                  offsetof(rec, phonePrefix) < offsetof(rec, phoneNumber) &&
+                  offsetof(rec, phoneNumber) < offsetof(rec, faxArea) &&
+                  offsetof(rec, faxArea) < offsetof(rec, faxPrefix) &&
+                  offsetof(rec, faxPrefix) < offsetof(rec, faxNumber) &&
+                  offsetof(rec, faxNumber) < offsetof(rec, contact) && kLastTextRoom >= 15,
+              "the text fields lie in the record in the order of the line");
+
+// Parses a raw line, [start, end), into r as parseFields<TScrambled> does,
+// finding its separators first; the links are left as they were.
+void parseScrambledLine(const char* start, const char* end, rec* r) {
+    const char* const limit = end;
+    const char* separators[kSeparatorRoom];
+    const int found = findSeparators(start, end, kFields, separators);
+    auto begins = [&](int i) { return i == 0 ? start : i <= found ? separators[i - 1] + 1 : end; };
+    auto ends = [&](int i) { return i < found ? separators[i] : end; };
+    auto text = [&](int i, size_t offset, size_t width) {
+        decodeField(begins(i), ends(i), limit, r, offset, width);
+    };
+    text(1, offsetof(rec, name), sizeof r->name);
+    text(2, offsetof(rec, address1), sizeof r->address1);
+    text(3, offsetof(rec, address2), sizeof r->address2);
+    text(4, offsetof(rec, city), sizeof r->city);
+    text(6, offsetof(rec, zip), sizeof r->zip);
+    text(7, offsetof(rec, phoneArea), sizeof r->phoneArea);
+    text(8, offsetof(rec, phonePrefix), sizeof r->phonePrefix);
+    text(9, offsetof(rec, phoneNumber), sizeof r->phoneNumber);
+    text(10, offsetof(rec, faxArea), sizeof r->faxArea);
+    text(11, offsetof(rec, faxPrefix), sizeof r->faxPrefix);
+    text(12, offsetof(rec, faxNumber), sizeof r->faxNumber);
+    text(13, offsetof(rec, contact), sizeof r->contact);
+    r->businessType = static_cast<int16_t>(rawNumber(begins(0), ends(0), INT16_MIN, INT16_MAX, -1));
+    r->state = static_cast<int16_t>(rawNumber(begins(5), ends(5), -1, kNumStates - 1, -1));
+    r->region = regionOfState(r->state);
+    const long long music = rawNumber(begins(14), ends(14), -2147483648LL, 4294967295LL, 0);
     r->musicTypes = static_cast<int32_t>(static_cast<uint32_t>(music));
 }
 
@@ -298,22 +482,6 @@ bool makesRecord(const char* start, size_t length) {
     return length > 0 && static_cast<unsigned char>(start[0]) != scrambleOffset;
 }
 
-// Parses one raw line (without its line feed; the whole line, or at least
-// kMaxLineLength + 2 bytes of a longer one) into a record appended to the
-// chain. slot is the record to fill, or none to take one from the pool.
-// Returns whether the slot was used.
-bool parseRawLine(const char* start, size_t length, rec* slot, TChain& chain) {
-    length = usedLength(start, length);
-    if (!makesRecord(start, length))
-        return false;
-    rec* r = slot ? slot : allocateRecord();
-    r->next = nullptr;
-    r->nextSelected = nullptr;
-    parseFields<TScrambled>(start, start + length, r);
-    chain.append(r);
-    return true;
-}
-
 // The line feed that ends the line at p, or end for a last line that none
 // ends.
 const char* lineEnd(const char* p, const char* end) {
@@ -325,84 +493,160 @@ const char* nextLine(const char* nl, const char* end) {
     return nl == end ? end : nl + 1;
 }
 
+// The lines of a stretch of the file are taken a piece of about this size
+// at a time: found, given their records, then parsed while their bytes are
+// still in the processor's cache.
+constexpr size_t kPieceBytes = size_t(64) << 10;
+
 // Parses the lines of [begin, end), each but the last ended by a line feed
-// (the last may lack it). Room is
-// taken for the records that the lines make, not for every line feed, so
-// that a file of empty lines asks for no memory. Throws std::bad_alloc when
-// the records do not fit.
+// (the last may lack it). Room is taken for the records that the lines
+// make, not for every line feed, so that a file of empty lines asks for no
+// memory. Throws std::bad_alloc when the records do not fit.
 TChain parseLines(const char* begin, const char* end) {
-    size_t records = 0;
-    for (const char* p = begin; p < end;) {
-        const char* nl = lineEnd(p, end);
-        records += makesRecord(p, usedLength(p, static_cast<size_t>(nl - p)));
-        p = nextLine(nl, end);
-    }
     TChain chain;
-    if (records == 0)
-        return chain;
-    rec* slots = allocateRecordArray(records);
-    size_t used = 0;
-    const char* p = begin;
-    while (p < end) {
-        const char* nl = lineEnd(p, end);
-        if (parseRawLine(p, static_cast<size_t>(nl - p), slots + used, chain))
-            ++used;
-        p = nextLine(nl, end);
+    std::vector<std::pair<const char*, size_t>> lines; // those that make records
+    for (const char* p = begin; p < end;) {
+        lines.clear();
+        const char* const pieceEnd =
+            static_cast<size_t>(end - p) > kPieceBytes ? p + kPieceBytes : end;
+        while (p < pieceEnd) {
+            const char* nl = lineEnd(p, end);
+            const size_t length = usedLength(p, static_cast<size_t>(nl - p));
+            if (makesRecord(p, length))
+                lines.emplace_back(p, length);
+            p = nextLine(nl, end);
+        }
+        if (lines.empty())
+            continue;
+        rec* r = allocateRecordArray(lines.size());
+        for (const auto& [start, length] : lines) {
+            parseScrambledLine(start, start + length, r);
+            r->next = nullptr;
+            r->nextSelected = nullptr;
+            chain.append(r++);
+        }
     }
     return chain;
 }
 
-// Parses a run of lines, in parallel when it is large.
-TChain parseRegion(const char* begin, const char* end, unsigned threads) {
-    const size_t size = static_cast<size_t>(end - begin);
-    if (threads <= 1 || size < (size_t(64) << 10))
-        return parseLines(begin, end);
-    std::vector<const char*> cuts{begin};
-    for (unsigned k = 1; k < threads; ++k) {
-        const char* guess = begin + size * k / threads;
-        if (guess < cuts.back())
-            guess = cuts.back();
-        cuts.push_back(nextLine(lineEnd(guess, end), end));
-    }
-    cuts.push_back(end);
-    std::vector<TChain> parts(threads);
-    // A part whose records do not fit, or whose thread cannot be started
-    // (it is then parsed here), is marked; the failure is raised once every
-    // thread has ended.
-    std::vector<char> outOfMemory(threads, 0);
-    std::vector<char> parseHere(threads, 0);
-    auto parsePart = [&](unsigned k) {
-        try {
-            parts[k] = parseLines(cuts[k], cuts[k + 1]);
-        } catch (const std::bad_alloc&) {
-            outOfMemory[k] = 1;
+// Below this a run of lines is parsed on one thread.
+constexpr size_t kParallelBytes = size_t(64) << 10;
+
+// The pieces in which a large run is handed to the threads: many for each
+// thread, so that one the system keeps waiting holds the others up for no
+// more than a piece.
+constexpr size_t kThreadPieceBytes = size_t(256) << 10;
+
+// Parses runs of lines on this thread and on up to threads - 1 others,
+// which take pieces of the run as they come free and are kept for the
+// next run. A thread that cannot be started leaves its share to the rest.
+class TParserThreads {
+  public:
+    explicit TParserThreads(unsigned threads) : threads_(threads ? threads : 1) {}
+    TParserThreads(const TParserThreads&) = delete;
+    TParserThreads& operator=(const TParserThreads&) = delete;
+
+    ~TParserThreads() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
         }
-    };
-    std::vector<std::thread> workers;
-    workers.reserve(threads);
-    for (unsigned k = 1; k < threads; ++k) {
-        try {
-            workers.emplace_back(parsePart, k);
-        } catch (...) {
-            parseHere[k] = 1;
+        work_.notify_all();
+        for (std::thread& w : workers_)
+            w.join();
+    }
+
+    // The records of [begin, end) in file order. Throws std::bad_alloc
+    // when they do not fit, once every piece is done.
+    TChain parse(const char* begin, const char* end) {
+        if (threads_ <= 1 || static_cast<size_t>(end - begin) < kParallelBytes)
+            return parseLines(begin, end);
+        startWorkers();
+        std::unique_lock<std::mutex> lock(mutex_);
+        pieces_.clear();
+        for (const char* p = begin; p < end;) {
+            const char* cut = static_cast<size_t>(end - p) > kThreadPieceBytes
+                                  ? nextLine(lineEnd(p + kThreadPieceBytes, end), end)
+                                  : end;
+            pieces_.push_back({p, cut, TChain(), false});
+            p = cut;
         }
-    }
-    parsePart(0);
-    for (unsigned k = 1; k < threads; ++k) {
-        if (parseHere[k])
-            parsePart(k);
-    }
-    for (auto& w : workers)
-        w.join();
-    for (char failed : outOfMemory) {
-        if (failed)
+        next_ = 0;
+        left_ = pieces_.size();
+        work_.notify_all();
+        while (left_ > 0) {
+            if (next_ < pieces_.size()) {
+                parseNext(lock);
+            } else {
+                done_.wait(lock);
+            }
+        }
+        TChain chain;
+        bool outOfMemory = false;
+        for (const TPiece& piece : pieces_) {
+            outOfMemory = outOfMemory || piece.outOfMemory;
+            chain.append(piece.chain);
+        }
+        pieces_.clear();
+        if (outOfMemory)
             throw std::bad_alloc();
+        return chain;
     }
-    TChain chain;
-    for (const TChain& part : parts)
-        chain.append(part);
-    return chain;
-}
+
+  private:
+    struct TPiece {
+        const char* begin;
+        const char* end;
+        TChain chain;
+        bool outOfMemory;
+    };
+
+    void startWorkers() {
+        while (workers_.size() + 1 < threads_ && !noMoreThreads_) {
+            try {
+                workers_.emplace_back([this] { work(); });
+            } catch (...) {
+                noMoreThreads_ = true;
+            }
+        }
+    }
+
+    void work() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            work_.wait(lock, [this] { return stop_ || next_ < pieces_.size(); });
+            if (stop_)
+                return;
+            parseNext(lock);
+        }
+    }
+
+    // Takes the next piece and parses it; called and returns with lock
+    // held.
+    void parseNext(std::unique_lock<std::mutex>& lock) {
+        TPiece& piece = pieces_[next_++];
+        lock.unlock();
+        try {
+            piece.chain = parseLines(piece.begin, piece.end);
+        } catch (const std::bad_alloc&) {
+            piece.outOfMemory = true;
+        }
+        lock.lock();
+        if (--left_ == 0)
+            done_.notify_all();
+    }
+
+    const unsigned threads_;
+    std::mutex mutex_;
+    std::condition_variable work_; // a piece to take, or the end
+    std::condition_variable done_; // every piece of the run parsed
+    std::vector<std::thread> workers_;
+    bool noMoreThreads_ = false;
+    bool stop_ = false;
+    std::vector<TPiece> pieces_; // of the current run
+    size_t next_ = 0;            // the next piece to take
+    size_t left_ = 0;            // pieces not yet parsed
+};
 
 unsigned loaderThreadCount = 0; // 0: one per processor, at most 8
 
@@ -532,6 +776,13 @@ int mapLineBlocks(int fd, size_t windowBytes, const TLineRunHandler& handler,
         mapped, [&](void*) { ::munmap(const_cast<char*>(kept), static_cast<size_t>(end - kept)); });
     for (const char* p = data; p < end;) {
         const char* windowEnd = static_cast<size_t>(end - p) > windowBytes ? p + windowBytes : end;
+#ifdef MADV_POPULATE_READ
+        // The pages of the window mapped in one call, not a fault at a
+        // time; where the system cannot, they fault in as they are read.
+        const char* from = data + static_cast<size_t>(p - data) / page * page;
+        ::madvise(const_cast<char*>(from), static_cast<size_t>(windowEnd - from),
+                  MADV_POPULATE_READ);
+#endif
         // A line that goes on past the window is taken whole.
         const char* last = windowEnd;
         if (windowEnd < end) {
@@ -626,10 +877,10 @@ int readDatabaseLines(const TLineRunHandler& handler, size_t blockBytes, TFailur
 
 int readDatabase(TFailure* failure) {
     freeAllRecords();
-    const unsigned threads = loaderThreads();
+    TParserThreads threads(loaderThreads());
     TChain chain;
-    const TLineRunHandler parse = [&chain, threads](const char* begin, const char* end) {
-        chain.append(parseRegion(begin, end, threads));
+    const TLineRunHandler parse = [&chain, &threads](const char* begin, const char* end) {
+        chain.append(threads.parse(begin, end));
     };
     if (!readDatabaseLines(parse, 0, failure)) {
         // Nothing half-read stays: the caller must not save over the file.
@@ -647,72 +898,11 @@ bool rawLineMakesRecord(const char* start, size_t& length) {
     return makesRecord(start, length);
 }
 
-namespace {
-
-// A number field of the raw line, [begin, end), read as TFieldReader reads
-// it: at most its first 23 characters.
-long long rawNumber(const char* begin, const char* end, long long low, long long high,
-                    long long fallback) {
-    char buffer[24];
-    size_t n = static_cast<size_t>(end - begin);
-    if (n > sizeof buffer - 1)
-        n = sizeof buffer - 1;
-    for (size_t i = 0; i < n; ++i)
-        buffer[i] = TScrambled::decode(begin[i]);
-    long long v;
-    if (!parseDecimal(buffer, buffer + n, LLONG_MIN, LLONG_MAX, v))
-        return fallback;
-    return (v < low || v > high) ? fallback : v;
-}
-
-constexpr int kFields = 15;
-
-} // namespace
-
-namespace {
-
-// Finds the separators of the first fields fields of the line [start,
-// end), sixteen bytes at a time where the processor allows; a byte that
-// unscrambles to zero ends the line there, as it ends the loader's
-// reading, and end is moved to it. Returns how many were found.
-int findSeparators(const char* start, const char*& end, int fields, const char** separators) {
-    int found = 0;
-    const char* p = start;
-#ifdef __SSE2__
-    const __m128i separator = _mm_set1_epi8(TScrambled::kSeparator);
-    const __m128i zero = _mm_set1_epi8(static_cast<char>(scrambleOffset));
-    while (found < fields && end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, separator)));
-        const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
-        if (zeros) {
-            const unsigned z = static_cast<unsigned>(__builtin_ctz(zeros));
-            bits &= (1u << z) - 1;
-            end = p + z;
-        }
-        for (; bits && found < fields; bits &= bits - 1)
-            separators[found++] = p + __builtin_ctz(bits);
-        p = zeros ? end : p + 16;
-    }
-#endif
-    for (; p < end && found < fields; ++p) {
-        if (*p == TScrambled::kSeparator) {
-            separators[found++] = p;
-        } else if (TScrambled::decode(*p) == '\0') {
-            end = p;
-            break;
-        }
-    }
-    return found;
-}
-
-} // namespace
-
 void readRecordKeys(const char* start, size_t length, TRecordKeys& keys, int fields) {
     if (fields > kFields)
         fields = kFields;
     const char* end = start + length;
-    const char* separators[kFields];
+    const char* separators[kSeparatorRoom];
     const int found = findSeparators(start, end, fields, separators);
     // Field n runs to its separator; the one after the last separator runs
     // to the end of the line, and those after it are empty.
@@ -749,9 +939,9 @@ void readRecordKeys(const char* start, size_t length, TRecordKeys& keys, int fie
 }
 
 void readRawRecord(const char* start, size_t length, rec* r) {
+    parseScrambledLine(start, start + length, r);
     r->next = nullptr;
     r->nextSelected = nullptr;
-    parseFields<TScrambled>(start, start + length, r);
 }
 
 unsigned parserThreads() {

@@ -696,6 +696,40 @@ std::vector<std::string> corpusFiles() {
     return files;
 }
 
+// A file of many of the pieces that the threads take in turn, its lines
+// of every length up to past the longest kept, numbers of every kind and a
+// character that ends its line at every place of a sixteen-byte chunk: the
+// same records on one thread and on several, mapped and read.
+TEST(ReadDatabase, ManyPiecesOnManyThreadsGiveTheRecordsLineByLine) {
+    TDataDir dir;
+    dir.load();
+    const char* const numbers[] = {"7", "-1", "+3", " 12", "99999999999", "-", "4x", "", "0012"};
+    std::string bytes;
+    for (int i = 0; bytes.size() < (size_t(3) << 20); ++i) {
+        std::string line = recordLine(i % 7, std::string(static_cast<size_t>(i % 60), 'n'),
+                                      "C" + std::to_string(i), i % kNumStates, i * 37);
+        line.replace(0, line.find('*'), numbers[i % 9]);
+        line += std::string(static_cast<size_t>(i % 520), static_cast<char>('a' + i % 26));
+        std::string scrambled = scramble(line);
+        if (i % 13 == 0) {
+            // Unscrambles to a zero byte.
+            scrambled[static_cast<size_t>(i / 13) % scrambled.size()] =
+                static_cast<char>(scrambleOffset);
+        }
+        bytes += scrambled + (i % 3 ? "\r\n" : "\n");
+    }
+    const std::string expected = describeLineByLine(bytes);
+    dir.write("data.tbk", bytes);
+    for (unsigned threads : {1u, 3u, 8u}) {
+        for (bool mapped : {true, false}) {
+            setLoaderThreads(threads, 0, mapped);
+            ASSERT_EQ(readDatabase(), 1);
+            EXPECT_TRUE(describeAll() == expected) << threads << " threads, mapped " << mapped;
+        }
+    }
+    setLoaderThreads(0);
+}
+
 TEST(ReadDatabase, CorpusFilesLoadAlikeOnOneThreadAndSeveral) {
     TDataDir dir;
     dir.load();
