@@ -51,9 +51,10 @@ std::string unicodeText(const TControl& control) {
 
 } // namespace
 
-TEditPanelDlg::TEditPanelDlg(TWindow* parent, const char* resourceName)
+TEditPanelDlg::TEditPanelDlg(TWindow* parent, const char* resourceName, bool* deletedRecords)
     : TDialog(parent, resourceName), businessType_(this, kEditBusinessType),
-      next_(this, kEditNextButton), prev_(this, kEditPrevButton), delete_(this, kEditDeleteButton) {
+      next_(this, kEditNextButton), prev_(this, kEditPrevButton), delete_(this, kEditDeleteButton),
+      deletedRecords_(deletedRecords) {
     for (int f = 0; f < kEntryFieldCount; ++f)
         fields_[f] = std::make_unique<TEdit>(this, fieldId(static_cast<TEntryField>(f)));
     onClick(kEditNextButton, &TEditPanelDlg::nextRecord);
@@ -75,8 +76,11 @@ TEditPanelDlg::TEditPanelDlg(TWindow* parent, const char* resourceName)
 TEditPanelDlg::~TEditPanelDlg() {
     // The chain of the last search may still pass through a deleted record;
     // every search starts from all records anyway.
-    if (deleted_)
+    if (deleted_) {
         selectAll();
+        if (deletedRecords_)
+            *deletedRecords_ = true;
+    }
 }
 
 void TEditPanelDlg::SetupWindow() {

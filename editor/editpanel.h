@@ -20,7 +20,9 @@ extern int16_t editLockout;
 
 class TEditPanelDlg : public TDialog {
   public:
-    TEditPanelDlg(TWindow* parent, const char* resourceName);
+    // When deletedRecords is given, it is set when the panel closes after
+    // deleting a record: the selection then holds every record again.
+    TEditPanelDlg(TWindow* parent, const char* resourceName, bool* deletedRecords = nullptr);
     ~TEditPanelDlg() override;
 
     void SetupWindow() override;
@@ -83,4 +85,5 @@ class TEditPanelDlg : public TDialog {
     int16_t databaseUnchanged = 1;
     // A record was deleted while the panel was open.
     bool deleted_ = false;
+    bool* deletedRecords_ = nullptr;
 };

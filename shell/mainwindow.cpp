@@ -378,7 +378,14 @@ bool TMainWindow::mayLeaveWithChanges() {
 }
 
 void TMainWindow::ADDITEMTODATABASE(TMessage&) {
-    ExecDialog(new TEditPanelDlg(this, kEditPanelResource));
+    bool deleted = false;
+    ExecDialog(new TEditPanelDlg(this, kEditPanelResource, &deleted));
+    if (deleted) {
+        // The selection holds every record again: the last search's
+        // records are gone from it, as after an import.
+        searched_ = false;
+        statusLine_->showCopied(-1);
+    }
     showTotals();
 }
 

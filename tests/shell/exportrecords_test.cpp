@@ -4,6 +4,8 @@
 // written.
 #include "shelltest.h"
 
+#include "resources/editids.h"
+
 #include <sys/stat.h>
 
 #include <string>
@@ -93,4 +95,24 @@ TEST_F(TExportRecordsTest, CancellingTheDialogWritesNothing) {
     EXPECT_TRUE(driver.runScript([&] { command(CM_EXPORTRECORDS); }));
     EXPECT_TRUE(driver.messages().empty());
     EXPECT_EQ(driver.fileDialogs().size(), 1u);
+}
+
+TEST_F(TExportRecordsTest, AfterTheEditorDeletesARecordTheLastSearchIsGone) {
+    openEverything();
+    driver.onPanel(kEditPanelResource, [&](TPanelView& p) {
+        p.type(kEditName, "Star A");
+        p.click(kEditDeleteButton);
+        p.click(kEditCloseButton);
+    });
+    driver.answerMessage(IDYES);
+    EXPECT_TRUE(driver.runScript([&] { command(CM_ADDITEMTODATABASE); }));
+    driver.clearRecords();
+    // The selection holds every record again: exporting it would write
+    // records the search never kept.
+    driver.answerMessage(IDOK);
+    EXPECT_TRUE(driver.runScript([&] { command(CM_EXPORTRECORDS); }));
+    EXPECT_TRUE(driver.fileDialogs().empty());
+    ASSERT_EQ(driver.messages().size(), 1u);
+    EXPECT_EQ(driver.messages()[0].text,
+              "There is no search yet. Run a new search or open a saved one first.");
 }
