@@ -456,7 +456,7 @@ struct THasher {
         mix(w);
         mix(length + 0x1F);
     }
-    void add(int value) { mix(static_cast<uint64_t>(value + 2)); }
+    void add(int value) { mix(static_cast<uint64_t>(value) + 2); }
 };
 
 // The keys of a business: its name regardless of case with its phone
@@ -657,6 +657,37 @@ template <class F> void forCandidates(const TKeyIndex& index, const TKeys& keys,
     index.find(keys.place, f);
 }
 
+// The rows that records from..to of the list duplicate, as pairs of row
+// and record index. The keys of a group of records are made and their
+// places in the index asked for before any is looked up.
+std::vector<std::pair<uint32_t, size_t>> duplicatesIn(const TStagedRows& staged,
+                                                      const TKeyIndex& index,
+                                                      const std::vector<rec*>& records, size_t from,
+                                                      size_t to) {
+    std::vector<std::pair<uint32_t, size_t>> found;
+    constexpr size_t kGroup = 16;
+    TKeys keys[kGroup];
+    for (size_t group = from; group < to; group += kGroup) {
+        const size_t n = std::min(kGroup, to - group);
+        for (size_t k = 0; k < n; ++k) {
+            const rec* r = records[group + k];
+            keys[k] =
+                keysOf(r->name, r->phoneArea, r->phonePrefix, r->phoneNumber, r->city, r->state);
+            if (keys[k].hasPhone)
+                index.prefetch(keys[k].phone);
+            index.prefetch(keys[k].place);
+        }
+        for (size_t k = 0; k < n; ++k) {
+            const rec* r = records[group + k];
+            forCandidates(index, keys[k], [&](uint32_t row) {
+                if (sameBusiness(staged[row].identity(), identityOf(r)))
+                    found.emplace_back(row, group + k);
+            });
+        }
+    }
+    return found;
+}
+
 // For every row, the first record of recordList (in list order) that it
 // duplicates, found in one pass over the records on several threads.
 std::vector<rec*> firstDuplicates(const TStagedRows& staged, std::vector<rec*>& records) {
@@ -678,42 +709,15 @@ std::vector<rec*> firstDuplicates(const TStagedRows& staged, std::vector<rec*>& 
     if (index.empty())
         return first;
     const size_t total = records.size();
-    const unsigned threads = total < 65536 ? 1 : static_cast<unsigned>(machineThreads());
+    const size_t threads = total < 65536 ? 1 : machineThreads();
     // Each thread finds the matches of its stretch; the stretches are in
     // list order, so the first match of a row is in the first stretch
     // that has one.
     std::vector<std::vector<std::pair<uint32_t, size_t>>> found(threads);
-    auto scan = [&](unsigned t) {
-        const size_t from = total * t / threads, to = total * (t + 1) / threads;
-        // The keys of a group of records are made and their places in the
-        // index asked for before any is looked up.
-        constexpr size_t kGroup = 16;
-        TKeys keys[kGroup];
-        for (size_t group = from; group < to; group += kGroup) {
-            const size_t n = std::min(kGroup, to - group);
-            for (size_t k = 0; k < n; ++k) {
-                const rec* r = records[group + k];
-                keys[k] = keysOf(r->name, r->phoneArea, r->phonePrefix, r->phoneNumber, r->city,
-                                 r->state);
-                if (keys[k].hasPhone)
-                    index.prefetch(keys[k].phone);
-                index.prefetch(keys[k].place);
-            }
-            for (size_t k = 0; k < n; ++k) {
-                const rec* r = records[group + k];
-                forCandidates(index, keys[k], [&](uint32_t row) {
-                    if (sameBusiness(staged[row].identity(), identityOf(r)))
-                        found[t].emplace_back(row, group + k);
-                });
-            }
-        }
-    };
-    std::vector<std::thread> workers;
-    for (unsigned t = 1; t < threads; ++t)
-        workers.emplace_back(scan, t);
-    scan(0);
-    for (std::thread& w : workers)
-        w.join();
+    onThreads(threads, [&](size_t t) {
+        found[t] =
+            duplicatesIn(staged, index, records, total * t / threads, total * (t + 1) / threads);
+    });
     std::vector<size_t> at(staged.size(), SIZE_MAX);
     for (const auto& matches : found) {
         for (const auto& [row, i] : matches) {
