@@ -318,11 +318,34 @@ class TFieldReader {
     size_t words() const { return words_; }
 
     void read(const char* text, TWords& out) const {
-        char copy[kMostWords * 8] = {};
-        if (!direct_) {
-            std::memcpy(copy, text, width_);
-            text = copy;
+        if (direct_) {
+            readWords(text, out);
+            return;
         }
+        char copy[kMostWords * 8] = {};
+        std::memcpy(copy, text, width_);
+        readWords(copy, out);
+    }
+
+    bool same(const TWords& a, const TWords& b) const {
+        uint64_t differ = a.length ^ b.length;
+        for (size_t k = 0; k < words_; ++k)
+            differ |= a.w[k] ^ b.w[k];
+        return differ == 0;
+    }
+
+    // hashText of the field's characters.
+    uint32_t hash(const TWords& t) const {
+        uint64_t h = kSeed ^ t.length;
+        const size_t full = t.length / 8;
+        for (size_t k = 0; k < full; ++k)
+            h = mixWord(h, t.w[k]);
+        return mixTail(h, full < words_ ? t.w[full] : 0);
+    }
+
+  private:
+    // Reads the words of a field whose last word may be read whole.
+    void readWords(const char* text, TWords& out) const {
         size_t length = width_;
         bool ended = false;
         for (size_t k = 0; k < words_; ++k) {
@@ -344,23 +367,6 @@ class TFieldReader {
         out.length = length;
     }
 
-    bool same(const TWords& a, const TWords& b) const {
-        uint64_t differ = a.length ^ b.length;
-        for (size_t k = 0; k < words_; ++k)
-            differ |= a.w[k] ^ b.w[k];
-        return differ == 0;
-    }
-
-    // hashText of the field's characters.
-    uint32_t hash(const TWords& t) const {
-        uint64_t h = kSeed ^ t.length;
-        const size_t full = t.length / 8;
-        for (size_t k = 0; k < full; ++k)
-            h = mixWord(h, t.w[k]);
-        return mixTail(h, full < words_ ? t.w[full] : 0);
-    }
-
-  private:
     size_t width_, words_;
     bool direct_;
 };
