@@ -1,8 +1,9 @@
 // The CSV reader and the import on arbitrary bytes, as a dry run into an
 // empty database with the shipped reference tables. The first byte
 // chooses update or skip for duplicates. Every field the reader gives
-// stays within its limit, every row is counted once (added, updated,
-// rejected or a duplicate), and a dry run changes no record.
+// stays within its limit, a row read from where a pass over the rows puts
+// it is the row the whole text gives, every row is counted once (added,
+// updated, rejected or a duplicate), and a dry run changes no record.
 #include "fuzzsupport.h"
 
 #include "datastore/record.h"
@@ -24,11 +25,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     long rows = -1; // the header is no record
     TCsvReader reader(text.data(), text.size());
+    // Passing over the rows finds where each begins; the text between two
+    // of those places reads as the row the whole text's reader reads.
+    TCsvReader pass(text.data(), text.size());
+    size_t from = pass.offset();
+    long line = pass.line();
     for (TCsvRow row; reader.next(row); ++rows) {
         FUZZ_CHECK(row.fields.size() <= TCsvReader::kMaxFields);
         for (const std::string& field : row.fields)
             FUZZ_CHECK(field.size() <= TCsvReader::kMaxFieldBytes);
+        FUZZ_CHECK(pass.skip());
+        TCsvReader part(text.data() + from, pass.offset() - from, line);
+        TCsvRow same;
+        FUZZ_CHECK(part.next(same));
+        FUZZ_CHECK(same.fields == row.fields && same.line == row.line && same.error == row.error);
+        FUZZ_CHECK(!part.next(same));
+        from = pass.offset();
+        line = pass.line();
     }
+    FUZZ_CHECK(!pass.skip());
     TImportOptions options;
     options.dryRun = true;
     options.update = (data[0] & 1) != 0;
