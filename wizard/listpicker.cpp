@@ -63,19 +63,21 @@ void TListPickerDlg::SetupWindow() {
         return;
     }
     // The counts only read the records, as the values offered do: on a
-    // panel that chooses from the selection they are made on a thread of
-    // their own while the list fills.
-    std::future<TCounted> counting =
-        std::async(choosesFromSelection() ? std::launch::async : std::launch::deferred, [this] {
-            return TCounted{countEntries(), allRecordsCount()};
-        });
+    // panel that chooses from the selection they are made on threads of
+    // their own while the list fills. The business types panel counts on
+    // its own thread, first its entries, which gives the number of all
+    // records.
+    const std::launch how = choosesFromSelection() ? std::launch::async : std::launch::deferred;
+    std::future<TEntryCounts> entries = std::async(how, [this] { return countEntries(); });
+    std::future<int32_t> all = std::async(how, allRecordsCount);
     available.AddStrings(choices());
-    showCounts(counting.get());
+    TEntryCounts counted = entries.get();
+    showCounts(std::move(counted), all.get());
 }
 
-void TListPickerDlg::showCounts(TCounted counted) {
-    counts_ = std::make_unique<TEntryCounts>(std::move(counted.entries));
-    allRecords_ = counted.all;
+void TListPickerDlg::showCounts(TEntryCounts counted, int32_t all) {
+    counts_ = std::make_unique<TEntryCounts>(std::move(counted));
+    allRecords_ = all;
     entriesOfCounts_ = true;
     chosenKeep_ = 0;
     countLine_ = addCountLine(*this, "");

@@ -98,11 +98,7 @@ class TListPickerDlg : public TDialog {
 
     // The counts: made when the panel opens and again when it is returned
     // to, shown in the line and beside the entries of both lists.
-    struct TCounted {
-        TEntryCounts entries;
-        int32_t all;
-    };
-    void showCounts(TCounted counted);
+    void showCounts(TEntryCounts counted, int32_t all);
     void recount();
     void showCountLine();
     // The records the chosen entries keep, counted anew from the selected

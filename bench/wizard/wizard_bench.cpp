@@ -19,6 +19,7 @@
 #include "wizard/citypanel.h"
 #include "wizard/countsoption.h"
 #include "wizard/namepanel.h"
+#include "wizard/panelcounts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -106,6 +107,10 @@ void panelBenchmark(benchmark::State& state, const std::string& name, Make make,
     observer.step = step;
     setModalObserver(&observer);
     std::vector<double> times;
+    // As in a search, where the business types panel beneath has counted
+    // every record and holds the number for the panels above it.
+    if (counts)
+        setSearchRecordTotal(static_cast<int32_t>(count));
     for (auto _ : state) {
         selectAll();
         observer.start = Clock::now();
@@ -121,6 +126,7 @@ void panelBenchmark(benchmark::State& state, const std::string& name, Make make,
     state.counters["records"] = static_cast<double>(count);
     ratios[name + (counts ? " with counts/" : "/") + std::to_string(count)] = {m, baseline};
     setShowRecordCounts(true);
+    setSearchRecordTotal(-1);
 }
 
 void BM_openNamePanel(benchmark::State& state) {
