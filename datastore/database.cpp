@@ -5,6 +5,7 @@
 #include "datastore/datafiles.h"
 #include "datastore/referencetables.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
@@ -847,6 +848,155 @@ int databaseFailure(TFailure* failure, const char* step, const std::string& path
     return fail(failure, std::move(why));
 }
 
+// The result of readDatabaseInPieces when the file is to be read in order
+// instead.
+constexpr int kReadInOrder = -2;
+
+// Bytes read past the end of a piece: the kept part of a line that starts
+// in it, and enough more to tell a longer line from one that ends there.
+constexpr size_t kPieceMargin = kMaxLineLength + 6;
+
+// Reads the bytes [from, to) of the file into buffer. Returns how many were
+// read, fewer only at the file's end, or the system's error number as a
+// negative count.
+ssize_t readAt(int fd, char* buffer, size_t from, size_t to) {
+    size_t done = 0;
+    while (from + done < to) {
+        const ssize_t got =
+            ::pread(fd, buffer + done, to - from - done, static_cast<off_t>(from + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -errno;
+        if (got == 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+// How one piece of the file went.
+struct TPieceRead {
+    int error = 0;        // of a read that failed
+    bool inOrder = false; // an end-of-file byte, or a file that shrank
+};
+
+// The records of the lines that start in piece [start, end) of a file of
+// size bytes, read with its byte before and kPieceMargin after into buffer.
+TChain readPiece(int fd, size_t size, size_t start, size_t end, char* buffer, TPieceRead& read) {
+    const size_t from = start > 0 ? start - 1 : 0;
+    const size_t to = end + kPieceMargin < size ? end + kPieceMargin : size;
+    const ssize_t got = readAt(fd, buffer, from, to);
+    if (got < 0) {
+        read.error = static_cast<int>(-got);
+        return {};
+    }
+    // The end-of-file byte ends the file in the middle of a line, perhaps of
+    // one that began pieces before: such files are read in order.
+    if (static_cast<size_t>(got) < to - from || std::memchr(buffer, kEndOfFileByte, to - from)) {
+        read.inOrder = true;
+        return {};
+    }
+    const char* own = buffer + (start - from);
+    const char* ownEnd = buffer + (end - from);
+    const char* dataEnd = buffer + (to - from);
+    // The first line that starts in the piece, after the line feed that
+    // ends the line before.
+    const char* first = own;
+    if (start > 0 && buffer[0] != '\n') {
+        const void* nl = std::memchr(own, '\n', static_cast<size_t>(ownEnd - own));
+        if (!nl)
+            return {};
+        first = static_cast<const char*>(nl) + 1;
+    }
+    if (first >= ownEnd)
+        return {};
+    // The last ends at the first line feed from the piece's last byte on;
+    // one that goes on past the margin is longer than any line kept, and
+    // what was read of it is its kept part.
+    const void* nl = std::memchr(ownEnd - 1, '\n', static_cast<size_t>(dataEnd - (ownEnd - 1)));
+    const char* last = nl ? static_cast<const char*>(nl) + 1 : dataEnd;
+    return parseLines(first, last);
+}
+
+// Reads the open regular file of size bytes in pieces at their places, on
+// up to threads threads at once, each thread parsing the lines of a piece
+// from a buffer of its own while they are in its cache: no page of the
+// file is mapped or copied twice. Returns 0 with the records, the system's
+// error number, ENOMEM, or kReadInOrder.
+int readInPieces(int fd, size_t size, size_t pieceBytes, unsigned threads, TChain& chain) {
+    const size_t pieces = (size + pieceBytes - 1) / pieceBytes;
+    std::vector<TChain> parts(pieces);
+    std::vector<TPieceRead> reads(pieces);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> outOfMemory{false};
+    auto work = [&] {
+        try {
+            std::unique_ptr<char[]> buffer(new char[pieceBytes + kPieceMargin + 1]);
+            for (size_t k = next++; k < pieces && !stop; k = next++) {
+                const size_t start = k * pieceBytes;
+                const size_t end = size - start > pieceBytes ? start + pieceBytes : size;
+                parts[k] = readPiece(fd, size, start, end, buffer.get(), reads[k]);
+                if (reads[k].error != 0 || reads[k].inOrder)
+                    stop = true;
+            }
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+            stop = true;
+        }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned k = 1; k < threads && k < pieces; ++k) {
+        try {
+            workers.emplace_back(work);
+        } catch (...) {
+            break; // the threads started, and this one, take the pieces
+        }
+    }
+    work();
+    for (std::thread& w : workers)
+        w.join();
+    if (outOfMemory)
+        return ENOMEM;
+    for (const TPieceRead& read : reads) {
+        if (read.error != 0)
+            return read.error;
+        if (read.inOrder)
+            return kReadInOrder;
+    }
+    for (const TChain& part : parts)
+        chain.append(part);
+    return 0;
+}
+
+// Loads a regular file in pieces (readInPieces). Returns 1 with the records
+// (none when there is no file), 0 with the failure, or kReadInOrder.
+int readDatabaseInPieces(TChain& chain, TFailure* failure) {
+    if (!loaderMapsFile)
+        return kReadInOrder;
+    const std::string path = dataFilePath(kDatabaseFileName);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return 1;
+        return databaseFailure(failure, "open", path, errno);
+    }
+    struct stat info;
+    int result = kReadInOrder;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        const size_t pieceBytes =
+            loaderBlockBytes < kThreadPieceBytes ? loaderBlockBytes : kThreadPieceBytes;
+        const int error =
+            readInPieces(fd, static_cast<size_t>(info.st_size), pieceBytes, loaderThreads(), chain);
+        result = error == 0 ? 1 : error == kReadInOrder ? kReadInOrder : 0;
+        if (result == 0)
+            databaseFailure(failure, "read", path, error);
+    }
+    ::close(fd);
+    return result;
+}
+
 } // namespace
 
 int readDatabaseLines(const TLineRunHandler& handler, size_t blockBytes, TFailure* failure,
@@ -877,12 +1027,18 @@ int readDatabaseLines(const TLineRunHandler& handler, size_t blockBytes, TFailur
 
 int readDatabase(TFailure* failure) {
     freeAllRecords();
-    TParserThreads threads(loaderThreads());
     TChain chain;
-    const TLineRunHandler parse = [&chain, &threads](const char* begin, const char* end) {
-        chain.append(threads.parse(begin, end));
-    };
-    if (!readDatabaseLines(parse, 0, failure)) {
+    int result = readDatabaseInPieces(chain, failure);
+    if (result == kReadInOrder) {
+        freeAllRecords();
+        chain = TChain();
+        TParserThreads threads(loaderThreads());
+        const TLineRunHandler parse = [&chain, &threads](const char* begin, const char* end) {
+            chain.append(threads.parse(begin, end));
+        };
+        result = readDatabaseLines(parse, 0, failure);
+    }
+    if (!result) {
         // Nothing half-read stays: the caller must not save over the file.
         freeAllRecords();
         return 0;

@@ -31,9 +31,11 @@ int readDatabase(TFailure* failure = nullptr);
 
 // How many threads parse a large database file (0, the default: one per
 // processor, at most 8), how large the blocks are in which it is read (0:
-// 16 MB), and whether it is mapped into memory (the default) or read into a
-// buffer; a file that cannot be mapped is read. The result is the same
-// with any values.
+// 16 MB), and whether it is read at once in pieces at their places (the
+// default: readDatabase reads the pieces, of at most 256 KB, on the
+// threads, and readDatabaseLines maps the file) or in order into a buffer.
+// A file that holds an end-of-file byte, or that cannot be mapped, is read
+// in order. The result is the same with any values.
 void setLoaderThreads(unsigned threads, size_t blockBytes = 0, bool mapFile = true);
 
 // The raw lines of "data.tbk", still scrambled, as readDatabase splits

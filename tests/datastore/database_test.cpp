@@ -707,7 +707,7 @@ TEST(ReadDatabase, ManyPiecesOnManyThreadsGiveTheRecordsLineByLine) {
     std::string bytes;
     for (int i = 0; bytes.size() < (size_t(3) << 20); ++i) {
         std::string line = recordLine(i % 7, std::string(static_cast<size_t>(i % 60), 'n'),
-                                      "C" + std::to_string(i), i % kNumStates, i * 37);
+                                      "C" + std::to_string(i), i % kNumStates, 37L * i);
         line.replace(0, line.find('*'), numbers[i % 9]);
         line += std::string(static_cast<size_t>(i % 520), static_cast<char>('a' + i % 26));
         std::string scrambled = scramble(line);
