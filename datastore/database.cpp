@@ -777,13 +777,6 @@ int mapLineBlocks(int fd, size_t windowBytes, const TLineRunHandler& handler,
         mapped, [&](void*) { ::munmap(const_cast<char*>(kept), static_cast<size_t>(end - kept)); });
     for (const char* p = data; p < end;) {
         const char* windowEnd = static_cast<size_t>(end - p) > windowBytes ? p + windowBytes : end;
-#ifdef MADV_POPULATE_READ
-        // The pages of the window mapped in one call, not a fault at a
-        // time; where the system cannot, they fault in as they are read.
-        const char* from = data + static_cast<size_t>(p - data) / page * page;
-        ::madvise(const_cast<char*>(from), static_cast<size_t>(windowEnd - from),
-                  MADV_POPULATE_READ);
-#endif
         // A line that goes on past the window is taken whole.
         const char* last = windowEnd;
         if (windowEnd < end) {
