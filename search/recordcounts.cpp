@@ -9,24 +9,40 @@
 #include <barrier>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
 
 // The chain gives the processor no hint where it goes next; records of a
-// loaded database lie side by side, so the memory a little ahead is asked
-// for early. The hint is harmless where the guess is wrong.
-constexpr size_t kAhead = 24 * sizeof(rec);
+// loaded database lie side by side, so the memory ahead is asked for early:
+// a little ahead into the nearest cache, further ahead into the outer ones,
+// which lets more of it be on its way at once. The hints are harmless where
+// the guess is wrong.
+constexpr size_t kNear = 32 * sizeof(rec);
+constexpr size_t kFar = 192 * sizeof(rec);
+
+inline void prefetchAt(uintptr_t at, size_t offset, bool near) {
+    const void* p = reinterpret_cast<const void*>(at + offset);
+    if (near) {
+        __builtin_prefetch(p, 0, 3);
+    } else {
+        __builtin_prefetch(p, 0, 1);
+    }
+}
 
 inline void prefetchLink(const rec* r) {
-    const uintptr_t at = reinterpret_cast<uintptr_t>(r) + kAhead;
-    __builtin_prefetch(reinterpret_cast<const void*>(at + offsetof(rec, nextSelected)));
+    const uintptr_t at = reinterpret_cast<uintptr_t>(r);
+    prefetchAt(at + kNear, offsetof(rec, nextSelected), true);
+    prefetchAt(at + kFar, offsetof(rec, nextSelected), false);
 }
 
 inline void prefetchAhead(const rec* r, size_t fieldOffset) {
-    const uintptr_t at = reinterpret_cast<uintptr_t>(r) + kAhead;
-    __builtin_prefetch(reinterpret_cast<const void*>(at + fieldOffset));
-    __builtin_prefetch(reinterpret_cast<const void*>(at + offsetof(rec, nextSelected)));
+    const uintptr_t at = reinterpret_cast<uintptr_t>(r);
+    prefetchAt(at + kNear, fieldOffset, true);
+    prefetchAt(at + kNear, offsetof(rec, nextSelected), true);
+    prefetchAt(at + kFar, fieldOffset, false);
+    prefetchAt(at + kFar, offsetof(rec, nextSelected), false);
 }
 
 std::atomic<unsigned> threadsWanted{0};
@@ -41,27 +57,34 @@ unsigned countThreads() {
 // The records a thread counts at a time.
 constexpr size_t kPiece = 4096;
 
-// The pieces of a long chain: the record each begins with, handed out in
-// chain order as the walk finds them. The threads wait for a piece by
-// looking again, which costs the walk nothing.
+// The records of a piece, as the walk found them.
+struct TPiece {
+    const rec* const* records = nullptr;
+    size_t size = 0;
+};
+
+// The pieces of a long chain, handed out in chain order as the walk finds
+// them. The threads wait for a piece by looking again, which costs the
+// walk nothing.
 class TPieces {
   public:
     static constexpr size_t kBlock = 1024, kBlocks = 256;
 
     // Whether the piece was taken up; false when there is no room for it.
-    bool publish(const rec* start) {
+    bool publish(TPiece piece) {
         const size_t n = published_.load(std::memory_order_relaxed);
         if (n == kBlock * kBlocks)
             return false;
         if (n % kBlock == 0)
-            blocks_[n / kBlock] = std::make_unique<const rec*[]>(kBlock);
-        blocks_[n / kBlock][n % kBlock] = start;
+            blocks_[n / kBlock] = std::make_unique<TPiece[]>(kBlock);
+        blocks_[n / kBlock][n % kBlock] = piece;
         published_.store(n + 1, std::memory_order_release);
         return true;
     }
     void walked() { walked_.store(true, std::memory_order_release); }
-    // The next piece, or null when the walk is over and every piece taken.
-    const rec* take() {
+    // The next piece, or an empty one when the walk is over and every
+    // piece taken.
+    TPiece take() {
         const size_t i = next_.fetch_add(1, std::memory_order_relaxed);
         for (unsigned spins = 0;; ++spins) {
             // The walk's end is read before the count, so that a piece
@@ -70,23 +93,42 @@ class TPieces {
             if (i < published_.load(std::memory_order_acquire))
                 return blocks_[i / kBlock][i % kBlock];
             if (over)
-                return nullptr;
+                return {};
             if (spins > 64)
                 std::this_thread::yield();
         }
     }
 
   private:
-    std::unique_ptr<const rec*[]> blocks_[kBlocks];
+    std::unique_ptr<TPiece[]> blocks_[kBlocks];
     std::atomic<size_t> published_{0};
     std::atomic<size_t> next_{0};
     std::atomic<bool> walked_{false};
 };
 
-template <class Count> void countPiece(const rec* r, Count& count) {
-    for (size_t i = 0; r && i < kPiece; ++i, r = r->nextSelected) {
-        prefetchAhead(r, count.field());
-        count.add(r);
+// The arrays the walk writes the pieces' records into, kept from one count
+// to the next so that a long chain does not meet fresh pages; a count that
+// finds them taken has arrays of its own.
+using TPieceArrays = std::vector<std::unique_ptr<const rec*[]>>;
+std::mutex keptArraysLock;
+TPieceArrays keptArrays;
+
+const rec** pieceArray(TPieceArrays& arrays, size_t k) {
+    if (k == arrays.size())
+        arrays.push_back(std::make_unique<const rec*[]>(kPiece));
+    return arrays[k].get();
+}
+
+template <class Count> void countPiece(const TPiece& piece, Count& count) {
+    // The records are known ahead: their fields are asked for early.
+    constexpr size_t kLook = 8;
+    for (size_t i = 0; i < piece.size; ++i) {
+        if (i + kLook < piece.size) {
+            const char* next = reinterpret_cast<const char*>(piece.records[i + kLook]);
+            __builtin_prefetch(next + count.field());
+            __builtin_prefetch(next + count.field() + count.span() - 1);
+        }
+        count.add(piece.records[i]);
     }
 }
 
@@ -109,35 +151,38 @@ template <class Count, class Finish> size_t countChain(std::vector<Count>& count
         }
         return 1;
     }
+    std::unique_lock<std::mutex> kept(keptArraysLock, std::try_to_lock);
+    TPieceArrays ownArrays;
+    TPieceArrays& arrays = kept.owns_lock() ? keptArrays : ownArrays;
     TPieces pieces;
     auto work = [&](size_t t) {
-        while (const rec* start = pieces.take())
-            countPiece(start, counts[t]);
+        for (TPiece piece = pieces.take(); piece.size > 0; piece = pieces.take())
+            countPiece(piece, counts[t]);
         finish(t);
     };
     std::vector<std::thread> workers;
     for (size_t t = 1; t < counts.size(); ++t)
         workers.emplace_back(work, t);
-    // The walk reads only the links, so that it runs ahead of the counting.
-    const rec* start = r;
+    // The walk reads only the links and writes down the records, so that
+    // it runs ahead of the counting.
     bool room = true;
-    for (size_t k = 0; r;) {
-        prefetchLink(r);
-        r = r->nextSelected;
-        if (++k == kPiece && r) {
-            room = pieces.publish(start);
-            if (!room)
-                break;
-            start = r;
-            k = 0;
+    for (size_t k = 0; r && room; ++k) {
+        const rec** records = pieceArray(arrays, k);
+        size_t size = 0;
+        for (; r && size < kPiece; r = r->nextSelected) {
+            prefetchLink(r);
+            records[size++] = r;
+        }
+        room = pieces.publish({records, size});
+        if (!room) {
+            // More pieces than there is room for: the rest is counted here.
+            for (size_t i = 0; i < size; ++i)
+                mine.add(records[i]);
         }
     }
-    if (!room || !pieces.publish(start)) {
-        // More pieces than there is room for: the rest is counted here.
-        for (r = start; r; r = r->nextSelected) {
-            prefetchAhead(r, mine.field());
-            mine.add(r);
-        }
+    for (; r; r = r->nextSelected) {
+        prefetchAhead(r, mine.field());
+        mine.add(r);
     }
     pieces.walked();
     work(0);
@@ -157,6 +202,7 @@ template <class Count> Count countAll(const Count& empty) {
 // A histogram by a small index of the record.
 template <size_t Field, class Key> struct TIndexCount {
     static constexpr size_t field() { return Field; }
+    static constexpr size_t span() { return 2; }
     Key key;
     TIndexCounts counts;
 
@@ -179,6 +225,7 @@ template <size_t Field, class Key> TIndexCounts countByIndex(size_t size, Key ke
 // them at the end.
 struct TMusicCount {
     static constexpr size_t field() { return offsetof(rec, musicTypes); }
+    static constexpr size_t span() { return sizeof(rec::musicTypes); }
     int32_t total = 0;
     uint32_t low[256] = {}, middle[256] = {}, high[2] = {};
 
@@ -387,6 +434,7 @@ class alignas(64) TTextCount {
     TTextCount(size_t field, size_t width) : field_(field), reader_(field, width), table_(64) {}
 
     size_t field() const { return field_; }
+    size_t span() const { return width_; }
 
     void add(const rec* r) {
         const char* text = reinterpret_cast<const char*>(r) + field_;
@@ -454,7 +502,7 @@ class alignas(64) TTextCount {
         table_ = std::move(larger);
     }
 
-    size_t field_;
+    size_t field_, width_;
     TFieldReader reader_;
     std::vector<TLocalSlot> table_;
     size_t distinct_ = 0;
