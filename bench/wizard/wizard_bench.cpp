@@ -185,5 +185,8 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     int over = printRatios();
     freeAllRecords();
+    // The generated databases go with the run.
+    std::error_code ec;
+    fs::remove_all(bench::scratchRoot(), ec);
     return over ? 3 : 0;
 }

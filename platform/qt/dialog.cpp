@@ -252,6 +252,12 @@ QLabel* TDialog::addLineBelow() {
     line->show();
     client->setFixedSize(before.width(), before.height() + height);
     d_->window->refit(d_->tmpl->style & kSizingBorder);
+    // A window not shown yet is placed again, so that the taller window
+    // still lies inside the screen.
+    if (!d_->window->isVisible()) {
+        placeWindow(d_->window, *d_->tmpl, d_->units,
+                    Parent() ? Parent()->clientWidget() : nullptr);
+    }
     return line;
 }
 

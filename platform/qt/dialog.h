@@ -123,8 +123,9 @@ class TDialog : public TWindow {
     // Adds a line of text below the template's controls, across the client
     // area, in the dialog's font: the client area and the window grow by the
     // line's height and every control keeps its place. Each call adds a
-    // line under the last. The label belongs to the window; the window must
-    // exist (SetupWindow or later).
+    // line under the last. A window not shown yet is placed again, inside the
+    // screen. The label belongs to the window; the window must exist
+    // (SetupWindow or later).
     QLabel* addLineBelow();
 
   private:
