@@ -35,7 +35,8 @@ inline double median(std::vector<double> v) {
 // baseline, and what is measured is the work of the program.
 inline std::string scratchRoot() {
     namespace fs = std::filesystem;
-    static std::string root = [] {
+    // Never destroyed, so that the removal at exit still has the name.
+    static const std::string& root = *new std::string([] {
         std::string base =
             access("/dev/shm", W_OK) == 0 ? "/dev/shm" : fs::temp_directory_path().string();
         std::string tmpl = base + "/tourbook-bench-XXXXXX";
@@ -48,7 +49,7 @@ inline std::string scratchRoot() {
             fs::remove_all(root, ec);
         });
         return tmpl;
-    }();
+    }());
     return root;
 }
 
