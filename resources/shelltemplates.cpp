@@ -67,8 +67,8 @@ TOURBOOK_TEMPLATES(shell) {
                  kCustomLook | kTabStop | kGroup},
                 {IDC_NACAREGIONS, TControlKind::AutoRadioButton, "NACA", 10, 41, 32, 10,
                  kCustomLook},
-                {IDC_SHOWRECORDCOUNTS, TControlKind::AutoCheckBox, "Show record counts", 8, 62,
-                 85, 10, kCustomLook | kTabStop | kGroup},
+                {IDC_SHOWRECORDCOUNTS, TControlKind::AutoCheckBox, "Show record counts", 8, 62, 85,
+                 10, kCustomLook | kTabStop | kGroup},
                 {IDOK, TControlKind::PushButton, "OK", 99, 60, 40, 15, kTabStop | kGroup},
             },
     });
