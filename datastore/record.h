@@ -11,8 +11,6 @@ struct rec {
     char address1[50];
     char address2[50];
     char city[25];
-    int16_t state;  // index into the state tables, -1 = no state
-    int16_t region; // derived from state, never stored in the file
     char zip[11];
     char phoneArea[4];
     char phonePrefix[4];
@@ -20,8 +18,13 @@ struct rec {
     char faxArea[4];
     char faxPrefix[4];
     char faxNumber[5];
-    int16_t businessType; // index into the business type tables, -1 = none
     char contact[50];
+    // The numbers and the links last, side by side: a walk of the
+    // selection that reads a record's type, state, region or music types
+    // finds them in the cache line of its link.
+    int16_t state;        // index into the state tables, -1 = no state
+    int16_t region;       // derived from state, never stored in the file
+    int16_t businessType; // index into the business type tables, -1 = none
     int32_t musicTypes;
     rec* next;
     rec* nextSelected;
