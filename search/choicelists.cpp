@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <unordered_set>
 
 namespace {
 // A loaded database's records lie side by side in the pool in the order of
@@ -24,14 +23,6 @@ inline void prefetchAhead(const rec* r) {
     __builtin_prefetch(reinterpret_cast<const void*>(at + offsetof(rec, nextSelected)));
 }
 
-int32_t countSelected() {
-    int32_t count = 0;
-    for (const rec* r = selectedRecordList; r; r = r->nextSelected) {
-        prefetchAhead(r);
-        ++count;
-    }
-    return count;
-}
 } // namespace
 
 TStringBlock businessTypeChoices() {
@@ -69,16 +60,15 @@ TStringBlock stateChoices() {
 }
 
 TStringBlock cityChoices() {
-    // The views point into the records, which outlive this call.
-    std::unordered_set<std::string_view> seen;
-    seen.reserve(static_cast<size_t>(countSelected()));
+    return cityChoices(countByCity());
+}
+
+TStringBlock cityChoices(const TTextCounts& cities) {
     TStringBlock items;
-    for (const rec* r = selectedRecordList; r; r = r->nextSelected) {
-        prefetchAhead(r);
-        std::string_view city(r->city, strnlen(r->city, sizeof r->city));
-        if (seen.insert(city).second)
-            items.add(city);
-    }
+    const auto texts = cities.inChainOrder();
+    items.reserve(texts.size());
+    for (const auto& [text, count] : texts)
+        items.add(text);
     return items;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/sortedstringlist.h"
+#include "search/recordcounts.h"
 
 // The plural names of every business type, index 0 up.
 TStringBlock businessTypeChoices();
@@ -20,6 +21,8 @@ TStringBlock stateChoices();
 // Each distinct city text of the selected records, once. Texts are compared
 // exactly and with case: "Springfield" and "SPRINGFIELD" are two cities.
 TStringBlock cityChoices();
+// The same from the counts of the cities of the selected records.
+TStringBlock cityChoices(const TTextCounts& cities);
 
 // The business name of every selected record, once per record: names that
 // several records share appear as often as they do.

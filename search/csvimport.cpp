@@ -862,6 +862,7 @@ void insertAll(const std::vector<rec*>& added, const std::vector<rec*>& records)
 // records are known, so each is linked on a thread without a walk.
 void selectEvery(const std::vector<rec*>& records, const std::vector<rec*>& added) {
     selectedRecordList = recordList;
+    clearSelectionMarks();
     for (const std::vector<rec*>* list : {&records, &added}) {
         const std::vector<rec*>& v = *list;
         const size_t pieces = v.size() < 65536 ? 1 : machineThreads();

@@ -2,6 +2,7 @@
 #include "search/recordcounts.h"
 
 #include "datastore/record.h"
+#include "datastore/recordedit.h"
 #include "datastore/referencetables.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace {
@@ -37,11 +39,14 @@ inline void prefetchLink(const rec* r) {
     prefetchAt(at + kFar, offsetof(rec, nextSelected), false);
 }
 
-inline void prefetchAhead(const rec* r, size_t fieldOffset) {
+// The link and a field of span bytes, whose ends may lie in two lines.
+inline void prefetchAhead(const rec* r, size_t fieldOffset, size_t span) {
     const uintptr_t at = reinterpret_cast<uintptr_t>(r);
     prefetchAt(at + kNear, fieldOffset, true);
+    prefetchAt(at + kNear, fieldOffset + span - 1, true);
     prefetchAt(at + kNear, offsetof(rec, nextSelected), true);
     prefetchAt(at + kFar, fieldOffset, false);
+    prefetchAt(at + kFar, fieldOffset + span - 1, false);
     prefetchAt(at + kFar, offsetof(rec, nextSelected), false);
 }
 
@@ -54,148 +59,98 @@ unsigned countThreads() {
     return n == 0 ? 1 : n > 8 ? 8 : n;
 }
 
-// The records a thread counts at a time.
-constexpr size_t kPiece = 4096;
+constexpr size_t kStretch = kSelectionMarkSpacing;
 
-// The records of a piece, as the walk found them.
-struct TPiece {
-    const rec* const* records = nullptr;
-    size_t size = 0;
-};
-
-// The pieces of a long chain, handed out in chain order as the walk finds
-// them. The threads wait for a piece by looking again, which costs the
-// walk nothing.
-class TPieces {
-  public:
-    static constexpr size_t kBlock = 1024, kBlocks = 256;
-
-    // Whether the piece was taken up; false when there is no room for it.
-    bool publish(TPiece piece) {
-        const size_t n = published_.load(std::memory_order_relaxed);
-        if (n == kBlock * kBlocks)
-            return false;
-        if (n % kBlock == 0)
-            blocks_[n / kBlock] = std::make_unique<TPiece[]>(kBlock);
-        blocks_[n / kBlock][n % kBlock] = piece;
-        published_.store(n + 1, std::memory_order_release);
-        return true;
+// Walks one stretch from its first record: kStretch records, which must
+// end at the next mark (end), or to the chain's end for the last (end is
+// none). Returns whether the stretch held.
+template <class Count> bool countStretch(const rec* r, const rec* end, bool last, Count& count) {
+    size_t n = 0;
+    for (; r && (last || n < kStretch); ++n, r = r->nextSelected) {
+        prefetchAhead(r, count.field(), count.span());
+        count.add(r);
     }
-    void walked() { walked_.store(true, std::memory_order_release); }
-    // The next piece, or an empty one when the walk is over and every
-    // piece taken.
-    TPiece take() {
-        const size_t i = next_.fetch_add(1, std::memory_order_relaxed);
-        for (unsigned spins = 0;; ++spins) {
-            // The walk's end is read before the count, so that a piece
-            // published just before it is still seen.
-            const bool over = walked_.load(std::memory_order_acquire);
-            if (i < published_.load(std::memory_order_acquire))
-                return blocks_[i / kBlock][i % kBlock];
-            if (over)
-                return {};
-            if (spins > 64)
-                std::this_thread::yield();
-        }
-    }
-
-  private:
-    std::unique_ptr<TPiece[]> blocks_[kBlocks];
-    std::atomic<size_t> published_{0};
-    std::atomic<size_t> next_{0};
-    std::atomic<bool> walked_{false};
-};
-
-// The arrays the walk writes the pieces' records into, kept from one count
-// to the next so that a long chain does not meet fresh pages; a count that
-// finds them taken has arrays of its own.
-using TPieceArrays = std::vector<std::unique_ptr<const rec*[]>>;
-std::mutex keptArraysLock;
-TPieceArrays keptArrays;
-
-const rec** pieceArray(TPieceArrays& arrays, size_t k) {
-    if (k == arrays.size())
-        arrays.push_back(std::make_unique<const rec*[]>(kPiece));
-    return arrays[k].get();
+    return last ? true : r == end && n == kStretch;
 }
 
-template <class Count> void countPiece(const TPiece& piece, Count& count) {
-    // The records are known ahead: their fields are asked for early.
-    constexpr size_t kLook = 8;
-    for (size_t i = 0; i < piece.size; ++i) {
-        if (i + kLook < piece.size) {
-            const char* next = reinterpret_cast<const char*>(piece.records[i + kLook]);
-            __builtin_prefetch(next + count.field());
-            __builtin_prefetch(next + count.field() + count.span() - 1);
-        }
-        count.add(piece.records[i]);
-    }
-}
-
-// Counts the selected chain into counts[0] and, when the chain is long,
-// into the other counts on threads of their own: the calling thread walks
-// the chain and hands out its pieces, then counts pieces itself. Every
-// thread that took part then calls finish(thread). Returns the number of
-// counts used (1 when the chain was short).
-template <class Count, class Finish> size_t countChain(std::vector<Count>& counts, Finish finish) {
-    Count& mine = counts[0];
-    const rec* r = selectedRecordList;
-    for (size_t n = 0; r && n < kCountThreadsFrom; ++n, r = r->nextSelected) {
-        prefetchAhead(r, mine.field());
-        mine.add(r);
-    }
-    if (!r || counts.size() == 1) {
-        for (; r; r = r->nextSelected) {
-            prefetchAhead(r, mine.field());
-            mine.add(r);
-        }
-        return 1;
-    }
-    std::unique_lock<std::mutex> kept(keptArraysLock, std::try_to_lock);
-    TPieceArrays ownArrays;
-    TPieceArrays& arrays = kept.owns_lock() ? keptArrays : ownArrays;
-    TPieces pieces;
+// Counts the chain from its marks, each stretch on whichever thread takes
+// it next, then has every thread call finish(thread). False, without
+// calling finish, when a stretch did not reach the next mark: the chain
+// changed after the marks were kept.
+template <class Count, class Finish>
+bool countFromMarks(std::vector<Count>& counts, const std::vector<const rec*>& marks,
+                    Finish& finish) {
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::barrier<> counted(static_cast<std::ptrdiff_t>(counts.size()));
     auto work = [&](size_t t) {
-        for (TPiece piece = pieces.take(); piece.size > 0; piece = pieces.take())
-            countPiece(piece, counts[t]);
-        finish(t);
+        Count& count = counts[t];
+        for (size_t i = next.fetch_add(1, std::memory_order_relaxed);
+             i < marks.size() && !failed.load(std::memory_order_relaxed);
+             i = next.fetch_add(1, std::memory_order_relaxed)) {
+            count.startStretch(i, static_cast<uint32_t>(i * kStretch));
+            const bool last = i + 1 == marks.size();
+            if (!countStretch(marks[i], last ? nullptr : marks[i + 1], last, count))
+                failed.store(true, std::memory_order_relaxed);
+        }
+        counted.arrive_and_wait();
+        if (!failed.load(std::memory_order_relaxed))
+            finish(t);
     };
     std::vector<std::thread> workers;
     for (size_t t = 1; t < counts.size(); ++t)
         workers.emplace_back(work, t);
-    // The walk reads only the links and writes down the records, so that
-    // it runs ahead of the counting.
-    bool room = true;
-    for (size_t k = 0; r && room; ++k) {
-        const rec** records = pieceArray(arrays, k);
-        size_t size = 0;
-        for (; r && size < kPiece; r = r->nextSelected) {
-            prefetchLink(r);
-            records[size++] = r;
-        }
-        room = pieces.publish({records, size});
-        if (!room) {
-            // More pieces than there is room for: the rest is counted here.
-            for (size_t i = 0; i < size; ++i)
-                mine.add(records[i]);
-        }
-    }
-    for (; r; r = r->nextSelected) {
-        prefetchAhead(r, mine.field());
-        mine.add(r);
-    }
-    pieces.walked();
     work(0);
     for (std::thread& w : workers)
         w.join();
-    return counts.size();
+    return !failed.load();
 }
 
-// The small histograms take less than the walk itself: they are made as
-// the chain is walked, on the calling thread.
+// Walks the chain once for its marks, which stay for the counts after.
+std::vector<const rec*> markChain() {
+    TSelectionMarker marker;
+    for (const rec* r = selectedRecordList; r; r = r->nextSelected) {
+        prefetchLink(r);
+        marker.add(r);
+    }
+    marker.keep();
+    return selectionMarks();
+}
+
+// Counts the selected chain. A short one, or any with one count, is counted
+// into counts[0] on the calling thread, and 1 is returned. A long one is
+// counted in stretches from its marks into every count, each on a thread of
+// its own, which then calls finish(thread); the number of counts is
+// returned. Marks that no longer fit the chain are made again.
+template <class Count, class Finish> size_t countChain(std::vector<Count>& counts, Finish finish) {
+    const Count empty = counts[0];
+    std::vector<const rec*> marks;
+    if (counts.size() > 1) {
+        marks = selectionMarks();
+        if (marks.empty())
+            marks = markChain();
+    }
+    for (int attempt = 0; attempt < 2 && marks.size() * kStretch > kCountThreadsFrom; ++attempt) {
+        if (countFromMarks(counts, marks, finish))
+            return counts.size();
+        counts.assign(counts.size(), empty);
+        marks = markChain();
+    }
+    Count& mine = counts[0];
+    mine.startStretch(0, 0);
+    for (const rec* r = selectedRecordList; r; r = r->nextSelected) {
+        prefetchAhead(r, mine.field(), mine.span());
+        mine.add(r);
+    }
+    return 1;
+}
+
+// The counts of every thread summed into the first.
 template <class Count> Count countAll(const Count& empty) {
-    std::vector<Count> counts(1, empty);
+    std::vector<Count> counts(countThreads(), empty);
     countChain(counts, [](size_t) {});
+    for (size_t t = 1; t < counts.size(); ++t)
+        counts[0].merge(counts[t]);
     return counts[0];
 }
 
@@ -206,11 +161,18 @@ template <size_t Field, class Key> struct TIndexCount {
     Key key;
     TIndexCounts counts;
 
+    // Told where each stretch of the chain starts; a histogram needs not know.
+    void startStretch(size_t, uint32_t) {}
     void add(const rec* r) {
         ++counts.total;
         const int index = key(r);
         if (index >= 0 && static_cast<size_t>(index) < counts.count.size())
             ++counts.count[static_cast<size_t>(index)];
+    }
+    void merge(const TIndexCount& other) {
+        counts.total += other.counts.total;
+        for (size_t i = 0; i < counts.count.size(); ++i)
+            counts.count[i] += other.counts.count[i];
     }
 };
 
@@ -229,12 +191,22 @@ struct TMusicCount {
     int32_t total = 0;
     uint32_t low[256] = {}, middle[256] = {}, high[2] = {};
 
+    void startStretch(size_t, uint32_t) {}
     void add(const rec* r) {
         ++total;
         const uint32_t m = static_cast<uint32_t>(r->musicTypes);
         ++low[m & 0xFF];
         ++middle[(m >> 8) & 0xFF];
         ++high[(m >> 16) & 1];
+    }
+    void merge(const TMusicCount& other) {
+        total += other.total;
+        for (size_t i = 0; i < 256; ++i) {
+            low[i] += other.low[i];
+            middle[i] += other.middle[i];
+        }
+        high[0] += other.high[0];
+        high[1] += other.high[1];
     }
 };
 
@@ -325,19 +297,20 @@ bool holds(const TSlot& s, const char* text, size_t length, size_t width) {
     return std::memcmp(s.text, text, length) == 0 && (length + 1 > width || s.text[length] == '\0');
 }
 
-// Adds count of one text to a table that has room for it; returns whether
-// the text was new to it.
+// Adds count of one text, first met at place first of the chain, to a
+// table that has room for it; returns whether the text was new to it.
 bool addText(std::vector<TSlot>& table, const char* text, size_t length, uint32_t hash,
-             int32_t count, size_t width) {
+             int32_t count, uint32_t first, size_t width) {
     const size_t mask = table.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         TSlot& s = table[i];
         if (!s.text) {
-            s = {text, hash, count};
+            s = {text, hash, count, first};
             return true;
         }
         if (s.hash == hash && holds(s, text, length, width)) {
             s.count += count;
+            s.first = std::min(s.first, first);
             return false;
         }
     }
@@ -423,7 +396,8 @@ struct TLocalSlot {
     const char* text = nullptr;
     uint32_t hash = 0;
     int32_t count = 0;
-    size_t length = 0;
+    uint32_t length = 0;
+    uint32_t first = 0;
 };
 
 // The texts of one thread's records: a table that grows as it fills. The
@@ -431,16 +405,24 @@ struct TLocalSlot {
 // order) are counted together, which spares them the hash and the table.
 class alignas(64) TTextCount {
   public:
-    TTextCount(size_t field, size_t width) : field_(field), reader_(field, width), table_(64) {}
+    TTextCount(size_t field, size_t width)
+        : field_(field), width_(width), reader_(field, width), table_(64) {}
 
     size_t field() const { return field_; }
     size_t span() const { return width_; }
+
+    // A stretch of the chain starts, at place position of the chain.
+    void startStretch(size_t, uint32_t position) {
+        flush();
+        position_ = position;
+    }
 
     void add(const rec* r) {
         const char* text = reinterpret_cast<const char*>(r) + field_;
         ++total_;
         TWords words;
         reader_.read(text, words);
+        const uint32_t position = position_++;
         if (run_ > 0 && reader_.same(words, runWords_)) {
             ++run_;
             return;
@@ -448,6 +430,7 @@ class alignas(64) TTextCount {
         flush();
         runText_ = text;
         runWords_ = words;
+        runFirst_ = position;
         run_ = 1;
     }
 
@@ -462,13 +445,14 @@ class alignas(64) TTextCount {
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
             TLocalSlot& s = table_[i];
             if (!s.text) {
-                s = {runText_, hash, run_, runWords_.length};
+                s = {runText_, hash, run_, static_cast<uint32_t>(runWords_.length), runFirst_};
                 ++distinct_;
                 break;
             }
             if (s.hash == hash && s.length == runWords_.length &&
                 std::memcmp(s.text, runText_, s.length) == 0) {
                 s.count += run_;
+                s.first = std::min(s.first, runFirst_);
                 break;
             }
         }
@@ -483,7 +467,7 @@ class alignas(64) TTextCount {
     std::vector<TSlot> slots() const {
         std::vector<TSlot> slots(table_.size());
         for (size_t i = 0; i < table_.size(); ++i)
-            slots[i] = {table_[i].text, table_[i].hash, table_[i].count};
+            slots[i] = {table_[i].text, table_[i].hash, table_[i].count, table_[i].first};
         return slots;
     }
 
@@ -510,6 +494,8 @@ class alignas(64) TTextCount {
     const char* runText_ = nullptr;
     TWords runWords_{};
     int32_t run_ = 0;
+    uint32_t runFirst_ = 0;
+    uint32_t position_ = 0;
 };
 
 // Up to this many distinct texts over all threads, one thread merges the
@@ -547,7 +533,8 @@ class TTextMerge {
         for (const TTextCount& c : counts_) {
             for (const TLocalSlot& s : c.table()) {
                 if (s.text)
-                    distinct_[0] += addText(table, s.text, s.length, s.hash, s.count, width_);
+                    distinct_[0] +=
+                        addText(table, s.text, s.length, s.hash, s.count, s.first, width_);
             }
         }
         parts_[0] = std::move(table);
@@ -576,7 +563,7 @@ class TTextMerge {
         size_t distinct = 0;
         for (const auto& parts : byPart_) {
             for (const TLocalSlot& s : parts[p])
-                distinct += addText(table, s.text, s.length, s.hash, s.count, width_);
+                distinct += addText(table, s.text, s.length, s.hash, s.count, s.first, width_);
         }
         parts_[p] = std::move(table);
         distinct_[p] = distinct;
@@ -603,6 +590,8 @@ class TTextMerge {
 } // namespace
 
 int32_t TTextCounts::of(std::string_view text) const {
+    if (!runs_.empty())
+        return ofRuns(text);
     if (parts_.empty())
         return 0;
     const uint32_t hash = hashText(text.data(), text.size());
@@ -624,6 +613,7 @@ namespace {
 void countWideTexts(size_t fieldOffset, size_t width, std::vector<TSlot>& table, size_t& distinct,
                     int32_t& total) {
     table.assign(16, TSlot{});
+    uint32_t position = 0;
     for (const rec* r = selectedRecordList; r; r = r->nextSelected) {
         const char* text = reinterpret_cast<const char*>(r) + fieldOffset;
         const size_t length = strnlen(text, width);
@@ -632,19 +622,265 @@ void countWideTexts(size_t fieldOffset, size_t width, std::vector<TSlot>& table,
             std::vector<TSlot> larger(table.size() * 2);
             for (const TSlot& s : table) {
                 if (s.text)
-                    addText(larger, s.text, strnlen(s.text, width), s.hash, s.count, width);
+                    addText(larger, s.text, strnlen(s.text, width), s.hash, s.count, s.first,
+                            width);
             }
             table = std::move(larger);
         }
-        distinct += addText(table, text, length, hashText(text, length), 1, width);
+        distinct += addText(table, text, length, hashText(text, length), 1, position++, width);
     }
 }
 
 } // namespace
 
-TTextCounts TTextCounts::build(size_t fieldOffset, size_t width) {
+namespace {
+
+// The order of the editor's name list between two texts of records, each
+// of the given length: -1, 0 (the same but for case) or 1.
+int collate(const char* a, size_t aLength, const char* b, size_t bLength, size_t width) {
+    // A field is ended by a NUL unless it fills its whole width.
+    char aCopy[kMostWords * 8 + 1], bCopy[kMostWords * 8 + 1];
+    if (aLength >= width) {
+        std::memcpy(aCopy, a, aLength);
+        aCopy[aLength] = '\0';
+        a = aCopy;
+    }
+    if (bLength >= width) {
+        std::memcpy(bCopy, b, bLength);
+        bCopy[bLength] = '\0';
+        b = bCopy;
+    }
+    return stringCompare(a, b);
+}
+
+using TRun = TTextCounts::TRun;
+
+bool sameText(const TRun& a, const TRun& b) {
+    return a.length == b.length && std::memcmp(a.text, b.text, a.length) == 0;
+}
+
+// The texts of one thread's stretches of a chain that stands in name order,
+// as runs of records with one text. Texts the same but for case may stand
+// side by side in any order ("Abc", "ABC", "abc", "ABC"): a run whose text
+// an earlier run among them has is counted there. Finding two texts out of
+// order marks the chain as unordered, after which nothing more is kept.
+class alignas(64) TRunCount {
+  public:
+    TRunCount(size_t field, size_t width) : field_(field), width_(width), reader_(field, width) {}
+
+    size_t field() const { return field_; }
+    size_t span() const { return width_; }
+
+    void startStretch(size_t stretch, uint32_t) {
+        close();
+        stretches_.emplace_back(stretch, std::vector<TRun>());
+        stretches_.back().second.reserve(kStretch);
+        tiesFrom_ = 0;
+    }
+
+    void add(const rec* r) {
+        ++total_;
+        if (!ordered_)
+            return;
+        const char* text = reinterpret_cast<const char*>(r) + field_;
+        TWords words;
+        reader_.read(text, words);
+        if (run_ > 0) {
+            if (reader_.same(words, runWords_)) {
+                ++run_;
+                return;
+            }
+            const int order = collate(runText_, runWords_.length, text, words.length, width_);
+            close();
+            if (order > 0) {
+                ordered_ = false;
+                return;
+            }
+            if (order < 0)
+                tiesFrom_ = stretches_.back().second.size();
+        }
+        runText_ = text;
+        runWords_ = words;
+        run_ = 1;
+    }
+
+    // Puts the current run in its stretch.
+    void close() {
+        if (run_ == 0)
+            return;
+        std::vector<TRun>& runs = stretches_.back().second;
+        const TRun run{runText_, run_, static_cast<uint32_t>(runWords_.length)};
+        run_ = 0;
+        for (size_t i = tiesFrom_; i < runs.size(); ++i) {
+            if (sameText(runs[i], run)) {
+                runs[i].count += run.count;
+                return;
+            }
+        }
+        runs.push_back(run);
+    }
+
+    bool ordered() const { return ordered_; }
+    int32_t total() const { return total_; }
+    std::vector<std::pair<size_t, std::vector<TRun>>>& stretches() { return stretches_; }
+
+  private:
+    size_t field_, width_;
+    TFieldReader reader_;
+    std::vector<std::pair<size_t, std::vector<TRun>>> stretches_;
+    // Where the runs of the texts the same as the current one but for case
+    // begin in the current stretch.
+    size_t tiesFrom_ = 0;
+    bool ordered_ = true;
+    int32_t total_ = 0;
+    const char* runText_ = nullptr;
+    TWords runWords_{};
+    int32_t run_ = 0;
+};
+
+} // namespace
+
+const TRun& TTextCounts::runAt(size_t index) const {
+    const size_t stretch = static_cast<size_t>(
+        std::upper_bound(runStarts_.begin(), runStarts_.end(), index) - runStarts_.begin() - 1);
+    return runs_[stretch][index - runStarts_[stretch]];
+}
+
+int32_t TTextCounts::ofRuns(std::string_view text) const {
+    if (text.size() >= width_ || text.find('\0') != std::string_view::npos)
+        return 0;
+    const std::string key(text);
+    auto order = [&](const TRun& run) {
+        return collate(run.text, run.length, key.c_str(), key.size(), width_);
+    };
+    size_t low = 0, high = runCount_;
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (order(runAt(middle)) < 0) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    int32_t count = 0;
+    for (size_t i = low; i < runCount_; ++i) {
+        const TRun& run = runAt(i);
+        if (order(run) != 0)
+            break;
+        if (run.length == key.size() && std::memcmp(run.text, key.data(), key.size()) == 0)
+            count += run.count;
+    }
+    return count;
+}
+
+bool TTextCounts::buildRuns(size_t fieldOffset, size_t width) {
+    std::vector<TRunCount> counts(countThreads(), TRunCount(fieldOffset, width));
+    countChain(counts, [&](size_t t) { counts[t].close(); });
+    std::vector<std::pair<size_t, std::vector<TRun>>> stretches;
+    total_ = 0;
+    for (TRunCount& c : counts) {
+        c.close();
+        if (!c.ordered())
+            return false;
+        total_ += c.total();
+        for (auto& stretch : c.stretches()) {
+            if (!stretch.second.empty())
+                stretches.push_back(std::move(stretch));
+        }
+    }
+    std::sort(stretches.begin(), stretches.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    runs_.clear();
+    runs_.reserve(stretches.size());
+    for (auto& stretch : stretches)
+        runs_.push_back(std::move(stretch.second));
+    auto order = [width](const TRun& a, const TRun& b) {
+        return collate(a.text, a.length, b.text, b.length, width);
+    };
+    // Where two stretches meet, the texts the same but for case on both
+    // sides are one group: each text of it is counted at its first run.
+    for (size_t b = 0; b + 1 < runs_.size(); ++b) {
+        const TRun& key = runs_[b + 1].front();
+        const int meet = order(runs_[b].back(), key);
+        if (meet > 0)
+            return false;
+        if (meet < 0)
+            continue;
+        std::vector<TRun*> group;
+        for (size_t p = b + 1; p-- > 0;) {
+            std::vector<TRun>& v = runs_[p];
+            size_t i = v.size();
+            while (i > 0 && order(v[i - 1], key) == 0)
+                --i;
+            for (size_t k = v.size(); k-- > i;)
+                group.push_back(&v[k]);
+            if (i > 0)
+                break;
+        }
+        std::reverse(group.begin(), group.end());
+        for (size_t p = b + 1; p < runs_.size(); ++p) {
+            std::vector<TRun>& v = runs_[p];
+            size_t i = 0;
+            for (; i < v.size() && order(v[i], key) == 0; ++i)
+                group.push_back(&v[i]);
+            if (i < v.size())
+                break;
+        }
+        for (size_t j = 1; j < group.size(); ++j) {
+            for (size_t k = 0; k < j; ++k) {
+                if (sameText(*group[k], *group[j])) {
+                    group[k]->count += group[j]->count;
+                    group[j]->count = 0;
+                    break;
+                }
+            }
+        }
+    }
+    runStarts_.clear();
+    runCount_ = 0;
+    distinct_ = 0;
+    for (const std::vector<TRun>& v : runs_) {
+        runStarts_.push_back(runCount_);
+        runCount_ += v.size();
+        for (const TRun& run : v)
+            distinct_ += run.count > 0;
+    }
+    width_ = width;
+    return true;
+}
+
+std::vector<std::pair<std::string_view, int32_t>> TTextCounts::inChainOrder() const {
+    std::vector<std::pair<std::string_view, int32_t>> texts;
+    texts.reserve(distinct_);
+    if (!runs_.empty()) {
+        forEach([&](std::string_view text, int32_t count) { texts.emplace_back(text, count); });
+        return texts;
+    }
+    std::vector<std::pair<uint32_t, const TSlot*>> slots;
+    slots.reserve(distinct_);
+    for (const std::vector<TSlot>& part : parts_) {
+        for (const TSlot& s : part) {
+            if (s.text)
+                slots.emplace_back(s.first, &s);
+        }
+    }
+    std::sort(slots.begin(), slots.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [first, s] : slots)
+        texts.emplace_back(std::string_view(s->text, strnlen(s->text, width_)), s->count);
+    return texts;
+}
+
+TTextCounts TTextCounts::build(size_t fieldOffset, size_t width, bool ordered) {
     TTextCounts counts;
     counts.width_ = width;
+    if (ordered && TFieldReader(fieldOffset, width).usable()) {
+        if (counts.buildRuns(fieldOffset, width))
+            return counts;
+        // Not in name order: counted in a table instead.
+        counts = TTextCounts();
+        counts.width_ = width;
+    }
     if (!TFieldReader(fieldOffset, width).usable()) {
         counts.parts_.resize(1);
         countWideTexts(fieldOffset, width, counts.parts_[0], counts.distinct_, counts.total_);
@@ -691,5 +927,7 @@ TTextCounts countByCity() {
 }
 
 TTextCounts countByName() {
-    return TTextCounts::build(offsetof(rec, name), sizeof(rec::name));
+    // The database keeps its records in name order, so a name's records
+    // usually stand together in the chain.
+    return TTextCounts::build(offsetof(rec, name), sizeof(rec::name), true);
 }

@@ -10,10 +10,11 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-// A chain shorter than this is counted on the calling thread alone; a
-// longer one is walked by it and counted in pieces on several threads.
+// A chain of up to about this many records is counted on the calling
+// thread alone; a longer one in stretches on several threads.
 inline constexpr size_t kCountThreadsFrom = 32768;
 
 // How many threads count a long chain: 0 (the default) for as many as the
@@ -56,6 +57,12 @@ class TTextCounts {
     int32_t total() const { return total_; }
     // Calls f(text, count) once for each distinct text, in no order.
     template <class F> void forEach(F f) const {
+        for (const std::vector<TRun>& stretch : runs_) {
+            for (const TRun& run : stretch) {
+                if (run.count > 0)
+                    f(std::string_view(run.text, run.length), run.count);
+            }
+        }
         for (const std::vector<TSlot>& part : parts_) {
             for (const TSlot& s : part) {
                 if (s.text)
@@ -63,22 +70,46 @@ class TTextCounts {
             }
         }
     }
+    // Each distinct text with its count, in the order in which the selected
+    // chain first has it.
+    std::vector<std::pair<std::string_view, int32_t>> inChainOrder() const;
 
     // A text of a record (its length is found again where it is needed,
-    // which keeps a slot at 16 bytes), its hash and its count.
+    // which keeps a slot small), its hash, its count and the place in the
+    // chain of the first record that has it.
     struct TSlot {
         const char* text = nullptr;
         uint32_t hash = 0;
         int32_t count = 0;
+        uint32_t first = 0;
     };
-    // Built by countByCity and countByName.
-    static TTextCounts build(size_t fieldOffset, size_t width);
+    // Records side by side in the chain with one text; a run whose text an
+    // earlier run has is counted there and holds 0.
+    struct TRun {
+        const char* text = nullptr;
+        int32_t count = 0;
+        uint32_t length = 0;
+    };
+    // Built by countByCity and countByName: in a hash table, or, when the
+    // chain stands in name order (ordered), as the runs of equal texts.
+    static TTextCounts build(size_t fieldOffset, size_t width, bool ordered = false);
 
   private:
+    // The runs of every stretch of the chain, in chain order; false when
+    // the chain does not stand in name order.
+    bool buildRuns(size_t fieldOffset, size_t width);
+    const TRun& runAt(size_t index) const;
+    int32_t ofRuns(std::string_view text) const;
+
     // The texts are spread over parts by their hash, each an open
     // addressing table whose size is a power of two.
     std::vector<std::vector<TSlot>> parts_;
     unsigned partShift_ = 32;
+    // Or they stand in runs, stretch by stretch; runStarts_ holds the index
+    // of each stretch's first run among all of them.
+    std::vector<std::vector<TRun>> runs_;
+    std::vector<size_t> runStarts_;
+    size_t runCount_ = 0;
     size_t width_ = 0;
     size_t distinct_ = 0;
     int32_t total_ = 0;

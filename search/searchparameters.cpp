@@ -16,9 +16,11 @@ template <class Test> int32_t narrow(Test passes) {
     rec* first = nullptr;
     rec* last = nullptr;
     int32_t count = 0;
+    TSelectionMarker marker;
     for (rec* r = selectedRecordList; r; r = r->nextSelected) {
         if (!passes(r))
             continue;
+        marker.add(r);
         if (last) {
             last->nextSelected = r;
         } else {
@@ -30,6 +32,7 @@ template <class Test> int32_t narrow(Test passes) {
     if (last) {
         last->nextSelected = nullptr;
         selectedRecordList = first;
+        marker.keep();
     }
     return count;
 }

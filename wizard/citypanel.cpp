@@ -21,6 +21,10 @@ bool TCityPanelDlg::applyChoice() {
     return filterByCity(searchParameters.cityList) != 0;
 }
 
+TStringBlock TCityPanelDlg::choicesFrom(const TEntryCounts& counts) const {
+    return cityChoices(*counts.texts());
+}
+
 TEntryCounts TCityPanelDlg::countEntries() const {
     return TEntryCounts(countByCity());
 }

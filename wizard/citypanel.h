@@ -17,4 +17,6 @@ class TCityPanelDlg : public TListPickerDlg {
     bool applyChoice() override;
     TDialog* nextPanel() override;
     TEntryCounts countEntries() const override;
+    bool choicesFromCounts() const override { return true; }
+    TStringBlock choicesFrom(const TEntryCounts& counts) const override;
 };

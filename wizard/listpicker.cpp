@@ -68,6 +68,13 @@ void TListPickerDlg::SetupWindow() {
     // its own thread, first its entries, which gives the number of all
     // records.
     const std::launch how = choosesFromSelection() ? std::launch::async : std::launch::deferred;
+    if (choicesFromCounts()) {
+        std::future<int32_t> all = std::async(how, allRecordsCount);
+        TEntryCounts counted = countEntries();
+        available.AddStrings(choicesFrom(counted));
+        showCounts(std::move(counted), all.get());
+        return;
+    }
     std::future<TEntryCounts> entries = std::async(how, [this] { return countEntries(); });
     std::future<int32_t> all = std::async(how, allRecordsCount);
     available.AddStrings(choices());

@@ -69,6 +69,11 @@ class TListPickerDlg : public TDialog {
     // when the panel is returned to (not so for the business types panel,
     // which always chooses from every record).
     virtual bool choosesFromSelection() const { return true; }
+    // Whether the values offered are the texts that the counts count (the
+    // cities): the panel then counts first and takes its values from the
+    // counts, in one pass over the records instead of two.
+    virtual bool choicesFromCounts() const { return false; }
+    virtual TStringBlock choicesFrom(const TEntryCounts&) const { return choices(); }
 
     // The add and remove handlers: move the selected item of one list to the
     // other on a double click.

@@ -51,6 +51,8 @@ class TEntryCounts {
     // Whether every record counted has a text of its own (cities, names):
     // the entries of every distinct text then keep them all.
     bool byText() const { return byText_; }
+    // The counts by text, none for counts by index.
+    const TTextCounts* texts() const { return byText_ ? &text_ : nullptr; }
 
   private:
     TIndexCounts index_;

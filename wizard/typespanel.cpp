@@ -22,8 +22,12 @@ template <class Count> auto overEveryRecord(Count count) {
     selectAll();
     auto result = count();
     selectedRecordList = chain.empty() ? nullptr : chain.front();
-    for (size_t i = 0; i < chain.size(); ++i)
+    TSelectionMarker marker;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        marker.add(chain[i]);
         chain[i]->nextSelected = i + 1 < chain.size() ? chain[i + 1] : nullptr;
+    }
+    marker.keep();
     return result;
 }
 
