@@ -282,6 +282,26 @@ uint32_t hashText(const char* text, size_t length) {
     return mixTail(h, tail);
 }
 
+// A field read as whole words: the characters up to its end or its first
+// NUL, and zeros after them, so that two fields are equal exactly when
+// their words are. Fields up to this many words are read so.
+constexpr size_t kMostWords = 8;
+
+// The hash of a field's words, every one of them, zeros included.
+uint32_t hashWords(const uint64_t* w, size_t words, size_t length) {
+    uint64_t h = kSeed ^ length;
+    for (size_t k = 0; k < words; ++k)
+        h = mixWord(h, w[k]);
+    return mixTail(h, 0);
+}
+
+// hashWords of a text as a field of width characters holds it.
+uint32_t hashFieldText(std::string_view text, size_t width) {
+    uint64_t w[kMostWords] = {};
+    std::memcpy(w, text.data(), text.size());
+    return hashWords(w, (width + 7) / 8, text.size());
+}
+
 size_t tableSize(size_t entries) {
     size_t size = 16;
     while (size < entries + entries / 2)
@@ -290,6 +310,7 @@ size_t tableSize(size_t entries) {
 }
 
 using TSlot = TTextCounts::TSlot;
+using TRun = TTextCounts::TRun;
 
 // Whether a slot holds the text of length characters: the slot's text is
 // a record's field of width characters.
@@ -316,78 +337,75 @@ bool addText(std::vector<TSlot>& table, const char* text, size_t length, uint32_
     }
 }
 
-// A field read as whole words: the characters up to its end or its first
-// NUL, and zeros after them, so that two fields are equal exactly when
-// their words are.
-constexpr size_t kMostWords = 8;
-
-struct TWords {
-    uint64_t w[kMostWords];
+template <size_t W> struct TWords {
+    uint64_t w[W];
     size_t length;
 };
 
-class TFieldReader {
+// Reads a field of W words without a branch on its characters: a walk
+// over a million records meets texts of every length.
+template <size_t W> class TFieldReader {
   public:
-    explicit TFieldReader(size_t field, size_t width)
-        : width_(width), words_((width + 7) / 8),
+    TFieldReader(size_t field, size_t width)
+        : width_(width), lastMask_(~uint64_t(0) >> (8 * (8 * W - width))),
           // A field whose last word would reach past the record is copied
           // out first.
-          direct_(words_ <= kMostWords && field + words_ * 8 <= sizeof(rec)) {}
+          direct_(field + W * 8 <= sizeof(rec)) {}
 
-    bool usable() const { return words_ <= kMostWords; }
-    size_t words() const { return words_; }
-
-    void read(const char* text, TWords& out) const {
+    void read(const char* text, TWords<W>& out) const {
         if (direct_) {
             readWords(text, out);
             return;
         }
-        char copy[kMostWords * 8] = {};
+        char copy[W * 8] = {};
         std::memcpy(copy, text, width_);
         readWords(copy, out);
     }
 
-    bool same(const TWords& a, const TWords& b) const {
+    static bool same(const TWords<W>& a, const TWords<W>& b) {
         uint64_t differ = a.length ^ b.length;
-        for (size_t k = 0; k < words_; ++k)
+        for (size_t k = 0; k < W; ++k)
             differ |= a.w[k] ^ b.w[k];
         return differ == 0;
     }
 
-    // hashText of the field's characters.
-    uint32_t hash(const TWords& t) const {
-        uint64_t h = kSeed ^ t.length;
-        const size_t full = t.length / 8;
-        for (size_t k = 0; k < full; ++k)
-            h = mixWord(h, t.w[k]);
-        return mixTail(h, full < words_ ? t.w[full] : 0);
+    static uint32_t hash(const TWords<W>& t) { return hashWords(t.w, W, t.length); }
+
+    // The first character at which two different fields differ.
+    static size_t firstDifference(const TWords<W>& a, const TWords<W>& b) {
+        for (size_t k = 0; k < W; ++k) {
+            const uint64_t differ = a.w[k] ^ b.w[k];
+            if (differ)
+                return 8 * k + static_cast<size_t>(__builtin_ctzll(differ)) / 8;
+        }
+        return std::min(a.length, b.length);
     }
 
   private:
-    // Reads the words of a field whose last word may be read whole.
-    void readWords(const char* text, TWords& out) const {
+    void readWords(const char* text, TWords<W>& out) const {
         size_t length = width_;
-        bool ended = false;
-        for (size_t k = 0; k < words_; ++k) {
+        uint64_t alive = ~uint64_t(0); // all ones until the first NUL
+        for (size_t k = 0; k < W; ++k) {
             uint64_t w;
             std::memcpy(&w, text + 8 * k, 8);
-            if (8 * k + 8 > width_)
-                w &= ~uint64_t(0) >> (8 * (8 * k + 8 - width_));
+            if (k + 1 == W)
+                w &= lastMask_;
+            // The high bit of the first zero byte, exact even where the
+            // bytes after it give false ones.
             const uint64_t zero = (w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL;
-            if (ended) {
-                w = 0;
-            } else if (zero) {
-                const unsigned at = static_cast<unsigned>(__builtin_ctzll(zero)) / 8;
-                w = at == 0 ? 0 : w & (~uint64_t(0) >> (64 - 8 * at));
-                length = 8 * k + at;
-                ended = true;
-            }
+            const uint64_t first = zero & (0 - zero);
+            w &= ((first >> 7) - 1) & alive;
+            const size_t at =
+                first ? 8 * k + static_cast<size_t>(__builtin_ctzll(first)) / 8 : width_;
+            length = std::min(length, at);
+            alive = first ? 0 : alive;
             out.w[k] = w;
         }
         out.length = length;
     }
 
-    size_t width_, words_;
+    size_t width_;
+    uint64_t lastMask_;
     bool direct_;
 };
 
@@ -401,9 +419,9 @@ struct TLocalSlot {
 };
 
 // The texts of one thread's records: a table that grows as it fills. The
-// records with the same text as the one before them (names stand in name
-// order) are counted together, which spares them the hash and the table.
-class alignas(64) TTextCount {
+// records with the same text as the one before them are counted together,
+// which spares them the hash and the table.
+template <size_t W> class alignas(64) TTextCount {
   public:
     TTextCount(size_t field, size_t width)
         : field_(field), width_(width), reader_(field, width), table_(64) {}
@@ -420,10 +438,10 @@ class alignas(64) TTextCount {
     void add(const rec* r) {
         const char* text = reinterpret_cast<const char*>(r) + field_;
         ++total_;
-        TWords words;
+        TWords<W> words;
         reader_.read(text, words);
         const uint32_t position = position_++;
-        if (run_ > 0 && reader_.same(words, runWords_)) {
+        if (run_ > 0 && TFieldReader<W>::same(words, runWords_)) {
             ++run_;
             return;
         }
@@ -440,17 +458,17 @@ class alignas(64) TTextCount {
             return;
         if ((distinct_ + 1) * 3 > table_.size() * 2)
             grow();
-        const uint32_t hash = reader_.hash(runWords_);
+        const uint32_t hash = TFieldReader<W>::hash(runWords_);
         const size_t mask = table_.size() - 1;
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
             TLocalSlot& s = table_[i];
             if (!s.text) {
                 s = {runText_, hash, run_, static_cast<uint32_t>(runWords_.length), runFirst_};
+                words_[i] = runWords_;
                 ++distinct_;
                 break;
             }
-            if (s.hash == hash && s.length == runWords_.length &&
-                std::memcmp(s.text, runText_, s.length) == 0) {
+            if (s.hash == hash && TFieldReader<W>::same(words_[i], runWords_)) {
                 s.count += run_;
                 s.first = std::min(s.first, runFirst_);
                 break;
@@ -474,25 +492,30 @@ class alignas(64) TTextCount {
   private:
     void grow() {
         std::vector<TLocalSlot> larger(table_.size() * 2);
+        std::vector<TWords<W>> words(larger.size());
         const size_t mask = larger.size() - 1;
-        for (const TLocalSlot& s : table_) {
-            if (!s.text)
+        for (size_t k = 0; k < table_.size(); ++k) {
+            if (!table_[k].text)
                 continue;
-            size_t i = s.hash & mask;
+            size_t i = table_[k].hash & mask;
             while (larger[i].text)
                 i = (i + 1) & mask;
-            larger[i] = s;
+            larger[i] = table_[k];
+            words[i] = words_[k];
         }
         table_ = std::move(larger);
+        words_ = std::move(words);
     }
 
     size_t field_, width_;
-    TFieldReader reader_;
+    TFieldReader<W> reader_;
     std::vector<TLocalSlot> table_;
+    // The words of each slot's text, compared without reading the record.
+    std::vector<TWords<W>> words_ = std::vector<TWords<W>>(64);
     size_t distinct_ = 0;
     int32_t total_ = 0;
     const char* runText_ = nullptr;
-    TWords runWords_{};
+    TWords<W> runWords_{};
     int32_t run_ = 0;
     uint32_t runFirst_ = 0;
     uint32_t position_ = 0;
@@ -506,9 +529,9 @@ constexpr size_t kMergeAlone = 32768;
 // The threads' tables merged into one, or into parts by the top bits of
 // the hash: then each thread first sorts its own table's texts by part,
 // and each part is made from what the threads sorted into it.
-class TTextMerge {
+template <class Count> class TTextMerge {
   public:
-    TTextMerge(std::vector<TTextCount>& counts, size_t width)
+    TTextMerge(std::vector<Count>& counts, size_t width)
         : counts_(counts), width_(width), byPart_(counts.size()) {
         while ((size_t(1) << bits_) < counts.size())
             ++bits_;
@@ -519,7 +542,7 @@ class TTextMerge {
     // Whether one thread merges the tables into a single part.
     bool alone() const {
         size_t distinct = 0;
-        for (const TTextCount& c : counts_)
+        for (const Count& c : counts_)
             distinct += c.distinct();
         return distinct <= kMergeAlone;
     }
@@ -527,10 +550,10 @@ class TTextMerge {
     // Merges every table into the only part.
     void all() {
         size_t entries = 0;
-        for (const TTextCount& c : counts_)
+        for (const Count& c : counts_)
             entries += c.distinct();
         std::vector<TSlot> table(tableSize(entries));
-        for (const TTextCount& c : counts_) {
+        for (const Count& c : counts_) {
             for (const TLocalSlot& s : c.table()) {
                 if (s.text)
                     distinct_[0] +=
@@ -579,35 +602,13 @@ class TTextMerge {
     }
 
   private:
-    std::vector<TTextCount>& counts_;
+    std::vector<Count>& counts_;
     size_t width_;
     std::vector<std::vector<std::vector<TLocalSlot>>> byPart_;
     unsigned bits_ = 0;
     std::vector<std::vector<TSlot>> parts_;
     std::vector<size_t> distinct_;
 };
-
-} // namespace
-
-int32_t TTextCounts::of(std::string_view text) const {
-    if (!runs_.empty())
-        return ofRuns(text);
-    if (parts_.empty())
-        return 0;
-    const uint32_t hash = hashText(text.data(), text.size());
-    const size_t part = partShift_ >= 32 ? 0 : static_cast<size_t>(hash >> partShift_);
-    const std::vector<TSlot>& table = parts_[part];
-    const size_t mask = table.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const TSlot& s = table[i];
-        if (!s.text)
-            return 0;
-        if (s.hash == hash && text.size() < width_ && holds(s, text.data(), text.size(), width_))
-            return s.count;
-    }
-}
-
-namespace {
 
 // The counts of a field too wide to be read as words, one text at a time.
 void countWideTexts(size_t fieldOffset, size_t width, std::vector<TSlot>& table, size_t& distinct,
@@ -631,13 +632,11 @@ void countWideTexts(size_t fieldOffset, size_t width, std::vector<TSlot>& table,
     }
 }
 
-} // namespace
-
-namespace {
-
 // The order of the editor's name list between two texts of records, each
-// of the given length: -1, 0 (the same but for case) or 1.
-int collate(const char* a, size_t aLength, const char* b, size_t bLength, size_t width) {
+// of the given length, from the first character where they differ: -1, 0
+// (the same but for case) or 1.
+int collate(const char* a, size_t aLength, const char* b, size_t bLength, size_t from,
+            size_t width) {
     // A field is ended by a NUL unless it fills its whole width.
     char aCopy[kMostWords * 8 + 1], bCopy[kMostWords * 8 + 1];
     if (aLength >= width) {
@@ -650,10 +649,12 @@ int collate(const char* a, size_t aLength, const char* b, size_t bLength, size_t
         bCopy[bLength] = '\0';
         b = bCopy;
     }
-    return stringCompare(a, b);
+    return stringCompare(a + from, b + from);
 }
 
-using TRun = TTextCounts::TRun;
+int collate(const TRun& a, const TRun& b, size_t width) {
+    return collate(a.text, a.length, b.text, b.length, 0, width);
+}
 
 bool sameText(const TRun& a, const TRun& b) {
     return a.length == b.length && std::memcmp(a.text, b.text, a.length) == 0;
@@ -664,7 +665,7 @@ bool sameText(const TRun& a, const TRun& b) {
 // side by side in any order ("Abc", "ABC", "abc", "ABC"): a run whose text
 // an earlier run among them has is counted there. Finding two texts out of
 // order marks the chain as unordered, after which nothing more is kept.
-class alignas(64) TRunCount {
+template <size_t W> class alignas(64) TRunCount {
   public:
     TRunCount(size_t field, size_t width) : field_(field), width_(width), reader_(field, width) {}
 
@@ -683,14 +684,15 @@ class alignas(64) TRunCount {
         if (!ordered_)
             return;
         const char* text = reinterpret_cast<const char*>(r) + field_;
-        TWords words;
+        TWords<W> words;
         reader_.read(text, words);
         if (run_ > 0) {
-            if (reader_.same(words, runWords_)) {
+            if (TFieldReader<W>::same(words, runWords_)) {
                 ++run_;
                 return;
             }
-            const int order = collate(runText_, runWords_.length, text, words.length, width_);
+            const int order = collate(runText_, runWords_.length, text, words.length,
+                                      TFieldReader<W>::firstDifference(runWords_, words), width_);
             close();
             if (order > 0) {
                 ordered_ = false;
@@ -726,7 +728,7 @@ class alignas(64) TRunCount {
 
   private:
     size_t field_, width_;
-    TFieldReader reader_;
+    TFieldReader<W> reader_;
     std::vector<std::pair<size_t, std::vector<TRun>>> stretches_;
     // Where the runs of the texts the same as the current one but for case
     // begin in the current stretch.
@@ -734,11 +736,163 @@ class alignas(64) TRunCount {
     bool ordered_ = true;
     int32_t total_ = 0;
     const char* runText_ = nullptr;
-    TWords runWords_{};
+    TWords<W> runWords_{};
     int32_t run_ = 0;
 };
 
 } // namespace
+
+// Builds the counts of a field of W words.
+struct TTextCountsBuilder {
+    template <size_t W> static void table(TTextCounts& counts, size_t fieldOffset, size_t width) {
+        std::vector<TTextCount<W>> tables(countThreads(), TTextCount<W>(fieldOffset, width));
+        TTextMerge<TTextCount<W>> merge(tables, width);
+        std::barrier<> step(static_cast<std::ptrdiff_t>(tables.size()));
+        // Each thread puts its last run in its table; once all have, the
+        // tables are merged, on one thread or in parts on all of them.
+        const size_t used = countChain(tables, [&](size_t t) {
+            tables[t].flush();
+            step.arrive_and_wait();
+            if (merge.alone()) {
+                if (t == 0)
+                    merge.all();
+                return;
+            }
+            merge.scatter(t);
+            step.arrive_and_wait();
+            for (size_t p = t; p < merge.parts().size(); p += tables.size())
+                merge.part(p);
+        });
+        for (const TTextCount<W>& t : tables)
+            counts.total_ += t.total();
+        if (used == 1) {
+            tables[0].flush();
+            counts.distinct_ = tables[0].distinct();
+            counts.parts_.push_back(tables[0].slots());
+            return;
+        }
+        counts.distinct_ = merge.distinct();
+        if (merge.alone()) {
+            merge.parts().resize(1);
+        } else {
+            counts.partShift_ = 32 - merge.bits();
+        }
+        counts.parts_ = std::move(merge.parts());
+    }
+
+    // The runs of every stretch of the chain, in chain order; false when
+    // the chain does not stand in name order.
+    template <size_t W> static bool runs(TTextCounts& counts, size_t fieldOffset, size_t width) {
+        std::vector<TRunCount<W>> threads(countThreads(), TRunCount<W>(fieldOffset, width));
+        countChain(threads, [&](size_t t) { threads[t].close(); });
+        std::vector<std::pair<size_t, std::vector<TRun>>> stretches;
+        counts.total_ = 0;
+        for (TRunCount<W>& c : threads) {
+            c.close();
+            if (!c.ordered())
+                return false;
+            counts.total_ += c.total();
+            for (auto& stretch : c.stretches()) {
+                if (!stretch.second.empty())
+                    stretches.push_back(std::move(stretch));
+            }
+        }
+        std::sort(stretches.begin(), stretches.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::vector<TRun>>& all = counts.runs_;
+        all.clear();
+        all.reserve(stretches.size());
+        for (auto& stretch : stretches)
+            all.push_back(std::move(stretch.second));
+        if (!joinStretches(all, width))
+            return false;
+        counts.runStarts_.clear();
+        counts.runCount_ = 0;
+        counts.distinct_ = 0;
+        for (const std::vector<TRun>& v : all) {
+            counts.runStarts_.push_back(counts.runCount_);
+            counts.runCount_ += v.size();
+            for (const TRun& run : v)
+                counts.distinct_ += run.count > 0;
+        }
+        return true;
+    }
+
+    // Where two stretches meet, the texts the same but for case on both
+    // sides are one group: each text of it is counted at its first run.
+    // False when the stretches are out of order.
+    static bool joinStretches(std::vector<std::vector<TRun>>& all, size_t width) {
+        for (size_t b = 0; b + 1 < all.size(); ++b) {
+            const TRun& key = all[b + 1].front();
+            const int meet = collate(all[b].back(), key, width);
+            if (meet > 0)
+                return false;
+            if (meet < 0)
+                continue;
+            std::vector<TRun*> group;
+            for (size_t p = b + 1; p-- > 0;) {
+                std::vector<TRun>& v = all[p];
+                size_t i = v.size();
+                while (i > 0 && collate(v[i - 1], key, width) == 0)
+                    --i;
+                for (size_t k = v.size(); k-- > i;)
+                    group.push_back(&v[k]);
+                if (i > 0)
+                    break;
+            }
+            std::reverse(group.begin(), group.end());
+            for (size_t p = b + 1; p < all.size(); ++p) {
+                std::vector<TRun>& v = all[p];
+                size_t i = 0;
+                for (; i < v.size() && collate(v[i], key, width) == 0; ++i)
+                    group.push_back(&v[i]);
+                if (i < v.size())
+                    break;
+            }
+            for (size_t j = 1; j < group.size(); ++j) {
+                for (size_t k = 0; k < j; ++k) {
+                    if (sameText(*group[k], *group[j])) {
+                        group[k]->count += group[j]->count;
+                        group[j]->count = 0;
+                        break;
+                    }
+                }
+            }
+        }
+        return true;
+    }
+
+    template <size_t W>
+    static void build(TTextCounts& counts, size_t fieldOffset, size_t width, bool ordered) {
+        if (ordered) {
+            if (runs<W>(counts, fieldOffset, width))
+                return;
+            // Not in name order: counted in a table instead.
+            counts = TTextCounts();
+            counts.width_ = width;
+        }
+        table<W>(counts, fieldOffset, width);
+    }
+};
+
+int32_t TTextCounts::of(std::string_view text) const {
+    if (!runs_.empty())
+        return ofRuns(text);
+    if (parts_.empty() || text.size() >= width_)
+        return 0;
+    const uint32_t hash =
+        width_ > kMostWords * 8 ? hashText(text.data(), text.size()) : hashFieldText(text, width_);
+    const size_t part = partShift_ >= 32 ? 0 : static_cast<size_t>(hash >> partShift_);
+    const std::vector<TSlot>& table = parts_[part];
+    const size_t mask = table.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const TSlot& s = table[i];
+        if (!s.text)
+            return 0;
+        if (s.hash == hash && holds(s, text.data(), text.size(), width_))
+            return s.count;
+    }
+}
 
 const TRun& TTextCounts::runAt(size_t index) const {
     const size_t stretch = static_cast<size_t>(
@@ -751,7 +905,7 @@ int32_t TTextCounts::ofRuns(std::string_view text) const {
         return 0;
     const std::string key(text);
     auto order = [&](const TRun& run) {
-        return collate(run.text, run.length, key.c_str(), key.size(), width_);
+        return collate(run.text, run.length, key.c_str(), key.size(), 0, width_);
     };
     size_t low = 0, high = runCount_;
     while (low < high) {
@@ -771,82 +925,6 @@ int32_t TTextCounts::ofRuns(std::string_view text) const {
             count += run.count;
     }
     return count;
-}
-
-bool TTextCounts::buildRuns(size_t fieldOffset, size_t width) {
-    std::vector<TRunCount> counts(countThreads(), TRunCount(fieldOffset, width));
-    countChain(counts, [&](size_t t) { counts[t].close(); });
-    std::vector<std::pair<size_t, std::vector<TRun>>> stretches;
-    total_ = 0;
-    for (TRunCount& c : counts) {
-        c.close();
-        if (!c.ordered())
-            return false;
-        total_ += c.total();
-        for (auto& stretch : c.stretches()) {
-            if (!stretch.second.empty())
-                stretches.push_back(std::move(stretch));
-        }
-    }
-    std::sort(stretches.begin(), stretches.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    runs_.clear();
-    runs_.reserve(stretches.size());
-    for (auto& stretch : stretches)
-        runs_.push_back(std::move(stretch.second));
-    auto order = [width](const TRun& a, const TRun& b) {
-        return collate(a.text, a.length, b.text, b.length, width);
-    };
-    // Where two stretches meet, the texts the same but for case on both
-    // sides are one group: each text of it is counted at its first run.
-    for (size_t b = 0; b + 1 < runs_.size(); ++b) {
-        const TRun& key = runs_[b + 1].front();
-        const int meet = order(runs_[b].back(), key);
-        if (meet > 0)
-            return false;
-        if (meet < 0)
-            continue;
-        std::vector<TRun*> group;
-        for (size_t p = b + 1; p-- > 0;) {
-            std::vector<TRun>& v = runs_[p];
-            size_t i = v.size();
-            while (i > 0 && order(v[i - 1], key) == 0)
-                --i;
-            for (size_t k = v.size(); k-- > i;)
-                group.push_back(&v[k]);
-            if (i > 0)
-                break;
-        }
-        std::reverse(group.begin(), group.end());
-        for (size_t p = b + 1; p < runs_.size(); ++p) {
-            std::vector<TRun>& v = runs_[p];
-            size_t i = 0;
-            for (; i < v.size() && order(v[i], key) == 0; ++i)
-                group.push_back(&v[i]);
-            if (i < v.size())
-                break;
-        }
-        for (size_t j = 1; j < group.size(); ++j) {
-            for (size_t k = 0; k < j; ++k) {
-                if (sameText(*group[k], *group[j])) {
-                    group[k]->count += group[j]->count;
-                    group[j]->count = 0;
-                    break;
-                }
-            }
-        }
-    }
-    runStarts_.clear();
-    runCount_ = 0;
-    distinct_ = 0;
-    for (const std::vector<TRun>& v : runs_) {
-        runStarts_.push_back(runCount_);
-        runCount_ += v.size();
-        for (const TRun& run : v)
-            distinct_ += run.count > 0;
-    }
-    width_ = width;
-    return true;
 }
 
 std::vector<std::pair<std::string_view, int32_t>> TTextCounts::inChainOrder() const {
@@ -874,51 +952,36 @@ std::vector<std::pair<std::string_view, int32_t>> TTextCounts::inChainOrder() co
 TTextCounts TTextCounts::build(size_t fieldOffset, size_t width, bool ordered) {
     TTextCounts counts;
     counts.width_ = width;
-    if (ordered && TFieldReader(fieldOffset, width).usable()) {
-        if (counts.buildRuns(fieldOffset, width))
-            return counts;
-        // Not in name order: counted in a table instead.
-        counts = TTextCounts();
-        counts.width_ = width;
-    }
-    if (!TFieldReader(fieldOffset, width).usable()) {
+    switch ((width + 7) / 8) {
+    case 1:
+        TTextCountsBuilder::build<1>(counts, fieldOffset, width, ordered);
+        break;
+    case 2:
+        TTextCountsBuilder::build<2>(counts, fieldOffset, width, ordered);
+        break;
+    case 3:
+        TTextCountsBuilder::build<3>(counts, fieldOffset, width, ordered);
+        break;
+    case 4:
+        TTextCountsBuilder::build<4>(counts, fieldOffset, width, ordered);
+        break;
+    case 5:
+        TTextCountsBuilder::build<5>(counts, fieldOffset, width, ordered);
+        break;
+    case 6:
+        TTextCountsBuilder::build<6>(counts, fieldOffset, width, ordered);
+        break;
+    case 7:
+        TTextCountsBuilder::build<7>(counts, fieldOffset, width, ordered);
+        break;
+    case 8:
+        TTextCountsBuilder::build<8>(counts, fieldOffset, width, ordered);
+        break;
+    default:
         counts.parts_.resize(1);
         countWideTexts(fieldOffset, width, counts.parts_[0], counts.distinct_, counts.total_);
-        return counts;
+        break;
     }
-    std::vector<TTextCount> tables(countThreads(), TTextCount(fieldOffset, width));
-    TTextMerge merge(tables, width);
-    std::barrier<> step(static_cast<std::ptrdiff_t>(tables.size()));
-    // Each thread puts its last run in its table; once all have, the tables
-    // are merged, on one thread or in parts on all of them.
-    const size_t used = countChain(tables, [&](size_t t) {
-        tables[t].flush();
-        step.arrive_and_wait();
-        if (merge.alone()) {
-            if (t == 0)
-                merge.all();
-            return;
-        }
-        merge.scatter(t);
-        step.arrive_and_wait();
-        for (size_t p = t; p < merge.parts().size(); p += tables.size())
-            merge.part(p);
-    });
-    for (const TTextCount& t : tables)
-        counts.total_ += t.total();
-    if (used == 1) {
-        tables[0].flush();
-        counts.distinct_ = tables[0].distinct();
-        counts.parts_.push_back(tables[0].slots());
-        return counts;
-    }
-    counts.distinct_ = merge.distinct();
-    if (merge.alone()) {
-        merge.parts().resize(1);
-    } else {
-        counts.partShift_ = 32 - merge.bits();
-    }
-    counts.parts_ = std::move(merge.parts());
     return counts;
 }
 

@@ -95,9 +95,7 @@ class TTextCounts {
     static TTextCounts build(size_t fieldOffset, size_t width, bool ordered = false);
 
   private:
-    // The runs of every stretch of the chain, in chain order; false when
-    // the chain does not stand in name order.
-    bool buildRuns(size_t fieldOffset, size_t width);
+    friend struct TTextCountsBuilder;
     const TRun& runAt(size_t index) const;
     int32_t ofRuns(std::string_view text) const;
 

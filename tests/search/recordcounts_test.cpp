@@ -3,6 +3,7 @@
 #include "search/recordcounts.h"
 
 #include "datastore/record.h"
+#include "datastore/recordedit.h"
 #include "datastore/referencetables.h"
 #include "search/searchparameters.h"
 #include "support/fixture.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -297,4 +300,190 @@ TEST_F(RecordCountsTest, ThreadCountsGiveTheSameHistograms) {
             setCountThreads(0);
         }
     }
+}
+
+namespace {
+
+// Records of the given names and cities in the record pool, in this order
+// in recordList, every one selected.
+void makeRecords(const std::vector<std::string>& names, const std::vector<std::string>& cities) {
+    freeAllRecords();
+    rec* block = allocateRecordArray(names.size());
+    rec* last = nullptr;
+    for (size_t i = 0; i < names.size(); ++i) {
+        rec* r = block + i;
+        initRecord(r);
+        COPY_FIELD(r->name, names[i].c_str());
+        COPY_FIELD(r->city, cities[i % cities.size()].c_str());
+        r->state = static_cast<int16_t>(i % 7);
+        r->next = nullptr;
+        if (last) {
+            last->next = r;
+        } else {
+            recordList = r;
+        }
+        last = r;
+    }
+    selectAll();
+}
+
+std::unordered_map<std::string, int32_t> exactCounts(bool byCity) {
+    std::unordered_map<std::string, int32_t> counts;
+    for (const rec* r = selectedRecordList; r; r = r->nextSelected)
+        ++counts[byCity ? r->city : r->name];
+    return counts;
+}
+
+void expectTextCounts(const TTextCounts& counts,
+                      const std::unordered_map<std::string, int32_t>& expected) {
+    EXPECT_EQ(counts.distinct(), expected.size());
+    std::unordered_map<std::string, int32_t> seen;
+    counts.forEach([&](std::string_view text, int32_t count) {
+        EXPECT_TRUE(seen.emplace(std::string(text), count).second) << text << " twice";
+    });
+    EXPECT_EQ(seen, expected);
+    for (const auto& [text, count] : expected)
+        ASSERT_EQ(counts.of(text), count) << text;
+    // Each text once, in the order in which the chain first has it.
+    std::vector<std::string> firstSeen;
+    std::unordered_map<std::string, int32_t> met;
+    const bool byCity = counts.total() > 0 && expected.count(selectedRecordList->city) &&
+                        !expected.count(selectedRecordList->name);
+    for (const rec* r = selectedRecordList; r; r = r->nextSelected) {
+        const std::string text = byCity ? r->city : r->name;
+        if (met.emplace(text, 0).second)
+            firstSeen.push_back(text);
+    }
+    std::vector<std::string> inOrder;
+    for (const auto& [text, count] : counts.inChainOrder())
+        inOrder.emplace_back(text);
+    EXPECT_EQ(inOrder, firstSeen);
+}
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+} // namespace
+
+// Names in name order where texts the same but for case stand side by side
+// in mixed order: across every place where the counting threads split the
+// chain, and one group longer than a whole stretch. Each exact text counts
+// its own records, once, wherever its runs fall.
+TEST(RecordCounts, NamesTheSameButForCaseAcrossTheThreadsStretches) {
+    const size_t s = kSelectionMarkSpacing;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < 12 * s; ++i) {
+        char text[32];
+        std::snprintf(text, sizeof text, "Venue %06zu", i / 2);
+        names.emplace_back(text);
+    }
+    // Around each boundary the texts of one name in three spellings.
+    for (size_t b = s; b < names.size(); b += s) {
+        const std::string base = names[b - 2];
+        names[b - 2] = base;
+        names[b - 1] = upper(base);
+        names[b] = base;
+        names[b + 1] = lower(base);
+    }
+    // A group from before the third stretch to past the fifth.
+    const std::string joe = names[3 * s - 9];
+    for (size_t i = 3 * s - 9; i < 5 * s + 9; ++i)
+        names[i] = i % 3 == 0 ? upper(joe) : i % 3 == 1 ? joe : lower(joe);
+    for (size_t i = 1; i < names.size(); ++i)
+        ASSERT_LE(stringCompare(names[i - 1].c_str(), names[i].c_str()), 0) << i;
+    makeRecords(names, {"Springfield"});
+    const auto expected = exactCounts(false);
+    for (unsigned threads : {1u, 3u, 8u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        setCountThreads(threads);
+        const TTextCounts counts = countByName();
+        EXPECT_EQ(counts.total(), static_cast<int32_t>(names.size()));
+        expectTextCounts(counts, expected);
+        EXPECT_EQ(counts.of("VENUE 000001"), 0);
+        EXPECT_EQ(counts.of("Venue"), 0);
+    }
+    setCountThreads(0);
+    freeAllRecords();
+}
+
+// The counts walk the chain from marks that selectAll and the filters
+// keep; a chain changed by hand since gives the same counts as a walk.
+TEST(RecordCounts, MarksThatNoLongerFitTheChainAreNotTrusted) {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < 70000; ++i)
+        names.push_back("Club " + std::to_string(100000 + i));
+    makeRecords(names, {"Salem", "Dover", "Salem ", "dover", "Austin"});
+    ASSERT_FALSE(selectionMarks().empty());
+    std::vector<rec*> all;
+    for (rec* r = selectedRecordList; r; r = r->nextSelected)
+        all.push_back(r);
+    auto relink = [](const std::vector<rec*>& v) {
+        selectedRecordList = v.empty() ? nullptr : v.front();
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i]->nextSelected = i + 1 < v.size() ? v[i + 1] : nullptr;
+    };
+    auto expectAsWalked = [] {
+        expectTextCounts(countByName(), exactCounts(false));
+        expectTextCounts(countByCity(), exactCounts(true));
+        std::vector<int32_t> states(kNumStates, 0);
+        for (const rec* r = selectedRecordList; r; r = r->nextSelected)
+            ++states[static_cast<size_t>(r->state)];
+        EXPECT_EQ(countByState().count, states);
+    };
+    struct TChange {
+        const char* name;
+        std::function<std::vector<rec*>(std::vector<rec*>)> change;
+    };
+    const TChange changes[] = {
+        {"one record taken out of the middle",
+         [](std::vector<rec*> v) {
+             v.erase(v.begin() + 20000);
+             return v;
+         }},
+        {"two records swapped",
+         [](std::vector<rec*> v) {
+             std::swap(v[5000], v[60000]);
+             return v;
+         }},
+        {"the tail cut short",
+         [](std::vector<rec*> v) {
+             v.resize(40000);
+             return v;
+         }},
+        {"every other record",
+         [](std::vector<rec*> v) {
+             std::vector<rec*> half;
+             for (size_t i = 0; i < v.size(); i += 2)
+                 half.push_back(v[i]);
+             return half;
+         }},
+    };
+    for (const TChange& c : changes) {
+        SCOPED_TRACE(c.name);
+        selectAll();
+        relink(c.change(all));
+        expectAsWalked();
+        // The walk kept marks of the changed chain, which now fit it.
+        expectAsWalked();
+    }
+    // A filter keeps the marks of the chain it leaves.
+    selectAll();
+    int16_t table[kNumStates] = {};
+    table[2] = table[5] = 1;
+    ASSERT_EQ(filterByState(table), 20000);
+    EXPECT_EQ(selectionMarks().size(), (20000 + kSelectionMarkSpacing - 1) / kSelectionMarkSpacing);
+    expectAsWalked();
+    releaseRecord(all.back());
+    EXPECT_TRUE(selectionMarks().empty());
+    freeAllRecords();
+    EXPECT_TRUE(selectionMarks().empty());
 }
