@@ -4,8 +4,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <iterator>
+#include <memory>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -131,6 +135,62 @@ template <class T, class Less> void sortRuns(T* first, T* last, Less less) {
     }
 }
 
+// From this many items on, the items are cut into a piece per thread, the
+// pieces sorted side by side, and the sorted pieces merged in pairs of
+// neighbours, the pairs of each round side by side. Merging neighbours
+// stably keeps the order of equal items, as one sort would.
+constexpr size_t kSortOnThreadsFrom = 65536;
+
+template <class T, class Less> void sortRunsOnThreads(T* first, T* last, Less less) {
+    const size_t n = static_cast<size_t>(last - first);
+    const unsigned threads = std::min(8u, std::thread::hardware_concurrency());
+    if (n < kSortOnThreadsFrom || threads < 2) {
+        sortRuns(first, last, less);
+        return;
+    }
+    std::vector<size_t> bounds;
+    for (unsigned t = 0; t <= threads; ++t) {
+        bounds.push_back(n * t / threads);
+    }
+    auto onThreads = [](std::vector<std::function<void()>>& steps) {
+        std::vector<std::thread> workers;
+        for (size_t i = 1; i < steps.size(); ++i) {
+            workers.emplace_back(steps[i]);
+        }
+        if (!steps.empty()) {
+            steps[0]();
+        }
+        for (std::thread& w : workers) {
+            w.join();
+        }
+    };
+    std::vector<std::function<void()>> steps;
+    for (size_t t = 0; t + 1 < bounds.size(); ++t) {
+        steps.emplace_back([=] { sortRuns(first + bounds[t], first + bounds[t + 1], less); });
+    }
+    onThreads(steps);
+    while (bounds.size() > 2) {
+        steps.clear();
+        std::vector<size_t> merged{0};
+        size_t r = 0;
+        for (; r + 2 < bounds.size(); r += 2) {
+            T* const a = first + bounds[r];
+            T* const m = first + bounds[r + 1];
+            T* const b = first + bounds[r + 2];
+            steps.emplace_back([=] {
+                const std::unique_ptr<T[]> buffer(new T[static_cast<size_t>(b - a) / 2 + 1]);
+                mergeInPlace(a, m, b, buffer.get(), less);
+            });
+            merged.push_back(bounds[r + 2]);
+        }
+        if (r + 1 < bounds.size()) {
+            merged.push_back(bounds[r + 1]);
+        }
+        onThreads(steps);
+        bounds.swap(merged);
+    }
+}
+
 } // namespace
 
 int TSortedStringList::compare(std::string_view a, std::string_view b) {
@@ -228,6 +288,13 @@ TStringBlock::TStringBlock(const std::vector<std::string>& texts) {
     }
 }
 
+TStringBlock::TStringBlock(std::vector<TStringItem>&& items, std::vector<TStringArena>&& arenas)
+    : items_(std::move(items)) {
+    for (TStringArena& arena : arenas) {
+        arena_.take(arena);
+    }
+}
+
 std::vector<std::string> TStringBlock::strings() const {
     std::vector<std::string> out;
     out.reserve(items_.size());
@@ -299,7 +366,7 @@ int TSortedStringList::mergeTail(size_t firstNew, int tracked, bool tailSorted) 
     // stable merge puts old items before equal new ones: both as inserting
     // each item after its equals would.
     if (!tailSorted) {
-        sortRuns(items_.data() + firstNew, items_.data() + items_.size(), TItemLess{});
+        sortRunsOnThreads(items_.data() + firstNew, items_.data() + items_.size(), TItemLess{});
     }
     int result = -1;
     if (tracked >= 0) {

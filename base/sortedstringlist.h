@@ -62,6 +62,10 @@ class TStringBlock {
     TStringBlock() = default;
     TStringBlock(std::initializer_list<std::string_view> texts);
     explicit TStringBlock(const std::vector<std::string>& texts);
+    // Items whose characters were stored in arenas of their own (on
+    // several threads at once), in the order given; the block takes the
+    // arenas over.
+    TStringBlock(std::vector<TStringItem>&& items, std::vector<TStringArena>&& arenas);
 
     void reserve(size_t count) { items_.reserve(count); }
     void add(std::string_view text) { items_.push_back(arena_.store(text)); }

@@ -3,27 +3,15 @@
 
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
+#include "search/chainwalk.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-
-namespace {
-// A loaded database's records lie side by side in the pool in the order of
-// the chain, so the walks below ask for the memory of a record a little
-// ahead of the one they read: the chain itself cannot tell the processor
-// where it goes next. The hint is harmless where the guess is wrong.
-constexpr uintptr_t kAhead = 24 * sizeof(rec);
-
-inline void prefetchAhead(const rec* r) {
-    const uintptr_t at = reinterpret_cast<uintptr_t>(r) + kAhead;
-    __builtin_prefetch(reinterpret_cast<const void*>(at));
-    __builtin_prefetch(reinterpret_cast<const void*>(at + sizeof(rec::name) - 1));
-    __builtin_prefetch(reinterpret_cast<const void*>(at + offsetof(rec, nextSelected)));
-}
-
-} // namespace
+#include <utility>
+#include <vector>
 
 TStringBlock businessTypeChoices() {
     TStringBlock items;
@@ -72,14 +60,64 @@ TStringBlock cityChoices(const TTextCounts& cities) {
     return items;
 }
 
-TStringBlock nameChoices() {
-    // Growing the block costs less than a walk to count the records first.
-    TStringBlock items;
-    for (const rec* r = selectedRecordList; r; r = r->nextSelected) {
-        prefetchAhead(r);
-        items.add(std::string_view(r->name, strnlen(r->name, sizeof r->name)));
+namespace {
+
+// The names of one thread's stretches of the chain, stored in an arena of
+// its own.
+class TNameCollector {
+  public:
+    TNameCollector() = default;
+    // A copy starts empty: copies are made of empty collectors only.
+    TNameCollector(const TNameCollector&) {}
+    TNameCollector& operator=(const TNameCollector&) {
+        arena_.clear();
+        stretches_.clear();
+        return *this;
     }
-    return items;
+
+    static constexpr size_t field() { return offsetof(rec, name); }
+    static constexpr size_t span() { return sizeof(rec::name); }
+
+    void startStretch(size_t stretch, uint32_t) {
+        stretches_.emplace_back(stretch, std::vector<TStringItem>());
+        stretches_.back().second.reserve(kSelectionMarkSpacing);
+    }
+    void add(const rec* r) {
+        stretches_.back().second.push_back(
+            arena_.store(std::string_view(r->name, strnlen(r->name, sizeof r->name))));
+    }
+
+    TStringArena& arena() { return arena_; }
+    std::vector<std::pair<size_t, std::vector<TStringItem>>>& stretches() { return stretches_; }
+
+  private:
+    TStringArena arena_;
+    std::vector<std::pair<size_t, std::vector<TStringItem>>> stretches_;
+};
+
+} // namespace
+
+TStringBlock nameChoices() {
+    std::vector<TNameCollector> threads(chainwalk::threads());
+    chainwalk::countChain(threads, [](size_t) {});
+    std::vector<std::pair<size_t, std::vector<TStringItem>*>> stretches;
+    size_t total = 0;
+    for (TNameCollector& c : threads) {
+        for (auto& [stretch, items] : c.stretches()) {
+            stretches.emplace_back(stretch, &items);
+            total += items.size();
+        }
+    }
+    std::sort(stretches.begin(), stretches.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<TStringItem> items;
+    items.reserve(total);
+    for (const auto& [stretch, part] : stretches)
+        items.insert(items.end(), part->begin(), part->end());
+    std::vector<TStringArena> arenas;
+    for (TNameCollector& c : threads)
+        arenas.push_back(std::move(c.arena()));
+    return TStringBlock(std::move(items), std::move(arenas));
 }
 
 char delimiterCode(const char* text) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -183,5 +184,30 @@ TEST(TSortedStringListTest, BulkFillOfPartlyOrderedTextsGivesTheOrderOfAddingOne
         }
         EXPECT_EQ(into.insertAll(TStringBlock(c.texts), 2), tracked);
         EXPECT_EQ(into.strings(), single.strings());
+    }
+}
+
+// A fill large enough to be sorted in pieces on several threads gives the
+// order of adding one by one: that of a stable sort, equal items in arrival
+// order, whether the texts come mixed, nearly in order or in reverse.
+TEST(TSortedStringListTest, LargeBulkFillSortedInPiecesKeepsTheOrderOfEqualItems) {
+    TStrings mixed = mixedTexts(11, 150000);
+    TStrings nearly;
+    for (int i = 0; i < 150000; ++i) {
+        const char* spellings[] = {"Venue ", "venue ", "VENUE "};
+        // In order but for every 997th, and case-equal neighbours in turn.
+        const int n = i % 997 == 0 ? 150000 - i : i / 3;
+        nearly.push_back(spellings[i % 3] + std::to_string(100000 + n));
+    }
+    TStrings reversed(nearly.rbegin(), nearly.rend());
+    for (const TStrings* texts : {&mixed, &nearly, &reversed}) {
+        TStrings expected = *texts;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const std::string& a, const std::string& b) {
+                             return TSortedStringList::less(a, b);
+                         });
+        TSortedStringList bulk;
+        bulk.insertAll(TStringBlock(*texts));
+        ASSERT_EQ(bulk.strings(), expected);
     }
 }

@@ -3,6 +3,7 @@
 
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
+#include "search/recordcounts.h"
 #include "search/searchparameters.h"
 #include "support/fixture.h"
 
@@ -113,4 +114,49 @@ TEST(ChoiceLists, DelimiterCodes) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(delimiterCode(c.text), c.code) << c.name;
+}
+
+// A chain long enough to be walked on several threads, narrowed by a
+// filter and then changed by hand: the names come once per record in chain
+// order, the cities once each in the order the chain first has them.
+TEST(ChoiceLists, LongChainsKeepTheOrderOfTheRecords) {
+    TDataDir dir;
+    std::vector<std::string> lines;
+    const char* const cities[] = {"Salem", "Dover", "salem", "Austin", "Dover ", "Reno"};
+    for (int i = 0; i < 90000; ++i) {
+        // Cities first met at different depths of the chain.
+        const int city = i < 30000 ? i % 3 : i % 6;
+        lines.push_back(
+            line(i % 3 == 2 ? 1 : 0, "Club " + std::to_string(1000000 - i), cities[city], i % 5));
+    }
+    dir.writeDatabase(lines);
+    dir.load();
+    auto expectChainOrder = [] {
+        Strings names, firstCities;
+        for (const rec* r = selectedRecordList; r; r = r->nextSelected) {
+            names.emplace_back(r->name);
+            if (std::find(firstCities.begin(), firstCities.end(), r->city) == firstCities.end())
+                firstCities.emplace_back(r->city);
+        }
+        for (unsigned threads : {1u, 3u, 8u}) {
+            setCountThreads(threads);
+            EXPECT_EQ(nameChoices().strings(), names) << threads << " threads";
+            EXPECT_EQ(cityChoices().strings(), firstCities) << threads << " threads";
+        }
+        setCountThreads(0);
+    };
+    expectChainOrder();
+    selectTypeZero();
+    expectChainOrder();
+    // Every third record of the filtered chain taken out by hand.
+    std::vector<rec*> kept;
+    int i = 0;
+    for (rec* r = selectedRecordList; r; r = r->nextSelected) {
+        if (i++ % 3 != 0)
+            kept.push_back(r);
+    }
+    selectedRecordList = kept.front();
+    for (size_t k = 0; k < kept.size(); ++k)
+        kept[k]->nextSelected = k + 1 < kept.size() ? kept[k + 1] : nullptr;
+    expectChainOrder();
 }
