@@ -15,7 +15,7 @@ unsigned threads() {
     unsigned n = threadsWanted.load(std::memory_order_relaxed);
     if (n == 0)
         n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : n > 8 ? 8 : n;
+    return n == 0 ? 1 : n > 16 ? 16 : n;
 }
 
 // Walks the chain once for its marks, which stay for the walks after.

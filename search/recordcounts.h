@@ -18,7 +18,7 @@
 inline constexpr size_t kCountThreadsFrom = 32768;
 
 // How many threads count a long chain: 0 (the default) for as many as the
-// machine has, up to 8; 1 counts every chain on the calling thread.
+// machine has, up to 16; 1 counts every chain on the calling thread.
 void setCountThreads(unsigned threads);
 
 // Counts by a small index: business type, music type bit, region or state.
