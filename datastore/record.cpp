@@ -1,5 +1,7 @@
 #include "datastore/record.h"
 
+#include "datastore/selectionmarker.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -20,11 +22,6 @@ void initRecord(rec* r) {
     r->musicTypes = 0;
 }
 
-namespace {
-std::mutex marksLock;
-std::vector<const rec*> keptMarks;
-} // namespace
-
 void selectAll() {
     TSelectionMarker marker;
     selectedRecordList = recordList;
@@ -33,18 +30,6 @@ void selectAll() {
         r->nextSelected = r->next;
     }
     marker.keep();
-}
-
-void TSelectionMarker::keep() {
-    std::lock_guard<std::mutex> guard(marksLock);
-    keptMarks = std::move(marks_);
-    marks_.clear();
-    count_ = 0;
-}
-
-void clearSelectionMarks() {
-    std::lock_guard<std::mutex> guard(marksLock);
-    keptMarks.clear();
 }
 
 namespace {
@@ -119,28 +104,13 @@ void freeAllRecords() {
     clearSelectionMarks();
 }
 
-std::vector<const rec*> selectionMarks() {
-    std::vector<const rec*> marks;
-    {
-        std::lock_guard<std::mutex> guard(marksLock);
-        if (keptMarks.empty() || keptMarks.front() != selectedRecordList)
-            return {};
-        marks = keptMarks;
-    }
-    // A record built outside the pool (a test's own array) may be gone by
-    // now; one in the pool stays readable until the pool is given back.
+bool recordPoolHolds(const rec* r) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(r);
     std::lock_guard<std::mutex> guard(pool.lock);
-    for (const rec* m : marks) {
-        const uintptr_t at = reinterpret_cast<uintptr_t>(m);
-        const bool inPool =
-            std::any_of(pool.blocks.begin(), pool.blocks.end(), [at](const TBlock& b) {
-                const uintptr_t first = reinterpret_cast<uintptr_t>(b.records);
-                return at >= first && at < first + b.capacity * sizeof(rec);
-            });
-        if (!inPool)
-            return {};
-    }
-    return marks;
+    return std::any_of(pool.blocks.begin(), pool.blocks.end(), [at](const TBlock& b) {
+        const uintptr_t first = reinterpret_cast<uintptr_t>(b.records);
+        return at >= first && at < first + b.capacity * sizeof(rec);
+    });
 }
 
 void copyField(char* field, int width, const char* text) {

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 struct rec {
     char name[50];
@@ -41,35 +40,6 @@ void initRecord(rec* r);
 // Every record becomes selected again, in recordList order.
 void selectAll();
 
-// Places along selectedRecordList from which a long chain can be walked on
-// several threads at once: mark k is the record k * kSelectionMarkSpacing
-// places from the head. selectAll and the search filters keep them as they
-// build the chain; releasing records drops them. They are a hint that a walk
-// must check: a stretch from one mark must reach the next after exactly
-// kSelectionMarkSpacing records, or the chain has changed since.
-inline constexpr size_t kSelectionMarkSpacing = 4096;
-
-// Collects the marks of a chain as it is built, record by record in chain
-// order, and keeps them for it once the chain stands.
-class TSelectionMarker {
-  public:
-    void add(const rec* r) {
-        if (count_++ % kSelectionMarkSpacing == 0)
-            marks_.push_back(r);
-    }
-    void keep();
-
-  private:
-    std::vector<const rec*> marks_;
-    size_t count_ = 0;
-};
-
-void clearSelectionMarks();
-
-// The marks when they start at selectedRecordList and every one of them
-// lies in the record pool, so that reading them is safe; otherwise none.
-std::vector<const rec*> selectionMarks();
-
 // Records live in a pool of large blocks: allocateRecord gives an
 // uninitialised record, releaseRecord takes one back for reuse. Never
 // delete a record.
@@ -81,6 +51,10 @@ rec* allocateRecordArray(size_t count);
 
 // Releases every record of recordList and leaves both chains empty.
 void freeAllRecords();
+
+// Whether r lies in a block of the record pool, which stays readable (if
+// not in use) until freeAllRecords.
+bool recordPoolHolds(const rec* r);
 
 // Copies at most width - 1 characters of text into a field of that width.
 void copyField(char* field, int width, const char* text);

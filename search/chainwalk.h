@@ -10,6 +10,7 @@
 #pragma once
 
 #include "datastore/record.h"
+#include "datastore/selectionmarker.h"
 #include "search/recordcounts.h"
 
 #include <atomic>

@@ -9,6 +9,7 @@
 #include "datastore/record.h"
 #include "datastore/recordedit.h"
 #include "datastore/referencetables.h"
+#include "datastore/selectionmarker.h"
 #include "search/csvexport.h"
 #include "search/musictypes.h"
 

@@ -1,6 +1,7 @@
 #include "search/searchparameters.h"
 
 #include "datastore/record.h"
+#include "datastore/selectionmarker.h"
 
 #include <cstring>
 #include <string_view>

@@ -3,6 +3,7 @@
 
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
+#include "datastore/selectionmarker.h"
 #include "search/choicelists.h"
 #include "search/searchparameters.h"
 #include "wizard/mtypespanel.h"

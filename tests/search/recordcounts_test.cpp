@@ -5,6 +5,7 @@
 #include "datastore/record.h"
 #include "datastore/recordedit.h"
 #include "datastore/referencetables.h"
+#include "datastore/selectionmarker.h"
 #include "search/searchparameters.h"
 #include "support/fixture.h"
 #include "tools/gendata.h"
