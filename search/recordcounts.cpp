@@ -429,9 +429,10 @@ template <class Count> class TTextMerge {
         std::vector<TSlot> table(tableSize(entries));
         for (const Count& c : counts_) {
             for (const TLocalSlot& s : c.table()) {
-                if (s.text)
+                if (s.text) {
                     distinct_[0] +=
                         addText(table, s.text, s.length, s.hash, s.count, s.first, width_);
+                }
             }
         }
         parts_[0] = std::move(table);
@@ -496,9 +497,10 @@ void countWideTexts(size_t fieldOffset, size_t width, std::vector<TSlot>& table,
         if ((distinct + 1) * 3 > table.size() * 2) {
             std::vector<TSlot> larger(table.size() * 2);
             for (const TSlot& s : table) {
-                if (s.text)
+                if (s.text) {
                     addText(larger, s.text, strnlen(s.text, width), s.hash, s.count, s.first,
                             width);
+                }
             }
             table = std::move(larger);
         }
@@ -697,43 +699,55 @@ struct TTextCountsBuilder {
     // False when the stretches are out of order.
     static bool joinStretches(std::vector<std::vector<TRun>>& all, size_t width) {
         for (size_t b = 0; b + 1 < all.size(); ++b) {
-            const TRun& key = all[b + 1].front();
-            const int meet = collate(all[b].back(), key, width);
+            const int meet = collate(all[b].back(), all[b + 1].front(), width);
             if (meet > 0)
                 return false;
-            if (meet < 0)
-                continue;
-            std::vector<TRun*> group;
-            for (size_t p = b + 1; p-- > 0;) {
-                std::vector<TRun>& v = all[p];
-                size_t i = v.size();
-                while (i > 0 && collate(v[i - 1], key, width) == 0)
-                    --i;
-                for (size_t k = v.size(); k-- > i;)
-                    group.push_back(&v[k]);
-                if (i > 0)
+            if (meet == 0)
+                countOnce(groupAt(all, b + 1, width));
+        }
+        return true;
+    }
+
+    // The runs, in chain order, of the texts the same but for case as the
+    // first of stretch s, around the start of that stretch.
+    static std::vector<TRun*> groupAt(std::vector<std::vector<TRun>>& all, size_t s, size_t width) {
+        const TRun key = all[s].front();
+        auto inGroup = [&](const TRun& run) { return collate(run, key, width) == 0; };
+        std::vector<TRun*> group;
+        for (size_t p = s; p-- > 0;) {
+            std::vector<TRun>& v = all[p];
+            size_t i = v.size();
+            while (i > 0 && inGroup(v[i - 1]))
+                --i;
+            for (size_t k = v.size(); k-- > i;)
+                group.push_back(&v[k]);
+            if (i > 0)
+                break;
+        }
+        std::reverse(group.begin(), group.end());
+        for (size_t p = s; p < all.size(); ++p) {
+            std::vector<TRun>& v = all[p];
+            size_t i = 0;
+            for (; i < v.size() && inGroup(v[i]); ++i)
+                group.push_back(&v[i]);
+            if (i < v.size())
+                break;
+        }
+        return group;
+    }
+
+    // Each text of a group counted at its first run; the later runs of it
+    // hold 0.
+    static void countOnce(const std::vector<TRun*>& group) {
+        for (size_t j = 1; j < group.size(); ++j) {
+            for (size_t k = 0; k < j; ++k) {
+                if (sameText(*group[k], *group[j])) {
+                    group[k]->count += group[j]->count;
+                    group[j]->count = 0;
                     break;
-            }
-            std::reverse(group.begin(), group.end());
-            for (size_t p = b + 1; p < all.size(); ++p) {
-                std::vector<TRun>& v = all[p];
-                size_t i = 0;
-                for (; i < v.size() && collate(v[i], key, width) == 0; ++i)
-                    group.push_back(&v[i]);
-                if (i < v.size())
-                    break;
-            }
-            for (size_t j = 1; j < group.size(); ++j) {
-                for (size_t k = 0; k < j; ++k) {
-                    if (sameText(*group[k], *group[j])) {
-                        group[k]->count += group[j]->count;
-                        group[j]->count = 0;
-                        break;
-                    }
                 }
             }
         }
-        return true;
     }
 
     template <size_t W>
