@@ -29,6 +29,12 @@ struct TStringItem {
     const char* chars;
     size_t size;
 
+    // Left unset, so that room made for a million items is not written
+    // twice: each is set before it is read.
+    TStringItem() {}
+    TStringItem(uint64_t key, const char* chars, size_t size)
+        : key(key), chars(chars), size(size) {}
+
     std::string_view view() const { return {chars, size}; }
 };
 

@@ -63,57 +63,77 @@ TStringBlock cityChoices(const TTextCounts& cities) {
 namespace {
 
 // The names of one thread's stretches of the chain, stored in an arena of
-// its own.
+// its own and put in their places among all of them: stretch k of the walk
+// begins at place k * kSelectionMarkSpacing of the chain.
 class TNameCollector {
   public:
-    TNameCollector() = default;
+    explicit TNameCollector(std::vector<TStringItem>& items) : items_(&items) {}
     // A copy starts empty: copies are made of empty collectors only.
-    TNameCollector(const TNameCollector&) {}
-    TNameCollector& operator=(const TNameCollector&) {
+    TNameCollector(const TNameCollector& other) : items_(other.items_) {}
+    TNameCollector& operator=(const TNameCollector& other) {
+        if (this == &other)
+            return *this;
+        items_ = other.items_;
         arena_.clear();
-        stretches_.clear();
+        position_ = 0;
+        overflow_ = false;
         return *this;
     }
 
     static constexpr size_t field() { return offsetof(rec, name); }
     static constexpr size_t span() { return sizeof(rec::name); }
 
-    void startStretch(size_t stretch, uint32_t) {
-        stretches_.emplace_back(stretch, std::vector<TStringItem>());
-        stretches_.back().second.reserve(kSelectionMarkSpacing);
-    }
+    void startStretch(size_t, uint32_t position) { position_ = position; }
     void add(const rec* r) {
-        stretches_.back().second.push_back(
-            arena_.store(std::string_view(r->name, strnlen(r->name, sizeof r->name))));
+        if (position_ >= items_->size()) {
+            overflow_ = true;
+            return;
+        }
+        (*items_)[position_++] =
+            arena_.store(std::string_view(r->name, strnlen(r->name, sizeof r->name)));
     }
 
     TStringArena& arena() { return arena_; }
-    std::vector<std::pair<size_t, std::vector<TStringItem>>>& stretches() { return stretches_; }
+    // The place after the last name it put, or none it put past the room.
+    size_t end() const { return position_; }
+    bool overflow() const { return overflow_; }
 
   private:
+    std::vector<TStringItem>* items_;
     TStringArena arena_;
-    std::vector<std::pair<size_t, std::vector<TStringItem>>> stretches_;
+    size_t position_ = 0;
+    bool overflow_ = false;
 };
+
+// The names on the calling thread, for a short chain.
+TStringBlock namesInTurn() {
+    TStringBlock items;
+    for (const rec* r = selectedRecordList; r; r = r->nextSelected)
+        items.add(std::string_view(r->name, strnlen(r->name, sizeof r->name)));
+    return items;
+}
 
 } // namespace
 
 TStringBlock nameChoices() {
-    std::vector<TNameCollector> threads(chainwalk::threads());
-    chainwalk::countChain(threads, [](size_t) {});
-    std::vector<std::pair<size_t, std::vector<TStringItem>*>> stretches;
+    std::vector<const rec*> marks = selectionMarks();
+    if (marks.empty())
+        marks = chainwalk::markChain();
+    const size_t room = marks.size() * kSelectionMarkSpacing;
+    if (chainwalk::threads() < 2 || room <= kCountThreadsFrom)
+        return namesInTurn();
+    std::vector<TStringItem> items(room);
+    std::vector<TNameCollector> threads(chainwalk::threads(), TNameCollector(items));
+    if (chainwalk::countChain(threads, [](size_t) {}) == 1)
+        return namesInTurn();
     size_t total = 0;
-    for (TNameCollector& c : threads) {
-        for (auto& [stretch, items] : c.stretches()) {
-            stretches.emplace_back(stretch, &items);
-            total += items.size();
-        }
+    for (const TNameCollector& c : threads) {
+        // The chain grew past its marks while it was walked again.
+        if (c.overflow())
+            return namesInTurn();
+        total = std::max(total, c.end());
     }
-    std::sort(stretches.begin(), stretches.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<TStringItem> items;
-    items.reserve(total);
-    for (const auto& [stretch, part] : stretches)
-        items.insert(items.end(), part->begin(), part->end());
+    items.resize(total);
     std::vector<TStringArena> arenas;
     for (TNameCollector& c : threads)
         arenas.push_back(std::move(c.arena()));

@@ -238,12 +238,15 @@ template <size_t W> class TFieldReader {
 
     static bool same(const TWords<W>& a, const TWords<W>& b) {
         uint64_t differ = a.length ^ b.length;
+#pragma GCC unroll 8
         for (size_t k = 0; k < W; ++k)
             differ |= a.w[k] ^ b.w[k];
         return differ == 0;
     }
 
-    static uint32_t hash(const TWords<W>& t) { return hashWords(t.w, W, t.length); }
+    static uint32_t hash(const TWords<W>& t) {
+        return hashWords(t.w, W, t.length);
+    }
 
     // The first character at which two different fields differ.
     static size_t firstDifference(const TWords<W>& a, const TWords<W>& b) {
@@ -259,6 +262,7 @@ template <size_t W> class TFieldReader {
     void readWords(const char* text, TWords<W>& out) const {
         size_t length = width_;
         uint64_t alive = ~uint64_t(0); // all ones until the first NUL
+#pragma GCC unroll 8
         for (size_t k = 0; k < W; ++k) {
             uint64_t w;
             std::memcpy(&w, text + 8 * k, 8);

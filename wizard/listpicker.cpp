@@ -62,11 +62,11 @@ void TListPickerDlg::SetupWindow() {
         available.AddStrings(choices());
         return;
     }
-    // The counts only read the records, as the values offered do: on a
-    // panel that chooses from the selection they are made on threads of
-    // their own while the list fills. The business types panel counts on
-    // its own thread, first its entries, which gives the number of all
-    // records.
+    // The counts only read the records, as the values offered do. Both
+    // walk the selection on every thread, so on a panel that chooses from
+    // the selection the counts are made once the values are, while the
+    // list sorts and fills. The business types panel counts on its own
+    // thread, first its entries, which gives the number of all records.
     const std::launch how = choosesFromSelection() ? std::launch::async : std::launch::deferred;
     if (choicesFromCounts()) {
         std::future<int32_t> all = std::async(how, allRecordsCount);
@@ -75,9 +75,10 @@ void TListPickerDlg::SetupWindow() {
         showCounts(std::move(counted), all.get());
         return;
     }
-    std::future<TEntryCounts> entries = std::async(how, [this] { return countEntries(); });
     std::future<int32_t> all = std::async(how, allRecordsCount);
-    available.AddStrings(choices());
+    TStringBlock values = choices();
+    std::future<TEntryCounts> entries = std::async(how, [this] { return countEntries(); });
+    available.AddStrings(std::move(values));
     TEntryCounts counted = entries.get();
     showCounts(std::move(counted), all.get());
 }
