@@ -162,8 +162,9 @@ uint32_t hashText(const char* text, size_t length) {
 constexpr size_t kMostWords = 8;
 
 // The hash of a field's words, every one of them, zeros included.
-uint32_t hashWords(const uint64_t* w, size_t words, size_t length) {
+inline uint32_t hashWords(const uint64_t* w, size_t words, size_t length) {
     uint64_t h = kSeed ^ length;
+#pragma GCC unroll 8
     for (size_t k = 0; k < words; ++k)
         h = mixWord(h, w[k]);
     return mixTail(h, 0);
