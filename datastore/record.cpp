@@ -104,6 +104,56 @@ void freeAllRecords() {
     clearSelectionMarks();
 }
 
+struct TRecordStore::TParts {
+    std::vector<TBlock> blocks;
+    size_t used = 0;
+    rec* released = nullptr;
+    rec* list = nullptr;
+    rec* selected = nullptr;
+};
+
+TRecordStore::TRecordStore() : parts_(new TParts) {}
+
+TRecordStore::~TRecordStore() {
+    for (const TBlock& block : parts_->blocks)
+        ::munmap(block.records, block.capacity * sizeof(rec));
+    delete parts_;
+}
+
+TRecordStore* detachRecords() {
+    auto* store = new TRecordStore;
+    {
+        std::lock_guard<std::mutex> guard(pool.lock);
+        store->parts_->blocks = std::move(pool.blocks);
+        pool.blocks.clear();
+        store->parts_->used = pool.used;
+        store->parts_->released = pool.released;
+        pool.used = 0;
+        pool.released = nullptr;
+    }
+    store->parts_->list = recordList;
+    store->parts_->selected = selectedRecordList;
+    recordList = nullptr;
+    selectedRecordList = nullptr;
+    clearSelectionMarks();
+    return store;
+}
+
+void attachRecords(TRecordStore* store) {
+    freeAllRecords();
+    {
+        std::lock_guard<std::mutex> guard(pool.lock);
+        pool.blocks = std::move(store->parts_->blocks);
+        store->parts_->blocks.clear();
+        pool.used = store->parts_->used;
+        pool.released = store->parts_->released;
+    }
+    recordList = store->parts_->list;
+    selectedRecordList = store->parts_->selected;
+    store->parts_->list = nullptr;
+    store->parts_->selected = nullptr;
+}
+
 bool recordPoolHolds(const rec* r) {
     const uintptr_t at = reinterpret_cast<uintptr_t>(r);
     std::lock_guard<std::mutex> guard(pool.lock);

@@ -52,6 +52,30 @@ rec* allocateRecordArray(size_t count);
 // Releases every record of recordList and leaves both chains empty.
 void freeAllRecords();
 
+// Every record of the pool, with recordList and selectedRecordList, set
+// aside while another file is read into a pool of its own: the records keep
+// their places in memory and come back unchanged, or are given back to the
+// system. A merge reads another program's file so, and can still go back.
+class TRecordStore {
+  public:
+    TRecordStore();
+    ~TRecordStore();
+    TRecordStore(const TRecordStore&) = delete;
+    TRecordStore& operator=(const TRecordStore&) = delete;
+    struct TParts;
+
+  private:
+    friend TRecordStore* detachRecords();
+    friend void attachRecords(TRecordStore* store);
+    TParts* parts_;
+};
+// Takes every record out of the pool (both chains become empty). The store
+// frees its records when deleted.
+TRecordStore* detachRecords();
+// Frees the records of the pool and puts those of store back in their place;
+// store is then empty (and must still be deleted).
+void attachRecords(TRecordStore* store);
+
 // Whether r lies in a block of the record pool, which stays readable (if
 // not in use) until freeAllRecords.
 bool recordPoolHolds(const rec* r);

@@ -6,6 +6,8 @@
 #include "datastore/database.h"
 #include "datastore/datafiles.h"
 #include "datastore/referencetables.h"
+#include "datastore/selectionmarker.h"
+#include "datastore/sessionchanges.h"
 
 #include <algorithm>
 #include <atomic>
@@ -518,16 +520,81 @@ void storeEntry(const TRecordEntry& entry, rec* r) {
     r->musicTypes = entry.musicTypes;
 }
 
-void changeRecord(const TRecordEntry& entry, rec* r) {
+namespace {
+
+// Changes a record of recordList through store, keeping the lookups in step.
+template <class Store> void changeInPlace(rec* r, Store store) {
     // The place of the record must be found before its name changes.
     const size_t index = lookup.fast() ? lookup.indexOf(r) : lookup.order.size();
-    storeEntry(entry, r);
+    store();
     if (!lookup.fast())
         return;
     // A renamed record keeps its place, which may leave the list out of
     // name order: from then on the lookups walk.
     if (index == lookup.order.size() || !lookup.inOrderAt(index))
         lookup.sorted = false;
+}
+
+} // namespace
+
+void changeRecord(const TRecordEntry& entry, rec* r) {
+    changeInPlace(r, [&] { storeEntry(entry, r); });
+}
+
+void replaceRecordFields(rec* r, const rec& fields) {
+    changeInPlace(r, [&] {
+        rec* const next = r->next;
+        rec* const nextSelected = r->nextSelected;
+        *r = fields;
+        r->next = next;
+        r->nextSelected = nextSelected;
+        r->region = regionOfState(r->state);
+    });
+}
+
+bool sameStoredFields(const rec& a, const rec& b) {
+    return a.businessType == b.businessType && a.state == b.state &&
+           a.musicTypes == b.musicTypes && std::strcmp(a.name, b.name) == 0 &&
+           std::strcmp(a.address1, b.address1) == 0 && std::strcmp(a.address2, b.address2) == 0 &&
+           std::strcmp(a.city, b.city) == 0 && std::strcmp(a.zip, b.zip) == 0 &&
+           std::strcmp(a.phoneArea, b.phoneArea) == 0 &&
+           std::strcmp(a.phonePrefix, b.phonePrefix) == 0 &&
+           std::strcmp(a.phoneNumber, b.phoneNumber) == 0 &&
+           std::strcmp(a.faxArea, b.faxArea) == 0 && std::strcmp(a.faxPrefix, b.faxPrefix) == 0 &&
+           std::strcmp(a.faxNumber, b.faxNumber) == 0 && std::strcmp(a.contact, b.contact) == 0;
+}
+
+rec* findRecordWithFields(const rec& fields) {
+    if (lookup.fast()) {
+        for (size_t i = lookup.lowerBound(fields.name); i < lookup.order.size(); ++i) {
+            rec* r = lookup.order[i];
+            if (stringCompare(r->name, fields.name) != 0)
+                break;
+            if (sameStoredFields(*r, fields))
+                return r;
+        }
+        return nullptr;
+    }
+    for (rec* r = recordList; r; r = r->next) {
+        if (sameStoredFields(*r, fields))
+            return r;
+    }
+    return nullptr;
+}
+
+void unselectRecord(const rec* r) {
+    if (selectedRecordList == r) {
+        selectedRecordList = r->nextSelected;
+        clearSelectionMarks();
+        return;
+    }
+    for (rec* p = selectedRecordList; p; p = p->nextSelected) {
+        if (p->nextSelected == r) {
+            p->nextSelected = r->nextSelected;
+            clearSelectionMarks();
+            return;
+        }
+    }
 }
 
 long firstUnstorableCharacter(const std::string& utf8, size_t maxChars) {
@@ -553,6 +620,11 @@ std::string unstorableCharacterMessage(TEntryField field) {
            "or another control character, or a character outside the Windows character set.";
 }
 
+std::string emptyNameMessage() {
+    return std::string("Error:\nthe ") + entryFieldName(kEntryName) +
+           " field is empty. A record keeps its name: type a name, or DELETE the record.";
+}
+
 void markDatabaseChanged() {
     changedMark = true;
 }
@@ -567,6 +639,13 @@ void clearDatabaseChanged() {
 
 void rememberDatabaseFile() {
     rememberedIdentity = identityOf(databasePath());
+    remembered = true;
+}
+
+void markDatabaseFileUnknown() {
+    rememberedIdentity = TFileIdentity{};
+    rememberedIdentity.exists = true;
+    rememberedIdentity.size = -1;
     remembered = true;
 }
 
@@ -590,5 +669,7 @@ int saveDatabase(TFailure* failure) {
         return 0;
     clearDatabaseChanged();
     rememberDatabaseFile();
+    // Everything the journal held is in the file now.
+    sessionChangesWritten();
     return 1;
 }

@@ -96,6 +96,18 @@ void storeEntry(const TRecordEntry& entry, rec* r);
 // list even when its name changes.
 void changeRecord(const TRecordEntry& entry, rec* r);
 
+// Gives a record of recordList the stored fields of fields (its links stay,
+// its region follows its state); it keeps its place in the list.
+void replaceRecordFields(rec* r, const rec& fields);
+// Whether two records hold the same stored fields (texts exactly, the
+// numbers in all their bits); links and regions are not compared.
+bool sameStoredFields(const rec& a, const rec& b);
+// The first record of recordList, in list order, whose stored fields are
+// exactly those of fields; none when no record has them.
+rec* findRecordWithFields(const rec& fields);
+// Takes r out of the chain of selected records (it stays in recordList).
+void unselectRecord(const rec* r);
+
 // Characters that a field of the database file cannot hold: the separator
 // "*", control characters (tab, line breaks and the like) and characters
 // outside the Windows character set. text is UTF-8, as the user typed it;
@@ -104,6 +116,8 @@ void changeRecord(const TRecordEntry& entry, rec* r);
 long firstUnstorableCharacter(const std::string& utf8, size_t maxChars);
 // The message of the refusal, naming the field.
 std::string unstorableCharacterMessage(TEntryField field);
+// The message of the refusal to empty the name of a record that has one.
+std::string emptyNameMessage();
 
 // The mark of records added, changed or deleted since the database file was
 // last written successfully (or loaded).
@@ -115,6 +129,9 @@ void clearDatabaseChanged();
 // modification time and a hash of its bytes. Taken after loading and after
 // each successful write.
 void rememberDatabaseFile();
+// Remembers a file that matches no file on disk: the next save treats the
+// file as changed elsewhere (a merge that the user cancelled).
+void markDatabaseFileUnknown();
 // Forgets the identity (no file seen yet).
 void forgetDatabaseFile();
 // True when a file identity has been taken.

@@ -3,6 +3,7 @@
 
 #include "base/host.h"
 #include "datastore/referencetables.h"
+#include "datastore/sessionchanges.h"
 #include "editor/databasesave.h"
 #include "resources/editids.h"
 #include "wizard/mtypespanel.h"
@@ -98,6 +99,9 @@ void TEditPanelDlg::SetupWindow() {
     if (!databaseFileRemembered())
         rememberDatabaseFile();
     prepareRecordLookups();
+    onKeys(kUndoKeys, &TEditPanelDlg::undo);
+    onKeys(kRedoKeys, &TEditPanelDlg::redo);
+    onKeys(kRedoOtherKeys, &TEditPanelDlg::redo);
 }
 
 void TEditPanelDlg::updateButtons() {
@@ -332,6 +336,14 @@ bool TEditPanelDlg::entryStorable() {
     return true;
 }
 
+bool TEditPanelDlg::nameKept() {
+    // A record that has a name never loses it to an emptied field.
+    if (!currentRecord || currentRecord->name[0] == '\0' || field(kEntryName).GetTextLen() > 0)
+        return true;
+    refuse(emptyNameMessage().c_str());
+    return false;
+}
+
 int16_t TEditPanelDlg::addItemToDatabase() {
     if (!entryStorable())
         return 0;
@@ -346,15 +358,17 @@ int16_t TEditPanelDlg::addItemToDatabase() {
     r->nextSelected = nullptr;
     storeEntry(entry, r);
     insertRecordInNameOrder(r);
+    noteAdded(r);
     databaseUnchanged = 0;
     markDatabaseChanged();
+    tellJournalTrouble();
     return 1;
 }
 
 int16_t TEditPanelDlg::changeItemInDatabase() {
     if (!currentRecord)
         return -1;
-    if (!entryStorable())
+    if (!nameKept() || !entryStorable())
         return 0;
     const TRecordEntry entry = readEntry();
     const TEntryCheck check = checkChangedEntry(entry);
@@ -362,9 +376,12 @@ int16_t TEditPanelDlg::changeItemInDatabase() {
         refuse(entryCheckMessage(check, false));
         return 0;
     }
+    const rec before = *currentRecord;
     changeRecord(entry, currentRecord);
+    noteChanged(before, currentRecord);
     databaseUnchanged = 0;
     markDatabaseChanged();
+    tellJournalTrouble();
     return 1;
 }
 
@@ -393,12 +410,16 @@ void TEditPanelDlg::deleteRecord() {
         return;
     rec* doomed = currentRecord;
     rec* successor = doomed->next;
-    rec* predecessor = unlinkRecord(doomed);
-    releaseRecord(doomed);
+    rec* predecessor = ::previousRecord(doomed);
+    const rec before = *doomed;
+    // Out of the selection too: the counts of the panels it opens walk it.
+    deleteRecordFromList(doomed);
+    noteDeleted(before);
     deleted_ = true;
     currentRecord = successor ? successor : predecessor;
     databaseUnchanged = 0;
     markDatabaseChanged();
+    tellJournalTrouble();
     if (currentRecord) {
         // Not locked: showing the name searches for it, as typing it would.
         displayRecord();
@@ -413,7 +434,54 @@ void TEditPanelDlg::Close() {
     if (!savePendingChanges())
         return;
     // The mark covers records saved in earlier openings of the panel too.
-    if (!saveDatabaseChanges())
+    rec* shown = currentRecord;
+    const bool saved = saveDatabaseChanges(this, &shown) == 1;
+    if (shown != currentRecord) {
+        // A merge read the file again: the record shown is its copy there.
+        showRecord(shown);
+    }
+    if (!saved)
         return;
     CloseWindow(IDOK);
+}
+
+void TEditPanelDlg::showRecord(rec* r) {
+    currentRecord = r;
+    newRecordMode = 0;
+    if (!currentRecord) {
+        clearEdits();
+        return;
+    }
+    editLockout = 1;
+    displayRecord();
+    editLockout = 0;
+}
+
+void TEditPanelDlg::stepThroughChanges(bool back) {
+    if (back && recordHasChanged()) {
+        // What was typed and not stored is undone first.
+        if (currentRecord) {
+            showRecord(currentRecord);
+        } else {
+            newRecordMode = 0;
+            clearEdits();
+        }
+        return;
+    }
+    bool done = false;
+    rec* shown = back ? undoChange(done) : redoChange(done);
+    if (!done)
+        return;
+    databaseUnchanged = 0;
+    markDatabaseChanged();
+    tellJournalTrouble();
+    showRecord(shown);
+}
+
+void TEditPanelDlg::undo() {
+    stepThroughChanges(true);
+}
+
+void TEditPanelDlg::redo() {
+    stepThroughChanges(false);
 }

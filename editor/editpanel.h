@@ -18,6 +18,11 @@
 // sets it around the changes it makes to that field itself.
 extern int16_t editLockout;
 
+// The keys of undo and redo in the editor.
+inline constexpr const char* kUndoKeys = "Ctrl+Z";
+inline constexpr const char* kRedoKeys = "Ctrl+Shift+Z";
+inline constexpr const char* kRedoOtherKeys = "Ctrl+Y";
+
 class TEditPanelDlg : public TDialog {
   public:
     // When deletedRecords is given, it is set when the panel closes after
@@ -60,6 +65,12 @@ class TEditPanelDlg : public TDialog {
     void deleteRecord();
     void Close();
 
+    // Ctrl+Z: undoes what was typed and not stored, else the last stored
+    // change of the session; Ctrl+Shift+Z and Ctrl+Y redo. Each shows the
+    // record it restored, or the neighbour of a record it took out.
+    void undo();
+    void redo();
+
     // The state the tests look at.
     rec* shownRecord() const { return currentRecord; }
     int32_t musicTypes() const { return currentMusicTypes; }
@@ -70,6 +81,11 @@ class TEditPanelDlg : public TDialog {
     TRecordEntry readEntry() const;
     // Refuses characters that the file cannot hold, naming the field.
     bool entryStorable();
+    // Refuses to empty the name of a record that has one, naming the field.
+    bool nameKept();
+    // Makes r the shown record (none: the fields are emptied).
+    void showRecord(rec* r);
+    void stepThroughChanges(bool back);
     void refuse(const char* message);
     // The automatic advance of a phone or fax field.
     void advance(TEntryField from, int length, int to);

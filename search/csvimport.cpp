@@ -8,6 +8,7 @@
 #include "datastore/datafiles.h"
 #include "datastore/record.h"
 #include "datastore/recordedit.h"
+#include "datastore/sessionchanges.h"
 #include "datastore/referencetables.h"
 #include "datastore/selectionmarker.h"
 #include "search/csvexport.h"
@@ -1241,6 +1242,8 @@ class TImportRun {
     // order, then writes the file; a failed write leaves the records as
     // they were.
     int store(TFailure* failure);
+    // The import's changes, for the journal of the program's session.
+    void noteImport(const std::vector<rec>& previous, const std::vector<rec*>& made);
 
   private:
     void reject(const TStaged& s, const std::string& reason) {
@@ -1343,6 +1346,27 @@ class TImportRun {
     std::unordered_map<const rec*, size_t> updateOf_;
 };
 
+void TImportRun::noteImport(const std::vector<rec>& previous, const std::vector<rec*>& made) {
+    if (!trackingSessionChanges())
+        return;
+    std::vector<TRecordChange> changes;
+    changes.reserve(updates_.size() + made.size());
+    for (size_t k = 0; k < updates_.size(); ++k) {
+        TRecordChange c;
+        c.kind = TChangeKind::Change;
+        c.before = previous[k];
+        c.after = *updates_[k].first;
+        changes.push_back(c);
+    }
+    for (const rec* r : made) {
+        TRecordChange c;
+        c.kind = TChangeKind::Add;
+        c.after = *r;
+        changes.push_back(c);
+    }
+    noteChanges(changes, false);
+}
+
 int TImportRun::store(TFailure* failure) {
     std::vector<rec> previous;
     previous.reserve(updates_.size());
@@ -1366,11 +1390,17 @@ int TImportRun::store(TFailure* failure) {
         });
     }
     insertAll(made, records_);
+    // In the journal before the file is written, taken back out if it
+    // cannot be.
+    const long long journalAt = journalMark();
+    const size_t unsavedBefore = unsavedChanges().size();
+    noteImport(previous, made);
     std::thread dropOld;
     const bool written = keepBackup(failure, dropOld) && saveDatabase(failure);
     if (dropOld.joinable())
         dropOld.join();
     if (!written) {
+        dropChangesAfter(journalAt, unsavedBefore);
         removeAll(made);
         for (size_t k = 0; k < updates_.size(); ++k) {
             rec* r = updates_[k].first;

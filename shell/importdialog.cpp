@@ -182,13 +182,17 @@ void TImportDialog::chooseField(TMessage& msg) {
 }
 
 void TImportDialog::importRecords() {
-    // The import writes the records in memory over the file: a file that
-    // another program changed since it was read is replaced only when the
-    // user says so.
-    if (databaseFileChangedElsewhere()) {
-        alertSound(TSound::Question);
-        if (messageBox(kReplaceChangedFileQuestion, TMessageStyle::QuestionYesNo) != IDYES)
-            return;
+    // The import writes the records in memory over the file: another
+    // program's changes to it are merged first.
+    switch (pullDatabaseChanges(this)) {
+    case TPullResult::Cancelled:
+    case TPullResult::Failed:
+        return;
+    case TPullResult::Merged:
+        setMergedNotice();
+        break;
+    case TPullResult::Unchanged:
+        break;
     }
     TImportOptions options;
     options.choices = choices();

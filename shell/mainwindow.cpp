@@ -8,6 +8,7 @@
 #include "datastore/record.h"
 #include "datastore/recordedit.h"
 #include "datastore/referencetables.h"
+#include "datastore/sessionchanges.h"
 #include "platform/qt/help.h"
 #include "resources/importids.h"
 #include "resources/wizardids.h"
@@ -110,6 +111,9 @@ TMainWindow::TMainWindow(TWindow* parent, const char* resourceName)
 
 TMainWindow::~TMainWindow() {
     WinHelp(this, kHelpFile, HELP_QUIT, 0);
+    // The program ends in order: what was unsaved was saved, or the user
+    // chose to leave it.
+    closeSessionJournal();
 }
 
 void TMainWindow::GetWindowClass(TWindowClass& windowClass) {
@@ -151,6 +155,61 @@ void TMainWindow::SetupWindow() {
     statusLine_ = std::make_unique<TStatusLine>(widget());
     showTotals();
     restorePlace();
+    startJournal();
+}
+
+void TMainWindow::startJournal() {
+    const std::string database = dataFilePath(kDatabaseFileName);
+    // The journals of sessions that ended without saving come first, so
+    // that this session's journal starts with what the user recovers.
+    std::vector<TOrphanJournal> orphans = findOrphanJournals(database, journalFolder());
+    openSessionJournal(database);
+    tellJournalTrouble();
+    if (!orphans.empty())
+        offerRecovery(orphans);
+    releaseOrphans(orphans);
+}
+
+void TMainWindow::offerRecovery(std::vector<TOrphanJournal>& orphans) {
+    std::vector<TRecordChange> changes;
+    for (const TOrphanJournal& orphan : orphans)
+        changes.insert(changes.end(), orphan.changes.begin(), orphan.changes.end());
+    const std::string count = std::to_string(changes.size());
+    const std::string question = "Tourbook was closed without saving " + count +
+                                 (changes.size() == 1 ? " change" : " changes") +
+                                 " to the database.\nRecover them?";
+    alertSound(TSound::Question);
+    if (messageBox(question.c_str(), TMessageStyle::QuestionYesNo) == IDYES) {
+        std::vector<TRecordChange> applied;
+        prepareRecordLookups();
+        if (replayWithChoices(this, changes, applied)) {
+            // In this session's journal first, then the old files go.
+            noteChanges(applied, false);
+            markDatabaseChanged();
+            for (const TOrphanJournal& orphan : orphans)
+                ::unlink(orphan.path.c_str());
+            selectAll();
+            showTotals();
+            statusLine_->showNotice(count + (changes.size() == 1 ? " change" : " changes") +
+                                    " recovered");
+            return;
+        }
+        // MERGE CHANGES was cancelled: the records as loaded come back, and
+        // the changes are kept aside as for No.
+        TFailure failure;
+        if (!readDatabase(&failure))
+            endProgramWith(failure);
+        rememberDatabaseFile();
+    }
+    std::string kept;
+    for (const TOrphanJournal& orphan : orphans) {
+        TFailure failure;
+        std::string aside = keepJournalAside(orphan.path, dataFilePath(kDatabaseFileName), &failure);
+        kept += "\n" + (aside.empty() ? orphan.path : aside);
+    }
+    alertSound(TSound::Information);
+    messageBox(utf8ToWindows("The changes were not recovered. They are kept in" + kept).c_str(),
+               TMessageStyle::InformationOk);
 }
 
 void TMainWindow::showTotals() {
@@ -321,6 +380,7 @@ void TMainWindow::IMPORTRECORDS(TMessage&) {
         searched_ = false;
         statusLine_->showCopied(-1);
     }
+    showMerged();
     showTotals();
     tellImport(result);
 }
@@ -361,6 +421,7 @@ void TMainWindow::QUIT(TMessage&) {
     if (!mayLeaveWithChanges())
         return;
     rememberPlace();
+    closeSessionJournal();
     exitProgram(0);
 }
 
@@ -374,7 +435,10 @@ bool TMainWindow::mayLeaveWithChanges() {
         return false;
     if (answer == IDNO)
         return true;
-    return saveDatabaseChanges() == 1;
+    const bool saved = saveDatabaseChanges(this) == 1;
+    showMerged();
+    showTotals();
+    return saved;
 }
 
 void TMainWindow::ADDITEMTODATABASE(TMessage&) {
@@ -386,7 +450,16 @@ void TMainWindow::ADDITEMTODATABASE(TMessage&) {
         searched_ = false;
         statusLine_->showCopied(-1);
     }
+    showMerged();
     showTotals();
+}
+
+void TMainWindow::showMerged() {
+    if (!takeMergedNotice())
+        return;
+    // The merge read the file again and selected every record.
+    searched_ = false;
+    statusLine_->showNotice(kMergedStatus);
 }
 
 void TMainWindow::OpenOptionsPanel(TMessage&) {

@@ -5,11 +5,14 @@
 // panel, help and the about box.
 #pragma once
 
+#include "datastore/journal.h"
+
 #include "platform/qt/dialog.h"
 #include "platform/qt/filedialogs.h"
 #include "resources/tourbkid.h"
 
 #include <memory>
+#include <vector>
 #include <string>
 
 class TStatusLine;
@@ -74,6 +77,12 @@ class TMainWindow : public TDialog {
     // The summary of an import, and the rejected rows saved where the user
     // says.
     void tellImport(const TImportResult& result);
+    // Opens the journal of edits, after offering back the changes of
+    // sessions that ended without saving them.
+    void startJournal();
+    void offerRecovery(std::vector<TOrphanJournal>& orphans);
+    // After a save or an import that merged another program's changes.
+    void showMerged();
     // The window's place and size, kept for the next start.
     void rememberPlace();
     void restorePlace();

@@ -52,6 +52,11 @@ void TStatusLine::showCopied(int count) {
     refresh();
 }
 
+void TStatusLine::showNotice(const std::string& text) {
+    copied_ = text;
+    refresh();
+}
+
 std::string TStatusLine::text() const {
     // One part a line, so that the narrow window shows each whole.
     std::string line = totals_ + "\n" + folder_;

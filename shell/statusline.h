@@ -20,6 +20,8 @@ class TStatusLine {
     void showTotals(int records, const std::string& folder, int scheme);
     // The part that follows a search; a negative count clears it.
     void showCopied(int count);
+    // A notice in the same place ("Merged with the changes made elsewhere").
+    void showNotice(const std::string& text);
 
     // The whole text, as a person reads it: one part a line.
     std::string text() const;

@@ -17,6 +17,9 @@
 #include "platform/qt/resourceimages.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QLabel>
 #include <QMenuBar>
 
@@ -212,6 +215,48 @@ void TDialog::Create() {
     }
     placeWindow(window, *d_->tmpl, d_->units, parentWidget ? Parent()->clientWidget() : nullptr);
     SetupWindow();
+}
+
+namespace {
+
+// Lets a dialog's shortcut win over the focused control: the control's
+// claim on the keys (its shortcut override) is refused for them.
+class TShortcutClaim : public QObject {
+  public:
+    TShortcutClaim(QWidget* window, QKeySequence keys)
+        : QObject(window), window_(window), keys_(std::move(keys)) {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->window() != window_)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        if (pressed.matches(keys_) != QKeySequence::ExactMatch)
+            return false;
+        event->ignore();
+        return true;
+    }
+
+  private:
+    QWidget* window_;
+    QKeySequence keys_;
+};
+
+} // namespace
+
+void TDialog::addShortcut(const char* keys, std::function<void()> handler) {
+    if (!d_->window)
+        layerFailure(std::string("the shortcut ") + keys + " was bound before the window exists");
+    const QKeySequence sequence(QString::fromLatin1(keys));
+    auto* shortcut = new QShortcut(sequence, d_->window.data());
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, shortcut, std::move(handler));
+    new TShortcutClaim(d_->window.data(), sequence);
 }
 
 void TDialog::Show() {

@@ -81,6 +81,15 @@ class TDialog : public TWindow {
         });
     }
 
+    // Binds a key combination, in Qt's portable form ("Ctrl+Z"), to a
+    // handler while the dialog's window is active; it wins over the same
+    // keys of the focused control (an edit field's own undo). The window
+    // must exist (SetupWindow or later).
+    void addShortcut(const char* keys, std::function<void()> handler);
+    template <class D> void onKeys(const char* keys, void (D::*handler)()) {
+        addShortcut(keys, [this, handler] { (static_cast<D*>(this)->*handler)(); });
+    }
+
     // Sends a notification to the handler bound to id, as the control or
     // the menu command does; nothing happens when no handler is bound
     // (except the default of commands 1 and 2, above).

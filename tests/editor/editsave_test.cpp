@@ -9,6 +9,8 @@
 #include "editor/databasesave.h"
 #include "editor/editpanel.h"
 #include "resources/tourbkid.h"
+#include "shell/mainwindow.h"
+#include "shell/statusline.h"
 
 #include <QLineEdit>
 #include <QWidget>
@@ -163,6 +165,9 @@ TEST_F(TEditTest, ASaveThatFailsKeepsThePanelTheRecordsAndTheOldFile) {
         const std::string before = fileBytes();
         const bool sizeLimit = std::string(c.what) == "a file-size limit";
         answer(IDOK);
+        // The limit holds for the journal of edits too, which says so once.
+        if (sizeLimit)
+            answer(IDOK);
         EXPECT_TRUE(edit([&](TPanelView& p) {
             p.type(kEditName, "Blue D");
             p.replaceText(kEditCity, "Lost City");
@@ -181,12 +186,18 @@ TEST_F(TEditTest, ASaveThatFailsKeepsThePanelTheRecordsAndTheOldFile) {
             p.click(kEditCloseButton);
             EXPECT_FALSE(p.isOpen());
         }));
-        ASSERT_EQ(driver.messages().size(), 1u);
-        const std::string& text = driver.messages()[0].text;
+        ASSERT_EQ(driver.messages().size(), sizeLimit ? 2u : 1u);
+        if (sizeLimit) {
+            const std::string& journal = driver.messages()[0].text;
+            EXPECT_NE(journal.find("journal"), std::string::npos) << journal;
+            EXPECT_NE(journal.find(std::strerror(EFBIG)), std::string::npos) << journal;
+        }
+        const auto& box = driver.messages().back();
+        const std::string& text = box.text;
         EXPECT_EQ(text.rfind(kSaveFailedMessage, 0), 0u) << text;
         EXPECT_NE(text.find("data.tbk"), std::string::npos) << text;
         EXPECT_NE(text.find(c.reason), std::string::npos) << text << " / " << c.reason;
-        EXPECT_EQ(driver.messages()[0].style, TMessageStyle::StopOk);
+        EXPECT_EQ(box.style, TMessageStyle::StopOk);
         EXPECT_STREQ(findRecord("Blue Door")->city, "Lost City");
         EXPECT_NE(fileLines()[1].find("*Lost City*"), std::string::npos);
         TearDown();
@@ -194,7 +205,7 @@ TEST_F(TEditTest, ASaveThatFailsKeepsThePanelTheRecordsAndTheOldFile) {
     }
 }
 
-TEST_F(TEditTest, AFileChangedByAnotherProgramIsReplacedOnlyWhenTheUserSaysSo) {
+TEST_F(TEditTest, AFileChangedByAnotherProgramIsMergedWithoutAQuestion) {
     const struct {
         const char* what;
         bool sameSizeAndTime;
@@ -208,7 +219,7 @@ TEST_F(TEditTest, AFileChangedByAnotherProgramIsReplacedOnlyWhenTheUserSaysSo) {
         const std::string path = data->file("data.tbk");
         struct stat loaded {};
         ASSERT_EQ(::stat(path.c_str(), &loaded), 0);
-        // The other program's file.
+        // The other program's file: another record changed, or one added.
         TStrings theirs = kEditRecords;
         if (c.sameSizeAndTime) {
             theirs[0][2] = 'I'; // "Ice Booking"
@@ -220,27 +231,22 @@ TEST_F(TEditTest, AFileChangedByAnotherProgramIsReplacedOnlyWhenTheUserSaysSo) {
             const struct timespec times[2] = {loaded.st_atim, loaded.st_mtim};
             ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
         }
-        const std::string other = fileBytes();
-        answer(IDNO);
         EXPECT_TRUE(edit([&](TPanelView& p) {
             p.type(kEditName, "Blue D");
             p.replaceText(kEditCity, "Our City");
             p.click(kEditCloseButton);
-            EXPECT_TRUE(p.isOpen());
-            EXPECT_EQ(fileBytes(), other);
-            driver.answerMessage(IDYES);
-            p.click(kEditCloseButton);
             EXPECT_FALSE(p.isOpen());
         }));
-        ASSERT_EQ(driver.messages().size(), 2u);
-        EXPECT_EQ(driver.messages()[0].text, kReplaceChangedFileQuestion);
-        EXPECT_EQ(driver.messages()[0].style, TMessageStyle::QuestionYesNo);
-        // Ours, whole: no mixture with theirs.
-        const TStrings lines = fileLines();
-        ASSERT_EQ(lines.size(), 5u);
-        EXPECT_EQ(lines[0], kEditRecords[0]);
-        EXPECT_NE(lines[1].find("*Our City*"), std::string::npos);
-        // What was written is the file now known: the next save asks nothing.
+        EXPECT_TRUE(driver.messages().empty());
+        // Theirs and ours, both.
+        TStrings expected = theirs;
+        expected[1] = "1*Blue Door*2 Oak St*Suite 5*Our City*11*22222*212*555*0102*212*555*0199*"
+                      "Bob Roe*3*";
+        EXPECT_EQ(fileLines(), expected);
+        EXPECT_EQ(listNames().size(), expected.size());
+        EXPECT_NE(static_cast<TMainWindow&>(*main).statusLine().text().find(kMergedStatus),
+                  std::string::npos);
+        // What was written is the file now known: the next save merges nothing.
         EXPECT_FALSE(databaseFileChangedElsewhere());
         TearDown();
         driver.clearRecords();

@@ -3,6 +3,7 @@
 #include "datastore/database.h"
 #include "datastore/datafiles.h"
 #include "datastore/referencetables.h"
+#include "datastore/sessionchanges.h"
 #include "search/searchparameters.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,7 @@ void resetCoreGlobals() {
     freeNameList(searchParameters.nameList);
     std::memset(&searchParameters, 0, sizeof searchParameters);
     setDataDirectory("");
+    closeSessionJournal();
 }
 
 TDataDir::TDataDir() {
@@ -55,6 +57,9 @@ TDataDir::TDataDir() {
     dir_ = tmpl;
     resetCoreGlobals();
     setDataDirectory(dir_);
+    // The journals of edits of a program run in the test stay in the test's
+    // own state folder.
+    setenv("XDG_STATE_HOME", (dir_ + "/state").c_str(), 1);
     write("types.tbk", kFixtureTypes);
     write("regions.tbk", "North\r\nSouth\r\nEast\r\nWest\r\n");
     write("naca_rgs.tbk", "Pacific\r\nCentral\r\nAtlantic\r\n");

@@ -1,0 +1,37 @@
+// The panel "MERGE CHANGES": the conflicts between this session's changes
+// and the file another program wrote meanwhile, each with the record as the
+// other program left it and as this session made it. The user keeps one side
+// of each (this session's by default); OK merges with those choices, CANCEL
+// merges nothing.
+#pragma once
+
+#include "datastore/sessionchanges.h"
+#include "platform/qt/dialog.h"
+#include "platform/qt/tableview.h"
+
+#include <vector>
+
+class TMergeChangesPanelDlg : public TDialog {
+  public:
+    // keepMine receives one choice per conflict; the panel ends with IDOK to
+    // merge, with 2 (CANCEL, Escape or a close request) to merge nothing.
+    TMergeChangesPanelDlg(TWindow* parent, const char* resourceName,
+                          const std::vector<TReplayConflict>& conflicts,
+                          std::vector<bool>& keepMine);
+
+    void SetupWindow() override;
+
+    void keepMine();
+    void keepTheirs();
+
+    // A record in one line, as the table shows it; "deleted" for none.
+    static std::string describe(const rec* r);
+
+  private:
+    void choose(bool mine);
+    void showChoice(int row);
+
+    const std::vector<TReplayConflict>& conflicts_;
+    std::vector<bool>& keepMine_;
+    TTableView table_;
+};
