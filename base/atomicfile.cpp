@@ -8,7 +8,9 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -80,7 +82,74 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
+// The temporary files of target are its name, a dot and the six characters
+// that mkostemp puts in place of XXXXXX.
+bool isTemporaryOf(const std::string& name, const std::string& targetName) {
+    if (name.size() != targetName.size() + 7 || name.compare(0, targetName.size(), targetName) != 0 ||
+        name[targetName.size()] != '.')
+        return false;
+    for (size_t i = targetName.size() + 1; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// Creates a temporary file from pattern and locks it, so that no other
+// program takes it for the leftover of a killed write. A file removed
+// between its creation and the lock is made again.
+int lockedTemporary(std::string& name, const std::string& pattern) {
+    for (;;) {
+        name = pattern;
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        if (::flock(fd, LOCK_EX) != 0) {
+            const int error = errno;
+            ::close(fd);
+            ::unlink(name.c_str());
+            errno = error;
+            return -1;
+        }
+        struct stat byName;
+        struct stat byFd;
+        if (::stat(name.c_str(), &byName) == 0 && ::fstat(fd, &byFd) == 0 &&
+            byName.st_ino == byFd.st_ino && byName.st_dev == byFd.st_dev)
+            return fd;
+        ::close(fd);
+    }
+}
+
 } // namespace
+
+int removeStaleTemporaries(const std::string& path) {
+    std::string target;
+    if (followLinks(path, target) != 0)
+        return 0;
+    const std::string folder = folderOf(target);
+    const std::string name = nameOf(target);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryOf(entry->d_name, name))
+            continue;
+        const std::string temporary = folder + "/" + entry->d_name;
+        const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat info;
+        // A writer that runs holds its temporary file locked.
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(temporary.c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return removed;
+}
 
 TAtomicFile::TAtomicFile(std::string path) : path_(std::move(path)), target_(path_) {}
 
@@ -124,8 +193,10 @@ int TAtomicFile::open(TFailure* failure) {
     // Beside the file it replaces, so that the rename stays on one file
     // system and the file is never missing or half written.
     const std::string pattern = target_ + ".XXXXXX";
-    std::string name = pattern;
-    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    // What killed writes left of this file goes first.
+    removeStaleTemporaries(target_);
+    std::string name;
+    fd_ = lockedTemporary(name, pattern);
     if (fd_ < 0) {
         const int error = errno;
         TFailure f = systemFailure("open the temporary file", pattern, error);

@@ -53,6 +53,11 @@ class TAtomicFile {
     TFailure failure_;
 };
 
+// Removes the temporary files that writes of the file at path left when
+// they were killed before their rename: those that no running writer holds
+// locked. Returns how many were removed. TAtomicFile::open calls it.
+int removeStaleTemporaries(const std::string& path);
+
 // Replaces the file at path with data through a TAtomicFile. Returns 1, or
 // 0 with the failure.
 int replaceFile(const std::string& path, const std::string& data, TFailure* failure = nullptr);

@@ -137,11 +137,15 @@ bool readEntry(const char*& p, const char* end, TRecordChange& change) {
         ++q;
         const char* start = q;
         value = 0;
-        while (q < end && std::isxdigit(static_cast<unsigned char>(*q)) &&
-               (base == 16 || std::isdigit(static_cast<unsigned char>(*q)))) {
-            const int digit = std::isdigit(static_cast<unsigned char>(*q))
-                                  ? *q - '0'
-                                  : std::tolower(static_cast<unsigned char>(*q)) - 'a' + 10;
+        // Digits as they are written: small hex letters only, so that the
+        // bytes of an entry and its value correspond one to one.
+        auto digitOf = [base](char c) {
+            if (c >= '0' && c <= '9')
+                return c - '0';
+            return base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        };
+        while (q < end && digitOf(*q) >= 0) {
+            const int digit = digitOf(*q);
             value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
             if (value > 0xFFFFFFFFULL)
                 return false;

@@ -1445,6 +1445,8 @@ int importCsvText(const std::string& raw, const TImportOptions& options, TImport
     const TRowsRelease release(rows, staged);
     TImportRun run(options, result, staged);
     run.run();
+    if (!options.dryRun && options.beforeStore && !options.beforeStore(result, failure))
+        return 0;
     if (options.dryRun || !run.changes())
         return 1;
     return run.store(failure);

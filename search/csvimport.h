@@ -11,6 +11,7 @@
 #include "search/csvreader.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -78,6 +79,11 @@ struct TImportOptions {
     bool update = false;
     // Everything is checked and counted; nothing is changed or written.
     bool dryRun = false;
+    // Called once every row is checked and before anything is stored (not
+    // in a dry run): returning 0 with a failure stops the import there, the
+    // database unchanged. The command line writes the rejected rows here,
+    // so that a file it cannot write never follows a database written.
+    std::function<int(const struct TImportResult&, TFailure*)> beforeStore;
 };
 
 // A row that was not stored, with its line and why.

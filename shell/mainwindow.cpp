@@ -1,6 +1,7 @@
 // The main window and its menu commands.
 #include "shell/mainwindow.h"
 
+#include "base/atomicfile.h"
 #include "base/charset.h"
 #include "base/host.h"
 #include "datastore/database.h"
@@ -160,6 +161,8 @@ void TMainWindow::SetupWindow() {
 
 void TMainWindow::startJournal() {
     const std::string database = dataFilePath(kDatabaseFileName);
+    // What writes killed before their rename left beside the file.
+    removeStaleTemporaries(database);
     // The journals of sessions that ended without saving come first, so
     // that this session's journal starts with what the user recovers.
     std::vector<TOrphanJournal> orphans = findOrphanJournals(database, journalFolder());

@@ -207,6 +207,18 @@ int main(int argc, char** argv) {
         say(failure.describe());
         return kExitInput;
     }
+    // The rejected rows are written before the database, so that a failure
+    // to write them leaves the database as it was.
+    bool rejectedWritten = false;
+    args.options.beforeStore = [&](const TImportResult& checked, TFailure* f) {
+        if (checked.rejectedRows.empty())
+            return 1;
+        const std::string path = rejectedPath(args.file);
+        if (!writeRejectedRows(path, checked, f))
+            return 0;
+        rejectedWritten = true;
+        return 1;
+    };
     const int imported = importCsvText(text, args.options, result, &failure);
     if (!imported && failure.step == "map the columns of") {
         say(args.file + ": " + failure.text());
@@ -218,16 +230,9 @@ int main(int argc, char** argv) {
         say("the database was not changed: " + failure.describe());
         return kExitWrite;
     }
-    int status = kExitSuccess;
-    if (!result.rejectedRows.empty() && !args.options.dryRun) {
-        const std::string path = rejectedPath(args.file);
-        if (writeRejectedRows(path, result, &failure)) {
-            say("the rejected rows are in " + path);
-        } else {
-            say(failure.describe());
-            status = kExitWrite;
-        }
-    }
+    const int status = kExitSuccess;
+    if (rejectedWritten)
+        say("the rejected rows are in " + rejectedPath(args.file));
     if (args.options.dryRun)
         say("dry run: nothing was changed");
     std::printf("%s\n", result.summary().c_str());

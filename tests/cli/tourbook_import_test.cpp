@@ -363,6 +363,21 @@ TEST_F(ImportTest, TheProgramTellsRowsWritesTheRejectedAndKeepsTheBackup) {
     EXPECT_NE(help.out.find("Exit status:"), std::string::npos);
 }
 
+TEST_F(ImportTest, RejectedRowsThatCannotBeWrittenLeaveTheDatabaseAsItWas) {
+    dir_.write("list.csv", "name,business type,music types,city\r\n"
+                           "Omega,Promoter,Ska,Oslo\r\n"
+                           "Bad,Clubb,Ska,Oslo\r\n");
+    // A folder where the file of rejected rows would go.
+    ASSERT_TRUE(std::filesystem::create_directory(dir_.file("list.rejected.csv")));
+    const std::string before = dir_.read("data.tbk");
+    const TProgramRun run = runImport({"-C", dir_.path(), dir_.file("list.csv")});
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_NE(run.err.find("the database was not changed"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("list.rejected.csv"), std::string::npos) << run.err;
+    EXPECT_EQ(dir_.read("data.tbk"), before);
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("data.tbk.bak")));
+}
+
 TEST_F(ImportTest, NewRecordsStandWhereTheEditorWouldInsertThemOneByOne) {
     // Names before, between and after the records, equal to them in all
     // but case, and equal to each other.
