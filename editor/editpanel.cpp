@@ -358,6 +358,7 @@ int16_t TEditPanelDlg::addItemToDatabase() {
     r->nextSelected = nullptr;
     storeEntry(entry, r);
     insertRecordInNameOrder(r);
+    added_ = r;
     noteAdded(r);
     databaseUnchanged = 0;
     markDatabaseChanged();
@@ -431,10 +432,13 @@ void TEditPanelDlg::deleteRecord() {
 }
 
 void TEditPanelDlg::Close() {
+    added_ = nullptr;
     if (!savePendingChanges())
         return;
     // The mark covers records saved in earlier openings of the panel too.
-    rec* shown = currentRecord;
+    // Should the write fail, the panel shows the record just stored, so
+    // that a second CLOSE does not add a new entry twice.
+    rec* shown = added_ ? added_ : currentRecord;
     const bool saved = saveDatabaseChanges(this, &shown) == 1;
     if (shown != currentRecord) {
         // A merge read the file again: the record shown is its copy there.

@@ -99,6 +99,8 @@ class TEditPanelDlg : public TDialog {
     int32_t currentMusicTypes = 0;
     int16_t newRecordMode = 0;
     int16_t databaseUnchanged = 1;
+    // The record the last save added, if it added one.
+    rec* added_ = nullptr;
     // A record was deleted while the panel was open.
     bool deleted_ = false;
     bool* deletedRecords_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -619,6 +620,19 @@ void TPanelView::pressKey(int qtKey) {
     QWidget* focus = QApplication::focusWidget();
     QWidget* target = focus && focus->window() == window() ? focus : window();
     QTest::keyClick(target, static_cast<Qt::Key>(qtKey));
+}
+
+void TPanelView::pressKeys(const char* keys) {
+    if (shownAtStart_ && !isOpen()) {
+        driver_->fail("panel \"" + name() + "\" is no longer open for keys");
+        return;
+    }
+    activate();
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* target = focus && focus->window() == window() ? focus : window();
+    const QKeySequence sequence(QString::fromLatin1(keys));
+    const QKeyCombination combination = sequence[0];
+    QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
 }
 
 void TPanelView::pressEnter() {
