@@ -8,9 +8,9 @@
 
 namespace {
 
-// The table's columns: the record, as elsewhere, as in this session, and
-// the side kept.
-constexpr int kColumnKeep = 3;
+// The table's columns: the record, the side kept, then the record as
+// elsewhere and as in this session, in the fields where they differ.
+constexpr int kColumnKeep = 1;
 
 const char* const kMine = "mine";
 const char* const kTheirs = "theirs";
@@ -22,6 +22,32 @@ void appendPart(std::string& line, const char* text) {
     if (!line.empty())
         line += ", ";
     line += text;
+}
+
+std::string stateAbbreviation(int16_t state) {
+    return state >= 0 && state < kNumStates ? abbr[state] : "";
+}
+
+std::string typeName(int16_t type) {
+    return type >= 0 && type < numBusinessTypes ? businessTypes[type] : "";
+}
+
+std::string placeOf(const rec& r) {
+    std::string place = r.city;
+    for (const std::string& part : {stateAbbreviation(r.state), std::string(r.zip)}) {
+        if (part.empty())
+            continue;
+        if (!place.empty())
+            place += " ";
+        place += part;
+    }
+    return place;
+}
+
+std::string phoneOf(const char* area, const char* prefix, const char* number) {
+    if (!area[0] && !prefix[0] && !number[0])
+        return "";
+    return std::string("(") + area + ") " + prefix + "-" + number;
 }
 
 } // namespace
@@ -43,33 +69,47 @@ std::string TMergeChangesPanelDlg::describe(const rec* r) {
     appendPart(line, r->name);
     appendPart(line, r->address1);
     appendPart(line, r->address2);
-    std::string place = r->city;
-    if (r->state >= 0 && r->state < kNumStates) {
-        place += place.empty() ? "" : " ";
-        place += abbr[r->state];
-    }
-    if (r->zip[0]) {
-        place += place.empty() ? "" : " ";
-        place += r->zip;
-    }
-    appendPart(line, place.c_str());
-    if (r->phoneArea[0] || r->phonePrefix[0] || r->phoneNumber[0]) {
-        const std::string phone = std::string("(") + r->phoneArea + ") " + r->phonePrefix + "-" +
-                                  r->phoneNumber;
-        appendPart(line, phone.c_str());
-    }
+    appendPart(line, placeOf(*r).c_str());
+    appendPart(line, phoneOf(r->phoneArea, r->phonePrefix, r->phoneNumber).c_str());
     appendPart(line, r->contact);
     return line;
 }
 
+std::string TMergeChangesPanelDlg::describeDifference(const rec* r, const rec* other) {
+    if (!r || !other)
+        return describe(r);
+    // The fields in which the two differ, each with its name.
+    std::string line;
+    auto part = [&line](const char* label, const std::string& mine, const std::string& theirs) {
+        if (mine == theirs)
+            return;
+        const std::string text = std::string(label) + ": " + (mine.empty() ? "(empty)" : mine);
+        appendPart(line, text.c_str());
+    };
+    part("Name", r->name, other->name);
+    part("Type", typeName(r->businessType), typeName(other->businessType));
+    part("Address", r->address1, other->address1);
+    part("Address 2", r->address2, other->address2);
+    part("City", r->city, other->city);
+    part("State", stateAbbreviation(r->state), stateAbbreviation(other->state));
+    part("ZIP", r->zip, other->zip);
+    part("Phone", phoneOf(r->phoneArea, r->phonePrefix, r->phoneNumber),
+         phoneOf(other->phoneArea, other->phonePrefix, other->phoneNumber));
+    part("FAX", phoneOf(r->faxArea, r->faxPrefix, r->faxNumber),
+         phoneOf(other->faxArea, other->faxPrefix, other->faxNumber));
+    part("Contact", r->contact, other->contact);
+    part("Music types", std::to_string(r->musicTypes), std::to_string(other->musicTypes));
+    return line.empty() ? describe(r) : line;
+}
+
 void TMergeChangesPanelDlg::SetupWindow() {
     TDialog::SetupWindow();
-    table_.SetColumns({"Record", "Elsewhere", "This session", "Keep"});
+    table_.SetColumns({"Record", "Keep", "Elsewhere", "This session"});
     for (size_t i = 0; i < conflicts_.size(); ++i) {
         const TReplayConflict& c = conflicts_[i];
         const rec* mine = c.mine.kind == TChangeKind::Delete ? nullptr : &c.mine.after;
-        table_.AddRow({c.mine.before.name, describe(c.theirs), describe(mine),
-                       keepMine_[i] ? kMine : kTheirs});
+        table_.AddRow({c.mine.before.name, keepMine_[i] ? kMine : kTheirs,
+                       describeDifference(c.theirs, mine), describeDifference(mine, c.theirs)});
     }
     table_.FitColumns();
     if (!conflicts_.empty())

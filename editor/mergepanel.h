@@ -9,6 +9,7 @@
 #include "platform/qt/dialog.h"
 #include "platform/qt/tableview.h"
 
+#include <string>
 #include <vector>
 
 class TMergeChangesPanelDlg : public TDialog {
@@ -24,8 +25,12 @@ class TMergeChangesPanelDlg : public TDialog {
     void keepMine();
     void keepTheirs();
 
-    // A record in one line, as the table shows it; "deleted" for none.
+    // A record in one line; "deleted" for none.
     static std::string describe(const rec* r);
+    // The fields of r that differ from other, with their names ("City:
+    // Rome"), as the table shows a conflict; the whole record when there is
+    // no other to compare with.
+    static std::string describeDifference(const rec* r, const rec* other);
 
   private:
     void choose(bool mine);

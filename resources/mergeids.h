@@ -9,9 +9,10 @@ inline constexpr const char* kMergeChangesResource = "MergeChangesPanel";
 inline constexpr int kMergeTitleBand = 101;
 inline constexpr int kMergeFrame = 102;
 
-// The table of conflicts: "Record", "Elsewhere" (the record as the other
-// program left it, or "deleted"), "This session" (as this session made it,
-// or "deleted") and "Keep" ("mine" or "theirs").
+// The table of conflicts: "Record", "Keep" ("mine" or "theirs"),
+// "Elsewhere" (the record as the other program left it, or "deleted") and
+// "This session" (as this session made it, or "deleted"), each in the
+// fields where the two differ.
 inline constexpr int kMergeConflictTable = 111;
 
 // Buttons: the choice for the selected conflict, then OK (writes the merged
