@@ -7,6 +7,8 @@
 #include "datastore/recordedit.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -111,43 +113,47 @@ rec* replayStep(const std::vector<TRecordChange>& step) {
     return shown;
 }
 
-// A key for a name that collates the same: small letters a to z folded.
-std::string foldedName(const char* name) {
-    std::string key(name);
-    for (char& ch : key) {
-        if (ch >= 'a' && ch <= 'z')
-            ch = static_cast<char>(ch - 0x20);
+// A hash of a name as it collates: small letters a to z folded to capitals,
+// so that names equal but for case meet.
+uint64_t foldedHash(const char* name) {
+    uint64_t h = 0xCBF29CE484222325ULL;
+    for (const char* p = name; *p; ++p) {
+        const char c = (*p >= 'a' && *p <= 'z') ? static_cast<char>(*p - 0x20) : *p;
+        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
     }
-    return key;
+    return h;
 }
 
-// The records of recordList whose names the replay asks about, by folded
-// name, in list order: one walk of the list, then every lookup is a probe.
+bool sameFoldedText(const char* a, const char* b) {
+    return stringCompare(a, b) == 0;
+}
+
+// The records of recordList whose names the replay asks about, by the hash
+// of their folded name, in list order: one walk of the list, in which a
+// record whose hash is not asked about costs a test of one bit, then every
+// lookup is a probe.
 class TReplayIndex {
   public:
-    explicit TReplayIndex(const std::vector<TRecordChange>& changes) {
+    explicit TReplayIndex(const std::vector<TRecordChange>& changes) : filter_(kFilterBits / 64) {
         for (const TRecordChange& c : changes) {
             if (c.kind != TChangeKind::Add)
-                names_.emplace(foldedName(c.before.name), std::vector<rec*>{});
+                want(c.before.name);
             if (c.kind != TChangeKind::Delete)
-                names_.emplace(foldedName(c.after.name), std::vector<rec*>{});
+                want(c.after.name);
         }
         if (names_.empty())
             return;
-        std::string key;
         for (rec* r = recordList; r; r = r->next) {
-            key.assign(r->name);
-            for (char& ch : key) {
-                if (ch >= 'a' && ch <= 'z')
-                    ch = static_cast<char>(ch - 0x20);
-            }
-            if (auto it = names_.find(key); it != names_.end())
+            const uint64_t h = foldedHash(r->name);
+            if (!(filter_[(h % kFilterBits) / 64] & (uint64_t(1) << (h % 64))))
+                continue;
+            if (auto it = names_.find(h); it != names_.end())
                 it->second.push_back(r);
         }
     }
 
     rec* exact(const rec& fields) const {
-        const auto it = names_.find(foldedName(fields.name));
+        const auto it = names_.find(foldedHash(fields.name));
         if (it == names_.end())
             return nullptr;
         for (rec* r : it->second) {
@@ -160,27 +166,41 @@ class TReplayIndex {
     // The record the other program most likely made of fields: the same
     // name (in any case) in the same city and state, else the same name.
     rec* likely(const rec& fields) const {
-        const auto it = names_.find(foldedName(fields.name));
-        if (it == names_.end() || it->second.empty())
+        const auto it = names_.find(foldedHash(fields.name));
+        if (it == names_.end())
             return nullptr;
+        rec* sameName = nullptr;
         for (rec* r : it->second) {
-            if (r->state == fields.state && foldedName(r->city) == foldedName(fields.city))
+            if (!sameFoldedText(r->name, fields.name))
+                continue;
+            if (r->state == fields.state && sameFoldedText(r->city, fields.city))
                 return r;
+            if (!sameName)
+                sameName = r;
         }
-        return it->second.front();
+        return sameName;
     }
 
     void add(rec* r) {
-        if (auto it = names_.find(foldedName(r->name)); it != names_.end())
+        if (auto it = names_.find(foldedHash(r->name)); it != names_.end())
             it->second.push_back(r);
     }
     void remove(rec* r) {
-        if (auto it = names_.find(foldedName(r->name)); it != names_.end())
+        if (auto it = names_.find(foldedHash(r->name)); it != names_.end())
             std::erase(it->second, r);
     }
 
   private:
-    std::unordered_map<std::string, std::vector<rec*>> names_;
+    static constexpr uint64_t kFilterBits = 1 << 16;
+
+    void want(const char* name) {
+        const uint64_t h = foldedHash(name);
+        filter_[(h % kFilterBits) / 64] |= uint64_t(1) << (h % 64);
+        names_.emplace(h, std::vector<rec*>{});
+    }
+
+    std::vector<uint64_t> filter_;
+    std::unordered_map<uint64_t, std::vector<rec*>> names_;
 };
 
 } // namespace
@@ -404,7 +424,9 @@ void replayChanges(const std::vector<TRecordChange>& changes, std::vector<TRecor
                 if (conflict.theirs == r)
                     conflict.theirs = nullptr;
             }
-            deleteRecordFromList(r);
+            // The selection is made again after the replay.
+            unlinkRecord(r);
+            releaseRecord(r);
         }
         applied.push_back(c);
     }
@@ -447,7 +469,50 @@ void applyMine(const TReplayConflict& conflict, std::vector<TRecordChange>& appl
     if (mine.kind == TChangeKind::Delete && conflict.theirs) {
         done.kind = TChangeKind::Delete;
         done.before = copyOf(conflict.theirs);
-        deleteRecordFromList(conflict.theirs);
+        unlinkRecord(conflict.theirs);
+        releaseRecord(conflict.theirs);
         applied.push_back(done);
     }
+}
+
+TMergeResult mergeChangedDatabase(const TConflictChooser& choose, rec** current,
+                                  TFailure* failure) {
+    if (!databaseFileChangedElsewhere())
+        return TMergeResult::Unchanged;
+    const bool hadCurrent = current && *current;
+    const rec currentFields = hadCurrent ? **current : rec{};
+    std::unique_ptr<TRecordStore> mine(detachRecords());
+    auto restore = [&] {
+        attachRecords(mine.get());
+        prepareRecordLookups();
+        // The file is still the other program's: the next save merges again.
+        markDatabaseFileUnknown();
+    };
+    // The file as it is read is what the next save compares with: a change
+    // made while it is read is merged then.
+    rememberDatabaseFile();
+    if (!readDatabase(failure)) {
+        restore();
+        return TMergeResult::Failed;
+    }
+    prepareRecordLookups();
+    std::vector<TRecordChange> applied;
+    std::vector<TReplayConflict> conflicts;
+    replayChanges(session.unsaved, applied, conflicts);
+    if (!conflicts.empty()) {
+        std::vector<bool> keepMine;
+        if (!choose || !choose(conflicts, keepMine)) {
+            restore();
+            return TMergeResult::Cancelled;
+        }
+        resolveConflicts(conflicts, keepMine, applied);
+    }
+    mine.reset();
+    replaceUnsavedChanges(std::move(applied));
+    markDatabaseChanged();
+    // The replay kept the lookups in step; the selection is made anew.
+    selectAll();
+    if (current)
+        *current = hadCurrent ? findRecordWithFields(currentFields) : nullptr;
+    return TMergeResult::Merged;
 }

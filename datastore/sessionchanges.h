@@ -12,6 +12,7 @@
 #include "datastore/record.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,9 @@ struct TReplayConflict {
 // record as it was, a delete removes that record, an add inserts the new
 // record in name order unless a record with exactly its fields is there.
 // The changes applied are given in applied, those that found no record in
-// conflicts. Nothing goes to the journal.
+// conflicts. Nothing goes to the journal, and the selection is left for the
+// caller to make anew (selectAll): it may still pass through records that
+// the replay deleted.
 void replayChanges(const std::vector<TRecordChange>& changes,
                    std::vector<TRecordChange>& applied, std::vector<TReplayConflict>& conflicts);
 // Applies this session's side of the conflicts whose keepMine is true, in
@@ -99,3 +102,28 @@ void resolveConflicts(std::vector<TReplayConflict>& conflicts, const std::vector
 // the other program's record (or adds the record when it was deleted), a
 // delete removes it. The change made is added to applied.
 void applyMine(const TReplayConflict& conflict, std::vector<TRecordChange>& applied);
+
+// Chooses, for each conflict, whether this session's side is kept (the
+// user's choice in MERGE CHANGES); false cancels the merge.
+using TConflictChooser =
+    std::function<bool(const std::vector<TReplayConflict>& conflicts, std::vector<bool>& keepMine)>;
+
+// What merging the database file with another program's changes gave.
+enum class TMergeResult {
+    Unchanged, // no other program changed the file
+    Merged,    // the file was read again and this session's changes replayed
+    Cancelled, // the chooser cancelled: every record is as it was
+    Failed,    // the file could not be read again: every record is as it was
+};
+
+// "Pull before push": when another program changed the database file since
+// it was read or written, reads it again and replays this session's
+// changes onto it, the conflicts decided by choose. Until the merge is
+// decided the session's records stay in memory, untouched, and come back
+// as they were when it is cancelled or fails (the next save then merges
+// again). After a merge the records are the file's with this session's
+// changes, the selection holds them all, and the journal holds the changes
+// as made to the file just read. current, when given, follows the record it
+// points at (none when it is no longer there).
+TMergeResult mergeChangedDatabase(const TConflictChooser& choose, rec** current = nullptr,
+                                  TFailure* failure = nullptr);

@@ -4,12 +4,10 @@
 #include "base/charset.h"
 #include "base/failure.h"
 #include "base/host.h"
-#include "datastore/database.h"
 #include "datastore/recordedit.h"
 #include "editor/mergepanel.h"
 #include "resources/mergeids.h"
 
-#include <memory>
 #include <string>
 
 namespace {
@@ -43,49 +41,26 @@ bool replayWithChoices(TWindow* parent, const std::vector<TRecordChange>& change
 }
 
 TPullResult pullDatabaseChanges(TWindow* parent, rec** current) {
-    if (!databaseFileChangedElsewhere())
-        return TPullResult::Unchanged;
-    const bool hadCurrent = current && *current;
-    const rec currentFields = hadCurrent ? **current : rec{};
-    // The records of this session stay in memory, untouched, until the
-    // merge is decided.
-    std::unique_ptr<TRecordStore> mine(detachRecords());
-    auto restore = [&] {
-        attachRecords(mine.get());
-        prepareRecordLookups();
+    auto choose = [parent](const std::vector<TReplayConflict>& conflicts,
+                           std::vector<bool>& keepMine) {
+        return ExecDialog(new TMergeChangesPanelDlg(parent, kMergeChangesResource, conflicts,
+                                                    keepMine)) == IDOK;
     };
     TFailure failure;
-    bool read;
-    {
-        TWaitCursor wait;
-        // The file as it is read is what the next save compares with: a
-        // change made while it is read is merged then.
-        rememberDatabaseFile();
-        read = readDatabase(&failure) != 0;
-        prepareRecordLookups();
-    }
-    if (!read) {
-        restore();
-        markDatabaseFileUnknown();
-        tellFailure(kMergeReadFailedMessage, failure);
-        return TPullResult::Failed;
-    }
-    std::vector<TRecordChange> applied;
-    if (!replayWithChoices(parent, unsavedChanges(), applied)) {
-        restore();
-        // The file is still the other program's: the next save merges again.
-        markDatabaseFileUnknown();
+    // No wait cursor: the file is read in a moment, and MERGE CHANGES may
+    // come up in between.
+    switch (mergeChangedDatabase(choose, current, &failure)) {
+    case TMergeResult::Unchanged:
+        return TPullResult::Unchanged;
+    case TMergeResult::Merged:
+        return TPullResult::Merged;
+    case TMergeResult::Cancelled:
         return TPullResult::Cancelled;
+    case TMergeResult::Failed:
+        break;
     }
-    mine.reset();
-    // From now on the journal holds the changes as made to the new file.
-    replaceUnsavedChanges(std::move(applied));
-    markDatabaseChanged();
-    selectAll();
-    prepareRecordLookups();
-    if (current)
-        *current = hadCurrent ? findRecordWithFields(currentFields) : nullptr;
-    return TPullResult::Merged;
+    tellFailure(kMergeReadFailedMessage, failure);
+    return TPullResult::Failed;
 }
 
 int saveDatabaseChanges(TWindow* parent, rec** current) {
