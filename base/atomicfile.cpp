@@ -85,8 +85,8 @@ mode_t newFileMode() {
 // The temporary files of target are its name, a dot and the six characters
 // that mkostemp puts in place of XXXXXX.
 bool isTemporaryOf(const std::string& name, const std::string& targetName) {
-    if (name.size() != targetName.size() + 7 || name.compare(0, targetName.size(), targetName) != 0 ||
-        name[targetName.size()] != '.')
+    if (name.size() != targetName.size() + 7 ||
+        name.compare(0, targetName.size(), targetName) != 0 || name[targetName.size()] != '.')
         return false;
     for (size_t i = targetName.size() + 1; i < name.size(); ++i) {
         const char c = name[i];

@@ -121,6 +121,42 @@ TFailure journalFailure(const char* step, const std::string& path, int error) {
     return systemFailure(step, path, error);
 }
 
+// A digit as the journal writes it: small hex letters only, so that the
+// bytes of an entry and its value correspond one to one. -1 for none.
+int digitOf(char c, int base) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    return base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// Reads " <number>" at q (at most 10 digits, at most 32 bits).
+bool readNumber(const char*& q, const char* end, int base, unsigned long long& value) {
+    if (q >= end || *q != ' ')
+        return false;
+    ++q;
+    const char* start = q;
+    value = 0;
+    for (int digit; q < end && (digit = digitOf(*q, base)) >= 0; ++q) {
+        value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
+        if (value > 0xFFFFFFFFULL)
+            return false;
+    }
+    return q > start && q - start <= 10;
+}
+
+// Parses one side of an entry into r; an empty side must be one the kind
+// has none of.
+bool readSide(const char* line, size_t length, bool wanted, rec& r) {
+    if (wanted != (length > 0))
+        return false;
+    if (!wanted)
+        return true;
+    if (!rawLineMakesRecord(line, length))
+        return false;
+    readRawRecord(line, length, &r);
+    return true;
+}
+
 // Reads one entry at p; false when the bytes up to end hold no whole,
 // undamaged entry.
 bool readEntry(const char*& p, const char* end, TRecordChange& change) {
@@ -131,37 +167,13 @@ bool readEntry(const char*& p, const char* end, TRecordChange& change) {
     if (kind != 'A' && kind != 'C' && kind != 'D')
         return false;
     q += 1;
-    auto number = [&](int base, unsigned long long& value) {
-        if (q >= end || *q != ' ')
-            return false;
-        ++q;
-        const char* start = q;
-        value = 0;
-        // Digits as they are written: small hex letters only, so that the
-        // bytes of an entry and its value correspond one to one.
-        auto digitOf = [base](char c) {
-            if (c >= '0' && c <= '9')
-                return c - '0';
-            return base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-        };
-        while (q < end && digitOf(*q) >= 0) {
-            const int digit = digitOf(*q);
-            value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
-            if (value > 0xFFFFFFFFULL)
-                return false;
-            ++q;
-        }
-        return q > start && q - start <= 10;
-    };
     unsigned long long crc = 0, beforeLength = 0, afterLength = 0;
-    if (!number(16, crc) || !number(10, beforeLength) || !number(10, afterLength))
-        return false;
-    if (q >= end || *q != ' ')
+    if (!readNumber(q, end, 16, crc) || !readNumber(q, end, 10, beforeLength) ||
+        !readNumber(q, end, 10, afterLength) || q >= end || *q != ' ')
         return false;
     ++q;
-    if (beforeLength > kMaxLineLength || afterLength > kMaxLineLength)
-        return false;
-    if (static_cast<unsigned long long>(end - q) < beforeLength + afterLength + 1)
+    if (beforeLength > kMaxLineLength || afterLength > kMaxLineLength ||
+        static_cast<unsigned long long>(end - q) < beforeLength + afterLength + 1)
         return false;
     const char* before = q;
     const char* after = q + beforeLength;
@@ -175,22 +187,9 @@ bool readEntry(const char*& p, const char* end, TRecordChange& change) {
         return false;
     change = TRecordChange{};
     change.kind = static_cast<TChangeKind>(kind);
-    const bool needsBefore = change.kind != TChangeKind::Add;
-    const bool needsAfter = change.kind != TChangeKind::Delete;
-    size_t length = beforeLength;
-    if (needsBefore != (beforeLength > 0) || needsAfter != (afterLength > 0))
+    if (!readSide(before, beforeLength, change.kind != TChangeKind::Add, change.before) ||
+        !readSide(after, afterLength, change.kind != TChangeKind::Delete, change.after))
         return false;
-    if (needsBefore) {
-        if (!rawLineMakesRecord(before, length))
-            return false;
-        readRawRecord(before, length, &change.before);
-    }
-    length = afterLength;
-    if (needsAfter) {
-        if (!rawLineMakesRecord(after, length))
-            return false;
-        readRawRecord(after, length, &change.after);
-    }
     p = after + afterLength + 1;
     return true;
 }
@@ -267,8 +266,8 @@ std::string journalEntry(const TRecordChange& change) {
     const std::string before = change.kind == TChangeKind::Add ? "" : scrambledLine(change.before);
     const std::string after = change.kind == TChangeKind::Delete ? "" : scrambledLine(change.after);
     const std::string covered = std::string(1, static_cast<char>(change.kind)) + " " +
-                                std::to_string(before.size()) + " " +
-                                std::to_string(after.size()) + " ";
+                                std::to_string(before.size()) + " " + std::to_string(after.size()) +
+                                " ";
     uint32_t sum = crc32(covered.data(), covered.size());
     sum = crc32(before.data(), before.size(), sum);
     sum = crc32(after.data(), after.size(), sum);
@@ -291,8 +290,7 @@ TJournal::~TJournal() {
         ::close(fd_);
 }
 
-int TJournal::open(const std::string& databasePath, const std::string& folder,
-                   TFailure* failure) {
+int TJournal::open(const std::string& databasePath, const std::string& folder, TFailure* failure) {
     close(false);
     int error = 0;
     if (!makeFolders(folder, error))

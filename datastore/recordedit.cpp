@@ -553,11 +553,10 @@ void replaceRecordFields(rec* r, const rec& fields) {
 }
 
 bool sameStoredFields(const rec& a, const rec& b) {
-    return a.businessType == b.businessType && a.state == b.state &&
-           a.musicTypes == b.musicTypes && std::strcmp(a.name, b.name) == 0 &&
-           std::strcmp(a.address1, b.address1) == 0 && std::strcmp(a.address2, b.address2) == 0 &&
-           std::strcmp(a.city, b.city) == 0 && std::strcmp(a.zip, b.zip) == 0 &&
-           std::strcmp(a.phoneArea, b.phoneArea) == 0 &&
+    return a.businessType == b.businessType && a.state == b.state && a.musicTypes == b.musicTypes &&
+           std::strcmp(a.name, b.name) == 0 && std::strcmp(a.address1, b.address1) == 0 &&
+           std::strcmp(a.address2, b.address2) == 0 && std::strcmp(a.city, b.city) == 0 &&
+           std::strcmp(a.zip, b.zip) == 0 && std::strcmp(a.phoneArea, b.phoneArea) == 0 &&
            std::strcmp(a.phonePrefix, b.phonePrefix) == 0 &&
            std::strcmp(a.phoneNumber, b.phoneNumber) == 0 &&
            std::strcmp(a.faxArea, b.faxArea) == 0 && std::strcmp(a.faxPrefix, b.faxPrefix) == 0 &&

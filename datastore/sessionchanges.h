@@ -92,8 +92,8 @@ struct TReplayConflict {
 // conflicts. Nothing goes to the journal, and the selection is left for the
 // caller to make anew (selectAll): it may still pass through records that
 // the replay deleted.
-void replayChanges(const std::vector<TRecordChange>& changes,
-                   std::vector<TRecordChange>& applied, std::vector<TReplayConflict>& conflicts);
+void replayChanges(const std::vector<TRecordChange>& changes, std::vector<TRecordChange>& applied,
+                   std::vector<TReplayConflict>& conflicts);
 // Applies this session's side of the conflicts whose keepMine is true, in
 // order; the other program's record stays for the others.
 void resolveConflicts(std::vector<TReplayConflict>& conflicts, const std::vector<bool>& keepMine,

@@ -33,8 +33,8 @@ bool replayWithChoices(TWindow* parent, const std::vector<TRecordChange>& change
     if (conflicts.empty())
         return true;
     std::vector<bool> keepMine;
-    if (ExecDialog(new TMergeChangesPanelDlg(parent, kMergeChangesResource, conflicts,
-                                             keepMine)) != IDOK)
+    if (ExecDialog(new TMergeChangesPanelDlg(parent, kMergeChangesResource, conflicts, keepMine)) !=
+        IDOK)
         return false;
     resolveConflicts(conflicts, keepMine, applied);
     return true;
@@ -89,8 +89,8 @@ void tellJournalTrouble() {
         return;
     const TFailure& failure = journalFailureOfSession();
     std::string folder = journalFolder();
-    const std::string text = "Tourbook cannot keep its journal of changes in the folder " +
-                             folder + ": " + failure.reason() +
+    const std::string text = "Tourbook cannot keep its journal of changes in the folder " + folder +
+                             ": " + failure.reason() +
                              ".\nChanges are kept only until the database is saved.";
     alertSound(TSound::Asterisk);
     messageBox(utf8ToWindows(text).c_str(), TMessageStyle::ExclamationOk);

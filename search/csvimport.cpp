@@ -8,9 +8,9 @@
 #include "datastore/datafiles.h"
 #include "datastore/record.h"
 #include "datastore/recordedit.h"
-#include "datastore/sessionchanges.h"
 #include "datastore/referencetables.h"
 #include "datastore/selectionmarker.h"
+#include "datastore/sessionchanges.h"
 #include "search/csvexport.h"
 #include "search/musictypes.h"
 

@@ -207,7 +207,8 @@ void TMainWindow::offerRecovery(std::vector<TOrphanJournal>& orphans) {
     std::string kept;
     for (const TOrphanJournal& orphan : orphans) {
         TFailure failure;
-        std::string aside = keepJournalAside(orphan.path, dataFilePath(kDatabaseFileName), &failure);
+        std::string aside =
+            keepJournalAside(orphan.path, dataFilePath(kDatabaseFileName), &failure);
         kept += "\n" + (aside.empty() ? orphan.path : aside);
     }
     alertSound(TSound::Information);

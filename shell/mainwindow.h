@@ -12,8 +12,8 @@
 #include "resources/tourbkid.h"
 
 #include <memory>
-#include <vector>
 #include <string>
+#include <vector>
 
 class TStatusLine;
 struct TImportResult;

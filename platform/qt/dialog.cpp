@@ -19,9 +19,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QShortcut>
 #include <QLabel>
 #include <QMenuBar>
+#include <QShortcut>
 
 #include <algorithm>
 

@@ -119,8 +119,8 @@ TEST_F(TJournalTest, EntriesReadBackAsWrittenAndATornLastEntryIsDropped) {
     ASSERT_EQ(journal.open(database, folder), 1);
     rec odd = named("Caf\xe9 *Static*", "Z\xfcrich", -1);
     odd.musicTypes = static_cast<int32_t>(0x80000001u);
-    const std::vector<TRecordChange> written = {added(odd), changed(named("Ace"), named("Ace", "Rome")),
-                                                deleted(named("Blue"))};
+    const std::vector<TRecordChange> written = {
+        added(odd), changed(named("Ace"), named("Ace", "Rome")), deleted(named("Blue"))};
     ASSERT_EQ(journal.append(written), 1);
     std::vector<TRecordChange> read;
     std::string of;
@@ -234,10 +234,7 @@ TEST_F(TJournalTest, ChangesReplayOntoAnotherProgramsFile) {
          {changed(blue, named("Blue", "Rome"))},
          {"Ace/Oslo", "Blue/Rome", "Cello/Oslo"},
          0},
-        {"a delete removes it",
-         {deleted(blue)},
-         {"Ace/Oslo", "Cello/Oslo"},
-         0},
+        {"a delete removes it", {deleted(blue)}, {"Ace/Oslo", "Cello/Oslo"}, 0},
         {"an add goes in name order",
          {added(named("Bravo"))},
          {"Ace/Oslo", "Blue/Oslo", "Bravo/Oslo", "Cello/Oslo"},

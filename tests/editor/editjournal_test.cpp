@@ -340,11 +340,11 @@ TEST_F(TEditTest, TheChangesOfACrashedSessionAreOfferedBackAtStart) {
             const std::vector<std::string> files = filesIn(folder);
             // This session's journal, and the crashed one kept aside by date.
             ASSERT_EQ(files.size(), 2u);
-            const std::string aside = files[0].find("-4242424") == std::string::npos &&
-                                              files[0].find(std::to_string(::getpid())) ==
-                                                  std::string::npos
-                                          ? files[0]
-                                          : files[1];
+            const std::string aside =
+                files[0].find("-4242424") == std::string::npos &&
+                        files[0].find(std::to_string(::getpid())) == std::string::npos
+                    ? files[0]
+                    : files[1];
             EXPECT_EQ(aside.rfind("data-2", 0), 0u) << aside;
             EXPECT_NE(told.find(folder + "/" + aside), std::string::npos) << told;
         }

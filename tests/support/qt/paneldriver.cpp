@@ -8,12 +8,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QKeySequence>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>

@@ -136,7 +136,8 @@ class TPanelView {
     void choose(int comboId, const std::string& item);     // picks a list entry of a combo box
     void focus(int id);                                    // gives the control the focus
     void pressKey(int qtKey);                              // to the focused control
-    void pressKeys(const char* keys); // a combination in Qt's form ("Ctrl+Z"), to the focused control
+    void
+    pressKeys(const char* keys); // a combination in Qt's form ("Ctrl+Z"), to the focused control
     void pressEnter();
     void pressEscape();
     void pressTab();
