@@ -82,18 +82,26 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
-// The temporary files of target are its name, a dot and the six characters
-// that mkostemp puts in place of XXXXXX.
+// The temporary files of target are its name, a dot and the six letters
+// and digits that mkostemp puts in place of XXXXXX. A suffix of small
+// letters alone or of digits alone is taken for a name the user gave
+// ("data.tbk.backup", "data.tbk.202612") and never removed; mkostemp makes
+// such a suffix about once in two hundred files, which then stays.
 bool isTemporaryOf(const std::string& name, const std::string& targetName) {
     if (name.size() != targetName.size() + 7 ||
         name.compare(0, targetName.size(), targetName) != 0 || name[targetName.size()] != '.')
         return false;
+    bool small = true, digits = true;
     for (size_t i = targetName.size() + 1; i < name.size(); ++i) {
         const char c = name[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+        const bool isSmall = c >= 'a' && c <= 'z';
+        const bool isDigit = c >= '0' && c <= '9';
+        if (!isSmall && !isDigit && !(c >= 'A' && c <= 'Z'))
             return false;
+        small = small && isSmall;
+        digits = digits && isDigit;
     }
-    return true;
+    return !small && !digits;
 }
 
 // Creates a temporary file from pattern and locks it, so that no other

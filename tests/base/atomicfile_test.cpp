@@ -210,3 +210,35 @@ TEST(AtomicFile, TheOwnerAndGroupAreKept) {
 }
 
 } // namespace
+
+TEST(AtomicFile, TemporaryFilesOfKilledWritesGoAndThoseOfRunningWritesStay) {
+    TDataDir dir;
+    const std::string path = dir.file("data.tbk");
+    dir.write("data.tbk", "old");
+    const auto before = entries(dir.path());
+    // A write killed before its rename leaves its temporary file.
+    const std::string killed = inChild([&] {
+        TAtomicFile file(path);
+        if (!file.open() || !file.write("half of the new file"))
+            return std::string("no write");
+        ::raise(SIGKILL);
+        return std::string("not killed");
+    });
+    EXPECT_NE(killed.find("ended by signal 9"), std::string::npos) << killed;
+    EXPECT_EQ(entries(dir.path()).size(), before.size() + 1);
+    // The user's own copies of the file, which look alike.
+    const char* const own[] = {"data.tbk.backup", "data.tbk.202612", "data.tbk.bak"};
+    for (const char* name : own)
+        dir.write(name, "the user's copy");
+    // A running writer holds its temporary file: it stays.
+    TAtomicFile running(path);
+    ASSERT_EQ(running.open(), 1);
+    EXPECT_EQ(removeStaleTemporaries(path), 0);
+    EXPECT_EQ(entries(dir.path()).size(), before.size() + 3 + 1);
+    for (const char* name : own)
+        EXPECT_EQ(dir.read(name), "the user's copy") << name;
+    ASSERT_EQ(running.write("new"), 1);
+    ASSERT_EQ(running.commit(), 1);
+    EXPECT_EQ(dir.read("data.tbk"), "new");
+    EXPECT_EQ(entries(dir.path()).size(), before.size() + 3);
+}
