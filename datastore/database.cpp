@@ -744,6 +744,40 @@ class TBlockParser {
 // The result of mapLineBlocks when the file cannot be mapped.
 constexpr int kNotMapped = -1;
 
+// Of a window [p, end) of the rest of a line longer than a window: how many
+// bytes go with the line, its line feed included; skipping ends with the
+// line, and eof is set when an end-of-file byte ends the file in it.
+size_t passLongLine(const char* p, const char* end, bool& skipping, bool& eof) {
+    const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
+    const char* stop = nl ? static_cast<const char*>(nl) : end;
+    eof = std::memchr(p, kEndOfFileByte, static_cast<size_t>(stop - p)) != nullptr;
+    skipping = nl == nullptr;
+    return static_cast<size_t>(nl ? stop + 1 - p : end - p);
+}
+
+// Hands the lines of a window [p, end) to handler, up to its last line
+// feed unless it is the file's last window: how many bytes were handed. A
+// window in which no line ends is the start of a line longer than any kept,
+// handed whole, its rest passed by (skipping). The end-of-file byte ends
+// the file, and the line it is in (eof).
+size_t handWindow(const char* p, const char* end, bool last, const TLineRunHandler& handler,
+                  bool& skipping, bool& eof) {
+    const char* runEnd = end;
+    if (!last) {
+        const void* nl = ::memrchr(p, '\n', static_cast<size_t>(end - p));
+        runEnd = nl ? static_cast<const char*>(nl) + 1 : end;
+        skipping = nl == nullptr;
+    }
+    if (const void* at = std::memchr(p, kEndOfFileByte, static_cast<size_t>(runEnd - p))) {
+        if (static_cast<const char*>(at) > p)
+            handler(p, static_cast<const char*>(at));
+        eof = true;
+        return 0;
+    }
+    handler(p, runEnd);
+    return static_cast<size_t>(runEnd - p);
+}
+
 // Maps the open database file and hands its lines to handler a window of
 // about windowBytes at a time, in the runs readLineBlocks gives. Each window
 // is mapped in turn into one place the size of a window, over the one
@@ -764,20 +798,21 @@ int mapLineBlocks(int fd, size_t windowBytes, const TLineRunHandler& handler,
     // A window holds several lines of the longest kept, and starts up to a
     // page before its first byte.
     const size_t longest = size_t{4} * (kMaxLineLength + 2);
-    const size_t window = ((windowBytes > longest ? windowBytes : longest) + page - 1) / page * page;
+    const size_t window =
+        ((windowBytes > longest ? windowBytes : longest) + page - 1) / page * page;
     const size_t span = window + page;
     void* place =
         ::mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (place == MAP_FAILED)
         return kNotMapped;
-    std::unique_ptr<void, std::function<void(void*)>> unmap(
-        place, [span](void* p) { ::munmap(p, span); });
+    std::unique_ptr<void, std::function<void(void*)>> unmap(place,
+                                                            [span](void* p) { ::munmap(p, span); });
     bool skipping = false; // inside the rest of a line longer than a window
     for (size_t offset = 0; offset < size;) {
         const size_t base = offset / page * page;
         const size_t length = size - base < span ? size - base : span;
-        void* mapped = ::mmap(place, length, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd,
-                              static_cast<off_t>(base));
+        void* mapped =
+            ::mmap(place, length, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, static_cast<off_t>(base));
         if (mapped == MAP_FAILED)
             return offset == 0 ? kNotMapped : errno;
         if (offset == 0 && onMapped)
@@ -785,33 +820,12 @@ int mapLineBlocks(int fd, size_t windowBytes, const TLineRunHandler& handler,
         const char* p = static_cast<const char*>(mapped) + (offset - base);
         const size_t left = base + length - offset;
         const char* end = p + (left < window ? left : window);
-        const bool last = offset + static_cast<size_t>(end - p) == size;
-        if (skipping) {
-            const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
-            const char* stop = nl ? static_cast<const char*>(nl) : end;
-            // The end-of-file byte ends the file, in a line passed by too.
-            if (std::memchr(p, kEndOfFileByte, static_cast<size_t>(stop - p)))
-                return 0;
-            skipping = nl == nullptr;
-            offset += static_cast<size_t>(nl ? stop + 1 - p : end - p);
-            continue;
-        }
-        // A run ends after the window's last line feed; a window in which no
-        // line ends is the start of a line longer than any kept.
-        const char* runEnd = end;
-        if (!last) {
-            const void* nl = ::memrchr(p, '\n', static_cast<size_t>(end - p));
-            runEnd = nl ? static_cast<const char*>(nl) + 1 : end;
-            skipping = nl == nullptr;
-        }
-        // The end-of-file byte ends the file, and the line it is in.
-        if (const void* eof = std::memchr(p, kEndOfFileByte, static_cast<size_t>(runEnd - p))) {
-            if (static_cast<const char*>(eof) > p)
-                handler(p, static_cast<const char*>(eof));
+        bool eof = false;
+        offset += skipping ? passLongLine(p, end, skipping, eof)
+                           : handWindow(p, end, offset + static_cast<size_t>(end - p) == size,
+                                        handler, skipping, eof);
+        if (eof)
             return 0;
-        }
-        handler(p, runEnd);
-        offset += static_cast<size_t>(runEnd - p);
     }
     return 0;
 }

@@ -97,71 +97,58 @@ int digestOfFile(const std::string& from, std::string& digest, mode_t& mode, TFa
     return 1;
 }
 
-// Writes a file at path (see installCopy) whose content has the digest
-// given; fill writes the content into the open descriptor, adding it to
-// the digest it is given, and returns false with the failure.
-template <class Fill>
-int installFile(TInstallRecord& record, const std::string& path, mode_t mode,
-                const std::string& digest, std::string& keptAs, TFailure* failure, Fill fill) {
-    keptAs.clear();
-    const bool absolute = !path.empty() && path.front() == '/';
-    const size_t slash = path.find_last_of('/');
-    const std::string parent = slash == std::string::npos ? std::string() : path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+// Where the shipped file with this digest goes in the folder open as dir,
+// which holds path's parent: path's own name, unless a file of the user's
+// stands there (added to the record as kept), then "NAME.new" and on.
+int chooseTarget(TInstallRecord& record, int dir, const std::string& parent,
+                 const std::string& name, const std::string& digest, std::string& target,
+                 TFailure* failure) {
     auto inParent = [&](const std::string& n) { return parent.empty() ? n : parent + "/" + n; };
-    // The menu folders are the user's own and may be reached through links;
-    // the destination's folders never are.
-    TDescriptor dir(absolute ? ::open(parent.empty() ? "/" : parent.c_str(),
-                                      O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                             : openFolderBeneath(record.folder(), record.destination(), parent,
-                                                 &record, failure));
-    if (dir.fd < 0)
-        return absolute ? fail(failure, systemFailure("open the folder", parent, errno)) : 0;
-
-    // Where the shipped file goes: its own name, unless a file of the
-    // user's stands there.
-    std::string target;
-    for (int n = 0; target.empty(); ++n) {
+    for (int n = 0; n < 100; ++n) {
         std::string candidate =
             n == 0 ? name : name + ".new" + (n == 1 ? std::string() : std::to_string(n));
+        const std::string shown = record.fullPath(inParent(candidate));
         struct stat st;
-        if (::fstatat(dir.fd, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::fstatat(dir, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT)
-                return fail(failure,
-                            systemFailure("write", record.fullPath(inParent(candidate)), errno));
+                return fail(failure, systemFailure("write", shown, errno));
             target = candidate;
-            break;
+            return 1;
         }
         if (S_ISLNK(st.st_mode))
-            return fail(failure, linkFailure("write", record.fullPath(inParent(candidate))));
+            return fail(failure, linkFailure("write", shown));
         std::string found;
         // A folder in the way is reported by the rename.
-        if (!S_ISREG(st.st_mode) || (digestAt(dir.fd, candidate, found) == 1 &&
-                                     (found == digest || record.wrote(inParent(candidate), found)))) {
+        if (!S_ISREG(st.st_mode) ||
+            (digestAt(dir, candidate, found) == 1 &&
+             (found == digest || record.wrote(inParent(candidate), found)))) {
             target = candidate;
-            break;
+            return 1;
         }
         if (n == 0 && !record.addKept(inParent(name), failure))
             return 0;
-        if (n >= 99) {
-            TFailure f;
-            f.step = "write";
-            f.path = record.fullPath(inParent(name));
-            f.detail = "every name for the shipped copy beside it is taken";
-            return fail(failure, f);
-        }
     }
-    if (target != name)
-        keptAs = inParent(target);
+    TFailure f;
+    f.step = "write";
+    f.path = record.fullPath(inParent(name));
+    f.detail = "every name for the shipped copy beside it is taken";
+    return fail(failure, f);
+}
 
-    static unsigned counter = 0;
-    const std::string temp =
-        ".~" + target + "." + std::to_string(::getpid()) + "." + std::to_string(++counter);
+// Fills the temporary file temp in the folder open as dir, flushes it and
+// renames it to target (see installFile). The record knows the new content
+// before it is in place, and the old until it is replaced, so that
+// whichever is found there later is the installation's.
+template <class Fill>
+int writeAndRename(TInstallRecord& record, int dir, const std::string& parent,
+                   const std::string& temp, const std::string& target, mode_t mode,
+                   const std::string& digest, TFailure* failure, Fill fill) {
+    auto inParent = [&](const std::string& n) { return parent.empty() ? n : parent + "/" + n; };
     const std::string tempPath = inParent(temp);
     const std::string shown = record.fullPath(inParent(target));
     if (!record.addTemp(tempPath, failure))
         return 0;
-    int fd = ::openat(dir.fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    int fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                       mode & 07777);
     if (fd < 0) {
         TFailure f = systemFailure("create", record.fullPath(tempPath), errno);
@@ -189,21 +176,79 @@ int installFile(TInstallRecord& record, const std::string& path, mode_t mode,
         f = systemFailure("write", shown, errno);
         ok = false;
     }
-    // The record knows the new content before it is in place, and the old
-    // until it is replaced, so that whichever is found there later is the
-    // installation's.
-    if (ok && !record.addFile(inParent(target), digest, &f))
-        ok = false;
-    if (ok && ::renameat(dir.fd, temp.c_str(), dir.fd, target.c_str()) != 0) {
+    ok = ok && record.addFile(inParent(target), digest, &f);
+    if (ok && ::renameat(dir, temp.c_str(), dir, target.c_str()) != 0) {
         f = systemFailure("rename the copy to", shown, errno);
         ok = false;
     }
     if (!ok) {
-        ::unlinkat(dir.fd, temp.c_str(), 0);
+        ::unlinkat(dir, temp.c_str(), 0);
         record.dropTemp(tempPath);
         return fail(failure, f);
     }
     return record.settle(inParent(target), digest, tempPath, failure);
+}
+
+// Writes a file at path (see installCopy) whose content has the digest
+// given; fill writes the content into the open descriptor, adding it to
+// the digest it is given, and returns false with the failure.
+template <class Fill>
+int installFile(TInstallRecord& record, const std::string& path, mode_t mode,
+                const std::string& digest, std::string& keptAs, TFailure* failure, Fill fill) {
+    keptAs.clear();
+    const bool absolute = !path.empty() && path.front() == '/';
+    const size_t slash = path.find_last_of('/');
+    const std::string parent = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // The menu folders are the user's own and may be reached through links;
+    // the destination's folders never are.
+    TDescriptor dir(
+        absolute
+            ? ::open(parent.empty() ? "/" : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+            : openFolderBeneath(record.folder(), record.destination(), parent, &record, failure));
+    if (dir.fd < 0)
+        return absolute ? fail(failure, systemFailure("open the folder", parent, errno)) : 0;
+    std::string target;
+    if (!chooseTarget(record, dir.fd, parent, name, digest, target, failure))
+        return 0;
+    if (target != name)
+        keptAs = parent.empty() ? target : parent + "/" + target;
+    static unsigned counter = 0;
+    const std::string temp =
+        ".~" + target + "." + std::to_string(::getpid()) + "." + std::to_string(++counter);
+    return writeAndRename(record, dir.fd, parent, temp, target, mode, digest, failure, fill);
+}
+
+// One step of openFolderBeneath: the folder name in the folder open as
+// current, made first when missing and record is given (as reached, shown
+// as full). The descriptor, or -1 with the reason.
+int openStep(int current, const std::string& name, const std::string& reached,
+             const std::string& full, TInstallRecord* record, TFailure* failure) {
+    if (name == "..") {
+        TFailure f;
+        f.step = "open the folder";
+        f.path = full;
+        f.detail = "it climbs out of the destination";
+        return failDescriptor(failure, f);
+    }
+    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int next = ::openat(current, name.c_str(), flags);
+    if (next < 0 && errno == ENOENT && record) {
+        if (!record->addDir(reached, failure))
+            return -1;
+        if (::mkdirat(current, name.c_str(), 0755) != 0 && errno != EEXIST)
+            return failDescriptor(failure, systemFailure("create the folder", full, errno));
+        next = ::openat(current, name.c_str(), flags);
+    }
+    if (next >= 0)
+        return next;
+    const int error = errno;
+    struct stat st;
+    const bool link =
+        ::fstatat(current, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+    const char* step = record ? "create the folder" : "open the folder";
+    return failDescriptor(failure,
+                          link ? linkFailure(step, full) : systemFailure(step, full, error));
 }
 
 } // namespace
@@ -240,7 +285,7 @@ int openFolderBeneath(int base, const std::string& shown, const std::string& pat
         return failDescriptor(failure, systemFailure("open the folder", shown, errno));
     std::string reached;
     size_t start = 0;
-    while (start <= path.size()) {
+    while (start <= path.size() && current >= 0) {
         size_t slash = path.find('/', start);
         if (slash == std::string::npos)
             slash = path.size();
@@ -249,39 +294,8 @@ int openFolderBeneath(int base, const std::string& shown, const std::string& pat
         if (name.empty() || name == ".")
             continue;
         reached = reached.empty() ? name : reached + "/" + name;
-        const std::string full = joinPath(shown, reached);
-        if (name == "..") {
-            ::close(current);
-            TFailure f;
-            f.step = "open the folder";
-            f.path = full;
-            f.detail = "it climbs out of the destination";
-            return failDescriptor(failure, f);
-        }
-        const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-        int next = ::openat(current, name.c_str(), flags);
-        if (next < 0 && errno == ENOENT && record) {
-            if (!record->addDir(reached, failure)) {
-                ::close(current);
-                return -1;
-            }
-            if (::mkdirat(current, name.c_str(), 0755) != 0 && errno != EEXIST) {
-                TFailure f = systemFailure("create the folder", full, errno);
-                ::close(current);
-                return failDescriptor(failure, f);
-            }
-            next = ::openat(current, name.c_str(), flags);
-        }
-        if (next < 0) {
-            const int error = errno;
-            struct stat st;
-            const bool link = ::fstatat(current, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                              S_ISLNK(st.st_mode);
-            ::close(current);
-            const char* step = record ? "create the folder" : "open the folder";
-            return failDescriptor(failure,
-                                  link ? linkFailure(step, full) : systemFailure(step, full, error));
-        }
+        const int next =
+            openStep(current, name, reached, joinPath(shown, reached), record, failure);
         ::close(current);
         current = next;
     }

@@ -38,6 +38,7 @@ void listTree(const std::string& folder, std::set<std::string>& out) {
     ::closedir(dir);
 }
 
+// True when folder holds nothing but perhaps the record.
 bool isEmptyFolder(const std::string& folder) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
@@ -45,7 +46,8 @@ bool isEmptyFolder(const std::string& folder) {
     bool empty = true;
     while (dirent* e = ::readdir(dir)) {
         std::string name = e->d_name;
-        if (name != "." && name != "..") {
+        if (name != "." && name != ".." && name != kInstallRecordName &&
+            name != kInstallRecordTemporary) {
             empty = false;
             break;
         }
@@ -139,9 +141,9 @@ int TInstaller::prepare(const std::string& destination, TFailure* failure) {
             p = slash == std::string::npos || slash == 0 ? std::string() : p.substr(0, slash);
         }
     }
-    // An empty destination without a record is the installation's too: one
-    // killed before its record was written left it so, and nothing of the
-    // user's is in it.
+    // An empty destination is the installation's too: one killed before its
+    // record named it left it so, holding at most a record of nothing, and
+    // nothing of the user's is in it.
     if (made.empty() && isEmptyFolder(destination_))
         made.push_back(destination_);
     if (!makeFolders(destination_, nullptr, failure))
@@ -219,7 +221,8 @@ int TInstaller::recordUnpacked(const std::string& path, TFailure* failure) {
     if (dir < 0)
         return 0;
     std::string digest;
-    const int found = digestAt(dir, path.substr(slash == std::string::npos ? 0 : slash + 1), digest);
+    const int found =
+        digestAt(dir, path.substr(slash == std::string::npos ? 0 : slash + 1), digest);
     ::close(dir);
     // Only what can be told again later is the installation's.
     return found == 1 ? record_.addFile(path, digest, failure) : 1;

@@ -57,9 +57,10 @@ int readRecordText(int dir, const std::string& shown, std::string& text, TFailur
     int fd = ::openat(dir, kInstallRecordName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ELOOP) {
-            return fail(failure,
-                        linkRefused("read", shown,
-                                    "it is a symbolic link, and the record is not read through one"));
+            return fail(
+                failure,
+                linkRefused("read", shown,
+                            "it is a symbolic link, and the record is not read through one"));
         }
         return fail(failure, systemFailure("open", shown, errno));
     }
@@ -235,10 +236,9 @@ int TInstallRecord::open(const std::string& destination, TFailure* failure) {
     struct stat st;
     if (::fstatat(fd_, kInstallRecordName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISLNK(st.st_mode)) {
-            return fail(failure,
-                        linkRefused("write", shown,
-                                    "it is a symbolic link, and the record is not written "
-                                    "through one"));
+            return fail(failure, linkRefused("write", shown,
+                                             "it is a symbolic link, and the record is not written "
+                                             "through one"));
         }
         std::string text;
         if (!readRecordText(fd_, shown, text, failure))
@@ -349,8 +349,7 @@ int TInstallRecord::dropTemp(const std::string& path, TFailure* failure) {
     return save(failure);
 }
 
-int TInstallRecord::addFile(const std::string& path, const std::string& digest,
-                            TFailure* failure) {
+int TInstallRecord::addFile(const std::string& path, const std::string& digest, TFailure* failure) {
     if (wrote(path, digest))
         return 1;
     if (!checkPath(path, fullPath(path), failure))
@@ -407,6 +406,55 @@ bool TInstallRecord::contains(const std::string& path) const {
     });
 }
 
+namespace {
+
+void removeTemporary(int dest, const std::string& destination, const std::string& path) {
+    std::string name;
+    int dir = openParent(dest, destination, path, name, nullptr);
+    if (dir >= 0) {
+        ::unlinkat(dir, name.c_str(), 0);
+        ::close(dir);
+    }
+}
+
+// Removes the file at path (of the record entries) while it holds one of
+// the contents written there; one changed since, or the user's, is added to
+// kept. 1, or 0 with the reason when the removal fails.
+int removeRecordedFile(int dest, const std::string& destination, const std::string& path,
+                       const std::vector<TRecordEntry>& entries, std::vector<std::string>* report,
+                       std::vector<std::string>& kept, TFailure* failure) {
+    const std::string full = isAbsolute(path) ? path : joinPath(destination, path);
+    std::string name;
+    TFailure why;
+    int dir = openParent(dest, destination, path, name, &why);
+    if (dir < 0) {
+        if (why.error != ENOENT && report)
+            report->push_back("Left alone: " + full + ": " + why.reason());
+        return 1;
+    }
+    std::string digest;
+    const int found = digestAt(dir, name, digest);
+    const bool ours =
+        found == 1 && std::any_of(entries.begin(), entries.end(), [&](const TRecordEntry& e) {
+            return e.kind == TRecordEntry::TKind::File && e.path == path && !e.digest.empty() &&
+                   e.digest == digest;
+        });
+    int result = 1;
+    if (ours) {
+        if (::unlinkat(dir, name.c_str(), 0) != 0 && errno != ENOENT) {
+            result = fail(failure, systemFailure("remove", full, errno));
+        } else if (report) {
+            report->push_back("Removed " + full);
+        }
+    } else if (found != 0) {
+        kept.push_back(path);
+    }
+    ::close(dir);
+    return result;
+}
+
+} // namespace
+
 std::string keptChangedFilesLine(const std::vector<std::string>& names) {
     if (names.empty())
         return {};
@@ -417,8 +465,8 @@ std::string keptChangedFilesLine(const std::vector<std::string>& names) {
     return line;
 }
 
-int uninstall(const std::string& destinationIn, std::vector<std::string>* report,
-              TFailure* failure, std::vector<std::string>* keptLines) {
+int uninstall(const std::string& destinationIn, std::vector<std::string>* report, TFailure* failure,
+              std::vector<std::string>* keptLines) {
     std::string destination = expandDestination(destinationIn);
     if (char* real = ::realpath(destination.c_str(), nullptr)) {
         destination = real;
@@ -440,53 +488,21 @@ int uninstall(const std::string& destinationIn, std::vector<std::string>* report
         if (report)
             report->push_back(line);
     };
-    auto full = [&](const std::string& path) {
-        return isAbsolute(path) ? path : joinPath(destination, path);
-    };
 
     // The temporary files of a killed installation, then the files: each
     // while it holds one of the contents the installation wrote there.
     std::vector<std::string> files, kept;
     for (const TRecordEntry& e : entries) {
         if (e.kind == TRecordEntry::TKind::Temp) {
-            std::string name;
-            int dir = openParent(dest, destination, e.path, name, nullptr);
-            if (dir >= 0) {
-                ::unlinkat(dir, name.c_str(), 0);
-                ::close(dir);
-            }
+            removeTemporary(dest, destination, e.path);
         } else if ((e.kind == TRecordEntry::TKind::File || e.kind == TRecordEntry::TKind::Kept) &&
                    std::find(files.begin(), files.end(), e.path) == files.end()) {
             files.push_back(e.path);
         }
     }
     for (const std::string& path : files) {
-        std::string name;
-        TFailure why;
-        int dir = openParent(dest, destination, path, name, &why);
-        if (dir < 0) {
-            if (why.error != ENOENT)
-                say("Left alone: " + full(path) + ": " + why.reason());
-            continue;
-        }
-        std::string digest;
-        const int found = digestAt(dir, name, digest);
-        const bool ours =
-            found == 1 && std::any_of(entries.begin(), entries.end(), [&](const TRecordEntry& e) {
-                return e.kind == TRecordEntry::TKind::File && e.path == path &&
-                       !e.digest.empty() && e.digest == digest;
-            });
-        if (ours) {
-            if (::unlinkat(dir, name.c_str(), 0) != 0 && errno != ENOENT) {
-                int error = errno;
-                ::close(dir);
-                return fail(failure, systemFailure("remove", full(path), error));
-            }
-            say("Removed " + full(path));
-        } else if (found != 0) {
-            kept.push_back(path);
-        }
-        ::close(dir);
+        if (!removeRecordedFile(dest, destination, path, entries, report, kept, failure))
+            return 0;
     }
     // The record goes before the folders, so that the destination can go
     // in its turn when the installation made it.

@@ -74,8 +74,7 @@ int installWithDialogs(TInstaller& installer) {
         keptLines += "\n" + line;
     if (!last.run.empty()) {
         if (!keptLines.empty()) {
-            messageBox(keptLines.substr(1).c_str(), TMessageStyle::InformationOk,
-                       caption.c_str());
+            messageBox(keptLines.substr(1).c_str(), TMessageStyle::InformationOk, caption.c_str());
         }
         if (installer.startRun(&failure) < 0)
             showFailure(caption, failure);

@@ -96,7 +96,7 @@ TEST(ExportSparse, ATwoGigabyteHoleIsPassedByAWindowAtATime) {
     const std::string sparse = databaseFolder("sparse", off_t{2} << 30);
     const std::string search = TOURBOOK_SOURCE_DIR "/data/samples/clubs-rock.tbs";
     // Far below the file, far above what a window of it takes.
-    constexpr long kBoundKilobytes = 400 * 1024;
+    constexpr long kBoundKilobytes = long{400} * 1024;
     constexpr rlim_t kAddressSpace = rlim_t{1} << 30;
     struct {
         std::vector<std::string> args;

@@ -47,6 +47,7 @@ class Keeping : public SetupFixture {
         SetupFixture::SetUp();
         disk = root + "/disk1";
         dest = root + "/inst/tb";
+        fs::create_directories(root + "/inst");
         writeDisk("shipped records\r\n");
     }
     void writeDisk(const std::string& data) {
@@ -258,8 +259,8 @@ TEST_F(Keeping, AKilledInstallationIsFinishedByTheNextAndUndoneWhole) {
         items += "file" + std::to_string(i) + "=" + name + "\n";
         write(disk + "/" + name, std::string(static_cast<size_t>(i) * 1000, 'x'));
     }
-    write(disk + "/setup.inf",
-          "[Title]\nname=Kill\n[unpacked]\n" + items + "[progman]\ngroup=Kill\nexec1=part0/file1\n");
+    write(disk + "/setup.inf", "[Title]\nname=Kill\n[unpacked]\n" + items +
+                                   "[progman]\ngroup=Kill\nexec1=part0/file1\n");
     std::set<std::string> before = tree();
     TFailure f;
     auto started = std::chrono::steady_clock::now();
