@@ -744,11 +744,48 @@ class TBlockParser {
 // The result of mapLineBlocks when the file cannot be mapped.
 constexpr int kNotMapped = -1;
 
+// Of a window [p, end) of the rest of a line longer than a window: how many
+// bytes go with the line, its line feed included; skipping ends with the
+// line, and eof is set when an end-of-file byte ends the file in it.
+size_t passLongLine(const char* p, const char* end, bool& skipping, bool& eof) {
+    const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
+    const char* stop = nl ? static_cast<const char*>(nl) : end;
+    eof = std::memchr(p, kEndOfFileByte, static_cast<size_t>(stop - p)) != nullptr;
+    skipping = nl == nullptr;
+    return static_cast<size_t>(nl ? stop + 1 - p : end - p);
+}
+
+// Hands the lines of a window [p, end) to handler, up to its last line
+// feed unless it is the file's last window: how many bytes were handed. A
+// window in which no line ends is the start of a line longer than any kept,
+// handed whole, its rest passed by (skipping). The end-of-file byte ends
+// the file, and the line it is in (eof).
+size_t handWindow(const char* p, const char* end, bool last, const TLineRunHandler& handler,
+                  bool& skipping, bool& eof) {
+    const char* runEnd = end;
+    if (!last) {
+        const void* nl = ::memrchr(p, '\n', static_cast<size_t>(end - p));
+        runEnd = nl ? static_cast<const char*>(nl) + 1 : end;
+        skipping = nl == nullptr;
+    }
+    if (const void* at = std::memchr(p, kEndOfFileByte, static_cast<size_t>(runEnd - p))) {
+        if (static_cast<const char*>(at) > p)
+            handler(p, static_cast<const char*>(at));
+        eof = true;
+        return 0;
+    }
+    handler(p, runEnd);
+    return static_cast<size_t>(runEnd - p);
+}
+
 // Maps the open database file and hands its lines to handler a window of
-// about windowBytes at a time, in the runs readLineBlocks gives; the pages
-// of each window are given back once its lines are done, so that no more
-// than a window of the file is held. Nothing is copied or cleared: the
-// pages are those of the system's cache. Returns 0, or kNotMapped.
+// about windowBytes at a time, in the runs readLineBlocks gives. Each window
+// is mapped in turn into one place the size of a window, over the one
+// before, so that no more than a window of the file is ever mapped or held,
+// however large the file or its lines: of a line longer than a window the
+// window's part is handed over and the rest passed by. Nothing is copied or
+// cleared: the pages are those of the system's cache. Returns 0, the
+// system's error number, or kNotMapped.
 int mapLineBlocks(int fd, size_t windowBytes, const TLineRunHandler& handler,
                   const std::function<void(size_t)>& onMapped) {
     struct stat info;
@@ -757,43 +794,38 @@ int mapLineBlocks(int fd, size_t windowBytes, const TLineRunHandler& handler,
     const size_t size = static_cast<size_t>(info.st_size);
     if (size == 0)
         return 0;
-    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (mapped == MAP_FAILED)
-        return kNotMapped;
-    const char* data = static_cast<const char*>(mapped);
-    const char* end = data + size;
-    if (onMapped)
-        onMapped(size);
     const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    const char* kept = data; // the first page still mapped
-    auto release = [&](const char* upTo) {
-        const size_t done = static_cast<size_t>(upTo - kept) / page * page;
-        if (done > 0) {
-            ::munmap(const_cast<char*>(kept), done);
-            kept += done;
-        }
-    };
-    std::unique_ptr<void, std::function<void(void*)>> unmap(
-        mapped, [&](void*) { ::munmap(const_cast<char*>(kept), static_cast<size_t>(end - kept)); });
-    for (const char* p = data; p < end;) {
-        const char* windowEnd = static_cast<size_t>(end - p) > windowBytes ? p + windowBytes : end;
-        // A line that goes on past the window is taken whole.
-        const char* last = windowEnd;
-        if (windowEnd < end) {
-            while (last > p && last[-1] != '\n')
-                --last;
-            if (last == p)
-                last = nextLine(lineEnd(windowEnd, end), end);
-        }
-        // The end-of-file byte ends the file, and the line it is in.
-        if (const void* eof = std::memchr(p, kEndOfFileByte, static_cast<size_t>(last - p))) {
-            if (static_cast<const char*>(eof) > p)
-                handler(p, static_cast<const char*>(eof));
-            break;
-        }
-        handler(p, last);
-        p = last;
-        release(p);
+    // A window holds several lines of the longest kept, and starts up to a
+    // page before its first byte.
+    const size_t longest = size_t{4} * (kMaxLineLength + 2);
+    const size_t window =
+        ((windowBytes > longest ? windowBytes : longest) + page - 1) / page * page;
+    const size_t span = window + page;
+    void* place =
+        ::mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (place == MAP_FAILED)
+        return kNotMapped;
+    std::unique_ptr<void, std::function<void(void*)>> unmap(place,
+                                                            [span](void* p) { ::munmap(p, span); });
+    bool skipping = false; // inside the rest of a line longer than a window
+    for (size_t offset = 0; offset < size;) {
+        const size_t base = offset / page * page;
+        const size_t length = size - base < span ? size - base : span;
+        void* mapped =
+            ::mmap(place, length, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, static_cast<off_t>(base));
+        if (mapped == MAP_FAILED)
+            return offset == 0 ? kNotMapped : errno;
+        if (offset == 0 && onMapped)
+            onMapped(size);
+        const char* p = static_cast<const char*>(mapped) + (offset - base);
+        const size_t left = base + length - offset;
+        const char* end = p + (left < window ? left : window);
+        bool eof = false;
+        offset += skipping ? passLongLine(p, end, skipping, eof)
+                           : handWindow(p, end, offset + static_cast<size_t>(end - p) == size,
+                                        handler, skipping, eof);
+        if (eof)
+            return 0;
     }
     return 0;
 }

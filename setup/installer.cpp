@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,24 @@ void listTree(const std::string& folder, std::set<std::string>& out) {
         }
     }
     ::closedir(dir);
+}
+
+// True when folder holds nothing but perhaps the record.
+bool isEmptyFolder(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return false;
+    bool empty = true;
+    while (dirent* e = ::readdir(dir)) {
+        std::string name = e->d_name;
+        if (name != "." && name != ".." && name != kInstallRecordName &&
+            name != kInstallRecordTemporary) {
+            empty = false;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return empty;
 }
 
 bool fileExists(const std::string& path) {
@@ -122,6 +141,11 @@ int TInstaller::prepare(const std::string& destination, TFailure* failure) {
             p = slash == std::string::npos || slash == 0 ? std::string() : p.substr(0, slash);
         }
     }
+    // An empty destination is the installation's too: one killed before its
+    // record named it left it so, holding at most a record of nothing, and
+    // nothing of the user's is in it.
+    if (made.empty() && isEmptyFolder(destination_))
+        made.push_back(destination_);
     if (!makeFolders(destination_, nullptr, failure))
         return 0;
     // One spelling of the place, whatever links lead to it, so that the
@@ -153,12 +177,10 @@ int TInstaller::installDisk(int n, const TSetupScript& disk, const std::string& 
         p.item = item;
         if (progress)
             progress(p);
-        std::string target = joinPath(destination_, item);
-        size_t slash = target.find_last_of('/');
-        if (!makeFolders(target.substr(0, slash), &record_, failure) ||
-            !record_.addFile(target, failure) ||
-            !copyFileSafely(joinPath(folder, item), target, failure))
+        std::string keptAs;
+        if (!installCopy(record_, joinPath(folder, item), item, keptAs, failure))
             return 0;
+        noteKept(item, keptAs);
         ++p.index;
     }
     if (packed) {
@@ -175,10 +197,7 @@ int TInstaller::installDisk(int n, const TSetupScript& disk, const std::string& 
         for (const std::string& path : after) {
             if (before.count(path))
                 continue;
-            int added = path.back() == '/'
-                            ? record_.addDir(path.substr(0, path.size() - 1), failure)
-                            : record_.addFile(path, failure);
-            if (!added)
+            if (!recordUnpacked(path.substr(destination_.size() + 1), failure))
                 return 0;
         }
         if (!ran)
@@ -191,6 +210,40 @@ int TInstaller::installDisk(int n, const TSetupScript& disk, const std::string& 
         progress(p);
     }
     return 1;
+}
+
+int TInstaller::recordUnpacked(const std::string& path, TFailure* failure) {
+    if (path.back() == '/')
+        return record_.addDir(path.substr(0, path.size() - 1), failure);
+    const size_t slash = path.find_last_of('/');
+    const std::string parent = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    const int dir = openFolderBeneath(record_.folder(), destination_, parent, nullptr, failure);
+    if (dir < 0)
+        return 0;
+    std::string digest;
+    const int found =
+        digestAt(dir, path.substr(slash == std::string::npos ? 0 : slash + 1), digest);
+    ::close(dir);
+    // Only what can be told again later is the installation's.
+    return found == 1 ? record_.addFile(path, digest, failure) : 1;
+}
+
+void TInstaller::noteKept(const std::string& path, const std::string& keptAs) {
+    if (!keptAs.empty())
+        kept_.push_back("Kept your " + path + "; the shipped copy is " + keptAs);
+}
+
+int TInstaller::checkHasWork(const TSetupScript& script, const std::string& path,
+                             TFailure* failure) {
+    if (script.nDisks > 1 || !script.packed.empty() || !script.unpacked.empty() ||
+        !script.unpack.empty() || !script.cmd.empty() || !script.prerun.empty() ||
+        !script.run.empty() || !script.doccmd.empty() || !script.items.empty())
+        return 1;
+    TFailure f;
+    f.step = "install from";
+    f.path = path;
+    f.detail = "it names no files to install and no commands to run";
+    return fail(failure, f);
 }
 
 pid_t TInstaller::startDocument(TFailure* failure) const {
@@ -207,13 +260,15 @@ pid_t TInstaller::startRun(TFailure* failure) const {
 }
 
 int TInstaller::addMenuEntries(TFailure* failure) {
-    return writeMenuEntries(last_.group, last_.items, destination_, record_, failure);
+    return writeMenuEntries(last_.group, last_.items, destination_, record_, failure, &kept_);
 }
 
 int installUnattended(const std::string& firstSource, const TUnattendedOptions& options,
-                      std::ostream& log, TFailure* failure) {
+                      std::ostream& log, std::ostream& said, TFailure* failure) {
     TSetupScript first;
-    if (!readSetupScript(joinPath(firstSource, kSetupScriptName), first, failure))
+    const std::string scriptPath = joinPath(firstSource, kSetupScriptName);
+    if (!readSetupScript(scriptPath, first, failure) ||
+        !TInstaller::checkHasWork(first, scriptPath, failure))
         return 0;
     // Every disk is found and checked before anything is made.
     std::vector<std::pair<TSetupScript, std::string>> disks{{first, firstSource}};
@@ -263,5 +318,7 @@ int installUnattended(const std::string& firstSource, const TUnattendedOptions& 
             return 0;
         log << "Added \"" << installer.last().group << "\" to the application menu\n";
     }
+    for (const std::string& line : installer.kept())
+        said << line << "\n";
     return 1;
 }

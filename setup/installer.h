@@ -18,6 +18,7 @@
 #include <ostream>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // The text of the failure for a disk that is not the one asked for.
 inline constexpr const char* kIncorrectDisk = "Incorrect disk!";
@@ -73,13 +74,28 @@ class TInstaller {
     // Writes the last disk's program group into the application menu.
     int addMenuEntries(TFailure* failure = nullptr);
 
+    // A line for each file of the user's that was kept where a shipped one
+    // was due: "Kept your data.tbk; the shipped copy is data.tbk.new".
+    const std::vector<std::string>& kept() const { return kept_; }
+
+    // Refuses the first disk's script at path when it names no files and
+    // no commands, since installing from it would do nothing.
+    static int checkHasWork(const TSetupScript& script, const std::string& path,
+                            TFailure* failure = nullptr);
+
   private:
+    // Adds what the unpacking program made at path (relative, a folder
+    // with a trailing "/") to the record.
+    int recordUnpacked(const std::string& path, TFailure* failure);
+    void noteKept(const std::string& path, const std::string& keptAs);
+
     TSetupScript first_;
     std::string firstSource_;
     TSetupScript last_;
     std::string lastSource_;
     std::string destination_;
     TInstallRecord record_;
+    std::vector<std::string> kept_;
 };
 
 struct TUnattendedOptions {
@@ -89,6 +105,7 @@ struct TUnattendedOptions {
 };
 
 // Installs from the script in firstSource without questions, reporting
-// progress on log. 1 when everything was installed, 0 with the reason.
+// progress on log and the user's files kept (TInstaller::kept) on said. 1
+// when everything was installed, 0 with the reason.
 int installUnattended(const std::string& firstSource, const TUnattendedOptions& options,
-                      std::ostream& log, TFailure* failure = nullptr);
+                      std::ostream& log, std::ostream& said, TFailure* failure = nullptr);

@@ -40,10 +40,12 @@ int main(int argc, char** argv) {
         std::cout << kSetupUsage;
         return 0;
     case TSetupArguments::TMode::Uninstall: {
-        std::vector<std::string> report;
-        int done = uninstall(args.destination, &report, &failure);
+        std::vector<std::string> report, kept;
+        int done = uninstall(args.destination, &report, &failure, &kept);
         for (const std::string& line : report)
             std::cerr << line << "\n";
+        for (const std::string& line : kept)
+            std::cout << line << "\n";
         if (!done) {
             reportFailure(failure);
             return 1;
@@ -55,7 +57,7 @@ int main(int argc, char** argv) {
         options.destination = args.destination;
         options.diskFolders = args.diskFolders;
         options.menu = args.menu;
-        if (!installUnattended(workingFolder(), options, std::cerr, &failure)) {
+        if (!installUnattended(workingFolder(), options, std::cerr, std::cout, &failure)) {
             reportFailure(failure);
             return 1;
         }

@@ -91,7 +91,16 @@ std::string menuFileStem(const std::string& group) {
 }
 
 int writeMenuEntries(const std::string& group, const std::vector<TProgramItem>& items,
-                     const std::string& destination, TInstallRecord& record, TFailure* failure) {
+                     const std::string& destination, TInstallRecord& record, TFailure* failure,
+                     std::vector<std::string>* kept) {
+    auto write = [&](const std::string& path, const std::string& bytes) {
+        std::string keptAs;
+        if (!installText(record, path, bytes, keptAs, failure))
+            return false;
+        if (!keptAs.empty() && kept)
+            kept->push_back("Kept your " + path + "; the shipped copy is " + keptAs);
+        return true;
+    };
     const std::string stem = menuFileStem(group);
     const std::string dataHome = userDataHome();
     const std::string applications = dataHome + "/applications";
@@ -105,8 +114,7 @@ int writeMenuEntries(const std::string& group, const std::vector<TProgramItem>& 
     const std::string directoryFile = stem + ".directory";
     std::string directory =
         "[Desktop Entry]\nType=Directory\nName=" + desktopString(utf8(group)) + "\nIcon=folder\n";
-    if (!record.addFile(directories + "/" + directoryFile, failure) ||
-        !writeFileSafely(directories + "/" + directoryFile, directory, failure))
+    if (!write(directories + "/" + directoryFile, directory))
         return 0;
 
     std::string includes;
@@ -126,8 +134,7 @@ int writeMenuEntries(const std::string& group, const std::vector<TProgramItem>& 
             "\nExec=" + desktopString(utf8(exec)) + "\nPath=" + desktopString(utf8(destination)) +
             "\nTerminal=false\nCategories=Utility;\n";
         std::string file = stem + "-" + std::to_string(i + 1) + ".desktop";
-        if (!record.addFile(applications + "/" + file, failure) ||
-            !writeFileSafely(applications + "/" + file, entry, failure))
+        if (!write(applications + "/" + file, entry))
             return 0;
         includes += "      <Filename>" + xmlText(file) + "</Filename>\n";
     }
@@ -148,8 +155,7 @@ int writeMenuEntries(const std::string& group, const std::vector<TProgramItem>& 
                        "    </Include>\n"
                        "  </Menu>\n"
                        "</Menu>\n";
-    if (!record.addFile(merged + "/" + stem + ".menu", failure) ||
-        !writeFileSafely(merged + "/" + stem + ".menu", menu, failure))
+    if (!write(merged + "/" + stem + ".menu", menu))
         return 0;
     return 1;
 }

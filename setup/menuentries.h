@@ -24,7 +24,9 @@ std::string menuFileStem(const std::string& group);
 // Writes the group and its items under the user's data and config folders;
 // each item's Exec names destination/program with the item's arguments and
 // its Path is destination. Texts are in the Windows character set. Records
-// every file and folder it creates. 1 on success, 0 with the reason.
+// every file and folder it creates. A file of the user's in the way is
+// kept as the destination's are (see installCopy), with a line for kept.
+// 1 on success, 0 with the reason.
 int writeMenuEntries(const std::string& group, const std::vector<TProgramItem>& items,
                      const std::string& destination, TInstallRecord& record,
-                     TFailure* failure = nullptr);
+                     TFailure* failure = nullptr, std::vector<std::string>* kept = nullptr);

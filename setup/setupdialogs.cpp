@@ -66,11 +66,23 @@ int installWithDialogs(TInstaller& installer) {
     const std::string& caption = installer.first().name;
     const TSetupScript& last = installer.last();
     TFailure failure;
+    // The files of the user's that were kept are named at the end, in the
+    // message that ends the installation or, when a program replaces it,
+    // in one of their own.
+    std::string keptLines;
+    for (const std::string& line : installer.kept())
+        keptLines += "\n" + line;
     if (!last.run.empty()) {
+        if (!keptLines.empty()) {
+            messageBox(keptLines.substr(1).c_str(), TMessageStyle::InformationOk, caption.c_str());
+        }
         if (installer.startRun(&failure) < 0)
             showFailure(caption, failure);
     } else {
-        messageBox("Installation Complete!", TMessageStyle::InformationOk, caption.c_str());
+        std::string done = "Installation Complete!";
+        if (!keptLines.empty())
+            done += "\n" + keptLines;
+        messageBox(done.c_str(), TMessageStyle::InformationOk, caption.c_str());
     }
     if (messageBox("Add programs to the application menu?", TMessageStyle::QuestionYesNo,
                    caption.c_str()) == IDYES &&
@@ -87,7 +99,9 @@ int runSetupDialogs(int argc, char** argv, const std::string& source) {
     registerProgramTemplates();
     TSetupScript first;
     TFailure failure;
-    if (!readSetupScript(source + "/" + kSetupScriptName, first, &failure)) {
+    const std::string scriptPath = source + "/" + kSetupScriptName;
+    if (!readSetupScript(scriptPath, first, &failure) ||
+        !TInstaller::checkHasWork(first, scriptPath, &failure)) {
         showFailure("Setup", failure);
         return 1;
     }

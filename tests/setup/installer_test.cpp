@@ -106,7 +106,7 @@ TEST_F(SetupFixture, TwoDisksPackedAndUnpackedTakeEachKeyFromItsDisk) {
     options.diskFolders[2] = d2;
     std::ostringstream log;
     TFailure f;
-    ASSERT_EQ(installUnattended(d1, options, log, &f), 1) << f.text() << " " << f.describe();
+    ASSERT_EQ(installUnattended(d1, options, log, log, &f), 1) << f.text() << " " << f.describe();
     EXPECT_EQ(read(dest + "/one.txt"), "1");
     EXPECT_EQ(read(dest + "/all.pak"), "packed");
     EXPECT_EQ(read(dest + "/made.txt"), "made\n");
@@ -154,10 +154,10 @@ TEST_F(SetupFixture, TheWrongDiskIsRefused) {
     TUnattendedOptions options;
     options.destination = root + "/inst";
     std::ostringstream log;
-    EXPECT_EQ(installUnattended(d1, options, log, &f), 0);
+    EXPECT_EQ(installUnattended(d1, options, log, log, &f), 0);
     EXPECT_NE(f.text().find("--source-disk 2"), std::string::npos) << f.text();
     options.diskFolders = {{2, d2}, {3, d2}};
-    EXPECT_EQ(installUnattended(d1, options, log, &f), 0);
+    EXPECT_EQ(installUnattended(d1, options, log, log, &f), 0);
     EXPECT_EQ(f.text(), kIncorrectDisk);
     EXPECT_FALSE(fs::exists(root + "/inst")) << "the disks are checked before anything is made";
 }
