@@ -127,9 +127,10 @@ fail() {
 }
 note() { echo "-- $*"; }
 
-# Whether the process runs (not ended, nor ended and not yet waited for).
+# Whether the process has not ended yet. The script's shell takes an ended child's status as
+# soon as it ends, and keeps it for wait, also in the subshells of $(...).
 running() { # pid
-    [ -r "/proc/$1/status" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null
+    kill -0 "$1" 2>/dev/null
 }
 
 # The visible windows of the process whose name is exactly NAME, once one is there; waits up
