@@ -43,16 +43,18 @@ windowLines() { # title
     uiTree "$pid" | awk -v t="dialog: $1" '/^dialog: / { inside = ($0 == t) } inside'
 }
 
-# The count line of the panel titled TITLE ("12 of 2,000 records..."), waiting for it.
-countLine() { # title
-    local i line
-    for ((i = 0; i < 10; i++)); do
+# The count line of the panel titled TITLE ("12 of 2,000 records..."), waiting for it, and
+# when PATTERN (an extended expression) is given, for a line that matches it: the counts of
+# a change are made while the panel goes on.
+countLine() { # title [pattern]
+    local deadline=$((SECONDS + 20)) line
+    while :; do
         line=$(windowLines "$1" | sed -n 's/^ *label: \([0-9,]* of [0-9,]* records.*\)$/\1/p' |
             head -n 1)
-        [ -n "$line" ] && echo "$line" && return 0
+        [ -n "$line" ] && grep -qE -- "${2:-.}" <<<"$line" && echo "$line" && return 0
+        [ "$SECONDS" -lt "$deadline" ] || return 1
         sleep 0.2
     done
-    return 1
 }
 
 # The numbers of a count line: selected, all and, on a list picker, what the chosen keep.
@@ -117,8 +119,8 @@ line=$(countLine "$title") || fail "no count line on \"$title\""
 expectLine "$title" "$line" "$all" 0
 expectEntryCounts "$title" "$all"
 keys "$w" Tab space Tab Tab
+line=$(countLine "$title" "chosen: [1-9]")
 shot "$w" counts-types-all-selected
-line=$(countLine "$title")
 typed=$(chosenOf "$line")
 [ "${typed:-0}" -gt 0 ] && [ "$typed" -le "$all" ] || fail "the chosen types keep ${typed:-no} records"
 keys "$w" Return
@@ -166,8 +168,8 @@ for stage in "Regions:counts-region" "States:counts-state" "Cities:counts-city" 
         [ "$(countLine "$title")" = "$line" ] || fail "\"$title\" opened again counts otherwise"
     fi
     keys "$w" Tab space Tab Tab
+    line=$(countLine "$title" "chosen: [1-9]")
     shot "$w" "${stage#*:}-all-selected"
-    line=$(countLine "$title")
     kept=$(chosenOf "$line")
     [ "${kept:-0}" -gt 0 ] && [ "$kept" -le "$selected" ] ||
         fail "the chosen entries of \"$title\" keep ${kept:-no} of $selected records"

@@ -17,7 +17,7 @@ here=${here:-$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)}
 # program speaks to the server through xcb, in UTF-8; the scratch folder $work, the program
 # whose process id is in $pid and the server go when the script ends.
 startSession() { # [--bus] [--limit SECONDS] -- script-arguments...
-    local bus= limit=170
+    local bus="" limit=170
     while [ $# -gt 0 ]; do
         case $1 in
         --bus) bus=1 ;;
@@ -73,7 +73,7 @@ serverTakesClients() {
 # starts again each time its last client leaves, and a program connecting during that drops
 # its connection. Access is by a cookie of the script's own.
 startServer() { # [screen]
-    local i number= cookie
+    local i number="" cookie
     export XAUTHORITY=$work/xauthority
     cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
     # The server takes every cookie of its file; the entry for its display number is added
