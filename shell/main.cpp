@@ -2,6 +2,7 @@
 // to run at start-up, or asks for the usage, the version or the data folder.
 #include "base/host.h"
 #include "datastore/datafiles.h"
+#include "platform/qt/application.h"
 #include "platform/qt/customcontrols.h"
 #include "platform/qt/qthost.h"
 #include "resources/registration.h"
@@ -81,6 +82,9 @@ int main(int argc, char** argv) {
     const int status = parseArguments(argc, argv, searchFile);
     if (status != kRun)
         return std::fflush(stdout) == 0 ? status : 3;
+    // A display that cannot be reached ends the program with a message.
+    if (const int failed = checkWindowSystem(argc, argv, "tourbook"))
+        return failed;
 
     QApplication qtApplication(argc, argv);
     // Lets the desktop match the windows with the desktop entry and its icon.

@@ -5,16 +5,17 @@
 #include "shell/mainwindow.h"
 #include "shell/options.h"
 
-#include <QTimer>
-
 Ttourbook::~Ttourbook() = default;
 
 void Ttourbook::InitMainWindow() {
     loadRecordCountsOption();
-    auto* window = new TMainWindow(nullptr, kMainWindowResource);
-    MainWindow = window;
+    MainWindow = new TMainWindow(nullptr, kMainWindowResource);
+}
+
+void Ttourbook::MainWindowShown() {
+    // The search's message comes over the main window, with the database
+    // loaded.
     if (!startSearch_.empty()) {
-        // Once the run has shown the window, with the database loaded.
-        QTimer::singleShot(0, [window, path = startSearch_] { window->runSavedSearch(path); });
+        static_cast<TMainWindow*>(MainWindow)->runSavedSearch(startSearch_);
     }
 }

@@ -12,6 +12,8 @@ class Ttourbook : public TApplication {
 
     // The main window: a TMainWindow without parent on "LogoPanel".
     void InitMainWindow() override;
+    // Runs the search given at start-up.
+    void MainWindowShown() override;
 
     // A saved search that runs as soon as the main window is shown; empty
     // for none.

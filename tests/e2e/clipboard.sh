@@ -9,16 +9,14 @@
 # Before the search, two clubs whose fields a spreadsheet likes to change (ZIP codes with leading
 # zeros, a name that reads as a number, an address that reads as a date, a field holding the
 # delimiter, a contact that reads as a truth value) are imported into a copy of the data.
-# Without an X display of its own the script starts itself under xvfb-run. Every wait is
+# The script runs on an X server of its own (xhelpers.sh). Every wait is
 # bounded, so a window that never comes fails the test instead of hanging it.
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-if [ -z "${TOURBOOK_CLIPBOARD_E2E_INSIDE:-}" ]; then
-    export TOURBOOK_CLIPBOARD_E2E_INSIDE=1
-    exec timeout 170 xvfb-run -a -n $((900 + $$ % 600)) -s "-screen 0 1280x1024x24 -nolisten tcp" \
-        "$0" "$@"
-fi
+# shellcheck source=xhelpers.sh
+source "$here/xhelpers.sh"
+startSession --limit 170 -- "$@"
 
 tourbook=$(readlink -f "$1")
 exporter=$(readlink -f "$2")
@@ -27,11 +25,7 @@ importer=$(readlink -f "$4")
 # shellcheck disable=SC2034 # no screenshots; read by xhelpers.sh
 shots=
 
-# shellcheck source=xhelpers.sh
-source "$here/xhelpers.sh"
-startSession
 export XDG_CONFIG_HOME=$work/config
-failures=0
 
 run=$work/run
 mkdir -p "$run"
@@ -61,12 +55,7 @@ fi
 printf 'before the search' | xclip -selection clipboard -i
 (cd "$run" && exec "$tourbook" "$sample") >>"$work/out.txt" 2>&1 &
 pid=$!
-main=$(waitWindow "$pid" Tourbook 30)
-[ -n "$main" ] || {
-    fail "the main window did not appear"
-    cat "$work/out.txt" >&2
-    exit 1
-}
+waitMain "$pid" "$work/out.txt"
 box=$(waitOtherWindow "$pid" Tourbook "$main" 30)
 [ -n "$box" ] || {
     fail "no count message after tourbook $sample"

@@ -10,20 +10,14 @@
 #   TOURBOOK        the program, as built
 #   DATA_DIR        the data files that ship (reference tables and data.tbk)
 #   SCREENSHOT_DIR  when given, a picture of every panel is saved there
-# Without an X display of its own the script starts itself under xvfb-run and a private
-# session bus. Every wait is bounded, so a panel that never comes fails the test instead of
+# The script runs on an X server and a session bus of its own (xhelpers.sh). Every wait is bounded, so a panel that never comes fails the test instead of
 # hanging it.
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-if [ -z "${TOURBOOK_COUNTS_E2E_INSIDE:-}" ]; then
-    export TOURBOOK_COUNTS_E2E_INSIDE=1
-    # A runtime directory of its own, where the session's accessibility bus puts its socket.
-    XDG_RUNTIME_DIR=$(mktemp -d)
-    export XDG_RUNTIME_DIR TOURBOOK_E2E_RUNTIME=$XDG_RUNTIME_DIR
-    exec timeout 170 dbus-run-session -- \
-        xvfb-run -a -n $((200 + $$ % 700)) -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
-fi
+# shellcheck source=xhelpers.sh
+source "$here/xhelpers.sh"
+startSession --bus --limit 170 -- "$@"
 
 tourbook=$(readlink -f "$1")
 datadir=$(readlink -f "$2")
@@ -36,36 +30,31 @@ if ! "$python" -c 'import pyatspi' 2>/dev/null; then
     exit 1
 fi
 
-# shellcheck source=xhelpers.sh
-source "$here/xhelpers.sh"
-startSession
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 # The settings of a run of its own: the counts are on, as after an installation.
 export XDG_CONFIG_HOME=$work/config
-# The accessibility bus must run before the program starts, or the program does not join it.
-timeout 20 "$python" -c 'import pyatspi; pyatspi.Registry.getDesktop(0).childCount' ||
-    echo "warning: the accessibility bus did not start" >&2
 
-failures=0
 
 # What the program shows now, with the counts of list entries after " # ".
-uiTree() { timeout 20 "$python" "$here/counts.py" "$pid" 2>>"$work/counts.log"; }
+TREE_SCRIPT=counts.py
 
 # The lines the window titled TITLE shows, from the tree.
 windowLines() { # title
-    uiTree | awk -v t="dialog: $1" '/^dialog: / { inside = ($0 == t) } inside'
+    uiTree "$pid" | awk -v t="dialog: $1" '/^dialog: / { inside = ($0 == t) } inside'
 }
 
-# The count line of the panel titled TITLE ("12 of 2,000 records..."), waiting for it.
-countLine() { # title
-    local i line
-    for ((i = 0; i < 10; i++)); do
+# The count line of the panel titled TITLE ("12 of 2,000 records..."), waiting for it, and
+# when PATTERN (an extended expression) is given, for a line that matches it: the counts of
+# a change are made while the panel goes on.
+countLine() { # title [pattern]
+    local deadline=$((SECONDS + 20)) line
+    while :; do
         line=$(windowLines "$1" | sed -n 's/^ *label: \([0-9,]* of [0-9,]* records.*\)$/\1/p' |
             head -n 1)
-        [ -n "$line" ] && echo "$line" && return 0
-        sleep 0.5
+        [ -n "$line" ] && grep -qE -- "${2:-.}" <<<"$line" && echo "$line" && return 0
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.2
     done
-    return 1
 }
 
 # The numbers of a count line: selected, all and, on a list picker, what the chosen keep.
@@ -80,7 +69,6 @@ panel() { # title shot-name
         echo "FAIL: the panel \"$1\" did not appear" >&2
         return 1
     fi
-    sleep 0.5
     shot "$w" "$2"
     echo "$w"
 }
@@ -114,15 +102,9 @@ mkdir -p "$run"
 cp "$datadir"/*.tbk "$run"/
 (cd "$run" && exec "$tourbook") >"$work/out.txt" 2>&1 &
 pid=$!
-main=$(waitWindow "$pid" Tourbook 30)
-if [ -z "$main" ]; then
-    fail "the main window did not appear"
-    cat "$work/out.txt" >&2
-    exit 1
-fi
-sleep 1
+waitMain "$pid" "$work/out.txt"
 # Every record, as the status line counts them.
-all=$(uiTree | sed -n 's/^ *label: \([0-9]*\) records .*/\1/p' | head -n 1)
+all=$(uiTree "$pid" | sed -n 's/^ *label: \([0-9]*\) records .*/\1/p' | head -n 1)
 if [ -z "$all" ]; then
     fail "the status line shows no number of records"
     exit 1
@@ -137,8 +119,8 @@ line=$(countLine "$title") || fail "no count line on \"$title\""
 expectLine "$title" "$line" "$all" 0
 expectEntryCounts "$title" "$all"
 keys "$w" Tab space Tab Tab
+line=$(countLine "$title" "chosen: [1-9]")
 shot "$w" counts-types-all-selected
-line=$(countLine "$title")
 typed=$(chosenOf "$line")
 [ "${typed:-0}" -gt 0 ] && [ "$typed" -le "$all" ] || fail "the chosen types keep ${typed:-no} records"
 keys "$w" Return
@@ -186,8 +168,8 @@ for stage in "Regions:counts-region" "States:counts-state" "Cities:counts-city" 
         [ "$(countLine "$title")" = "$line" ] || fail "\"$title\" opened again counts otherwise"
     fi
     keys "$w" Tab space Tab Tab
+    line=$(countLine "$title" "chosen: [1-9]")
     shot "$w" "${stage#*:}-all-selected"
-    line=$(countLine "$title")
     kept=$(chosenOf "$line")
     [ "${kept:-0}" -gt 0 ] && [ "$kept" -le "$selected" ] ||
         fail "the chosen entries of \"$title\" keep ${kept:-no} of $selected records"
@@ -209,17 +191,13 @@ if [ -z "$box" ]; then
     exit 1
 fi
 shot "$box" counts-copied-message
-uiTree | grep -qF "Copied $selected records to clipboard." ||
+uiTree "$pid" | grep -qF "Copied $selected records to clipboard." ||
     fail "GO! did not copy the $selected records the line counts"
 keys "$box" Return
 waitGone "$box" || fail "Enter did not close the message"
 
 keys "$main" alt+f x
-for ((i = 0; i < 50; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "File, Exit did not end the program"
+[ "$(waitExit "$pid" 10)" = 124 ] && fail "File, Exit did not end the program"
 pid=
 
 if [ "$failures" -gt 0 ]; then

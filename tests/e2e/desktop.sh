@@ -12,19 +12,15 @@
 #   DATA_DIR         the data files that ship (reference tables, data.tbk, samples/)
 #   LAUNCHER         the desktop launcher, as configured for an installation
 #   SCREENSHOT_DIR   when given, pictures of the main window and the panels are saved there
-# Without an X display of its own the script starts itself under xvfb-run and a session bus.
-# Every wait is bounded, so a window that never comes fails the test instead of hanging it.
+# The script runs on an X server and a session bus of its own (xhelpers.sh). Every wait is on
+# the program's state and bounded, so a window that never comes fails the test instead of
+# hanging it.
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-if [ -z "${TOURBOOK_DESKTOP_E2E_INSIDE:-}" ]; then
-    export TOURBOOK_DESKTOP_E2E_INSIDE=1
-    XDG_RUNTIME_DIR=$(mktemp -d)
-    export XDG_RUNTIME_DIR TOURBOOK_E2E_RUNTIME=$XDG_RUNTIME_DIR
-    # A display number of its own, away from the ones other virtual servers start on.
-    exec timeout 230 dbus-run-session -- \
-        xvfb-run -a -n $((300 + $$ % 600)) -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
-fi
+# shellcheck source=xhelpers.sh
+source "$here/xhelpers.sh"
+startSession --bus --limit 230 -- "$@"
 
 tourbook=$(readlink -f "$1")
 exporter=$(readlink -f "$2")
@@ -33,43 +29,11 @@ launcher=$(readlink -f "$4")
 shots=${5:-}
 [ -n "$shots" ] && mkdir -p "$shots" && shots=$(readlink -f "$shots")
 
-python=/usr/bin/python3
-# shellcheck source=xhelpers.sh
-source "$here/xhelpers.sh"
-startSession
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-timeout 20 "$python" -c 'import pyatspi; pyatspi.Registry.getDesktop(0).childCount' ||
-    echo "warning: the accessibility bus did not start" >&2
 # The program's settings (the main window's place) go to a folder of the test's own.
 export XDG_CONFIG_HOME=$work/config
-failures=0
 
 clipboard() { timeout 5 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null; }
-uiTree() { timeout 20 "$python" "$here/uitree.py" "$@" 2>>"$work/uitree.log"; }
-
-# Waits until the program shows a line that holds TEXT (a fixed string).
-waitShown() { # pid text [seconds]
-    local i
-    for ((i = 0; i < ${3:-10}; i++)); do
-        uiTree "$1" >"$work/tree.txt"
-        grep -qF -- "$2" "$work/tree.txt" && return 0
-        sleep 1
-    done
-    return 1
-}
-
-waitExit() { # pid [seconds]
-    local i
-    for ((i = 0; i < ${2:-10} * 10; i++)); do
-        if ! kill -0 "$1" 2>/dev/null; then
-            wait "$1"
-            echo $?
-            return
-        fi
-        sleep 0.1
-    done
-    echo 124
-}
 
 # The window's place and size on the screen: "X Y WIDTH HEIGHT".
 placeOf() { # window
@@ -83,17 +47,13 @@ cp "$datadir"/*.tbk "$datadir"/samples/*.tbs "$run"/
 sample=$(cd "$run" && ls ./*.tbs | head -n 1)
 sample=${sample#./}
 
-# Starts the program in the run folder with the arguments given; sets pid and main.
+# Starts the program in the run folder with the arguments given; sets pid and main once the
+# main window shows its status line.
 start() {
     (cd "$run" && exec "$tourbook" "$@") >>"$work/out.txt" 2>&1 &
     pid=$!
-    main=$(waitWindow "$pid" Tourbook 30)
-    if [ -z "$main" ]; then
-        fail "the main window did not appear"
-        cat "$work/out.txt" >&2
-        exit 1
-    fi
-    sleep 1
+    waitMain "$pid" "$work/out.txt"
+    waitShown "$pid" "Data folder:" 30 >/dev/null || fail "the main window shows no status line"
 }
 
 stop() {
@@ -108,9 +68,17 @@ grep -q '^Usage: tourbook' <<<"$out" || fail "--help printed no usage"
 out=$(env -u DISPLAY "$tourbook" --version) || fail "--version did not end with status 0"
 grep -qx 'tourbook [0-9.]*' <<<"$out" || fail "--version printed \"$out\""
 
+note "a display that cannot be reached is named, and the program ends with status 1"
+unreachable=:$((${DISPLAY#:} + 4000))
+out=$(DISPLAY=$unreachable "$tourbook" 2>&1)
+status=$?
+[ "$status" = 1 ] || fail "an unreachable display ended the program with status $status"
+grep -qF "cannot open the display \"$unreachable\"" <<<"$out" ||
+    fail "an unreachable display gave \"$out\""
+
 note "the status line: records, scheme and data folder"
 start
-if ! waitShown "$pid" "Tourbook regions" 15; then
+if ! waitShown "$pid" "Tourbook regions" 15 >/dev/null; then
     fail "the status line shows no region scheme"
 else
     grep -qE "[1-9][0-9]* records · Tourbook regions" "$work/tree.txt" ||
@@ -139,9 +107,8 @@ else
     shot "$help" help-window
     note "the help window: Ctrl+F finds, Ctrl+P prints, Escape closes"
     keys "$help" ctrl+f
-    sleep 0.5
     typeText "$help" "clipboard"
-    waitShown "$pid" "Find:" 5 || fail "Ctrl+F showed no find field"
+    waitShown "$pid" "Find:" 5 >/dev/null || fail "Ctrl+F showed no find field"
     keys "$help" Escape
     keys "$help" ctrl+p
     printer=$(waitWindow "$pid" "Print Tourbook Help" 15)
@@ -176,7 +143,6 @@ w=$(waitWindow "$pid" "New Search: Business Types" 15)
 if [ -z "$w" ]; then
     fail "Ctrl+N did not open the business types panel"
 else
-    sleep 0.5
     keys "$w" space
     shot "$w" types-panel-space
     keys "$w" Return
@@ -187,8 +153,7 @@ stop
 
 note "Ctrl+Q ends the program; the main window comes back where it was"
 start
-xdotool windowmove "$main" 123 87
-sleep 0.5
+xdotool windowmove --sync "$main" 123 87
 before=$(placeOf "$main")
 keys "$main" ctrl+q
 [ "$(waitExit "$pid" 10)" = 0 ] || fail "Ctrl+Q did not end the program with status 0"
@@ -212,7 +177,7 @@ else
     clipboard >"$work/clipboard.txt"
     cmp -s "$work/expected.txt" "$work/clipboard.txt" ||
         fail "the clipboard after tourbook $sample differs from the runner's export"
-    waitShown "$pid" "copied to the clipboard" 10 || fail "the status line shows no count"
+    waitShown "$pid" "copied to the clipboard" 10 >/dev/null || fail "the status line shows no count"
     shot "$main" main-window-after-search
 fi
 stop
@@ -223,7 +188,7 @@ box=$(waitOtherWindow "$pid" Tourbook "$main" 30)
 if [ -z "$box" ]; then
     fail "no message for a missing search file"
 else
-    waitShown "$pid" "Could not open the saved search file." 10 ||
+    waitShown "$pid" "Could not open the saved search file." 10 >/dev/null ||
         fail "the missing file's message is not the menu's"
     keys "$box" Return
 fi
@@ -242,14 +207,14 @@ printf 'before the search' | xclip -selection clipboard -i
 (cd "$work/elsewhere" && HOME=$work/home exec "$prefix/libexec/tourbook/tourbook-launch" "$sample") \
     >>"$work/out.txt" 2>&1 &
 pid=$!
-main=$(waitWindow "$pid" Tourbook 30)
+main=$(waitWindow "$pid" Tourbook 60)
 box=
 [ -n "$main" ] && box=$(waitOtherWindow "$pid" Tourbook "$main" 30)
 if [ -z "$box" ]; then
     fail "the launcher did not run the search given by a relative path"
 else
     keys "$box" Return
-    waitShown "$pid" "Data folder: $work/home/Documents/Tourbook" 10 ||
+    waitShown "$pid" "Data folder: $work/home/Documents/Tourbook" 10 >/dev/null ||
         fail "the launcher did not start the program in ~/Documents/Tourbook"
     clipboard >"$work/clipboard.txt"
     cmp -s "$work/expected.txt" "$work/clipboard.txt" ||
@@ -260,14 +225,12 @@ stop
 note "at scale factor 2 a panel lies inside the screen"
 export QT_SCALE_FACTOR=2
 start
-xdotool windowmove "$main" 900 700
-sleep 0.5
+xdotool windowmove --sync "$main" 900 700
 keys "$main" ctrl+n
 w=$(waitWindow "$pid" "New Search: Business Types" 15)
 if [ -z "$w" ]; then
     fail "Ctrl+N did not open the business types panel at scale factor 2"
 else
-    sleep 0.5
     shot "$w" types-panel-scale-2
     read -r x y width height <<<"$(placeOf "$w")"
     screen=$(xwininfo -root | awk '/Width:/ {w=$NF} /Height:/ {h=$NF} END {print w, h}')

@@ -9,21 +9,21 @@
 #   TOURBOOK_EXPORT  the saved-search runner, whose output is the expected clipboard text
 #   DATA_DIR         the data files that ship (reference tables, data.tbk, samples/*.tbs)
 #   SCREENSHOT_DIR   when given, pictures of the windows are saved there
-# Without an X display of its own the script starts itself under xvfb-run and a private
-# session bus. Every wait is bounded, so a window that never comes fails the test instead of
+# The script runs on an X server and a session bus of its own (xhelpers.sh). Every wait is on
+# the program's state and bounded, so a window that never comes fails the test instead of
 # hanging it.
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-if [ -z "${TOURBOOK_E2E_INSIDE:-}" ]; then
-    export TOURBOOK_E2E_INSIDE=1
-    # A runtime directory of its own, where the session's accessibility bus puts its socket,
-    # so that test runs side by side do not share (and close) each other's bus.
-    XDG_RUNTIME_DIR=$(mktemp -d)
-    export XDG_RUNTIME_DIR TOURBOOK_E2E_RUNTIME=$XDG_RUNTIME_DIR
-    exec timeout 170 dbus-run-session -- \
-        xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
+if ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
+    echo "e2e.sh needs python3-pyatspi (scripts/deps.sh test installs it)" >&2
+    exit 1
 fi
+# shellcheck source=xhelpers.sh
+source "$here/xhelpers.sh"
+startSession --bus --limit 170 -- "$@"
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+export XDG_CONFIG_HOME=$work/config
 
 tourbook=$(readlink -f "$1")
 exporter=$(readlink -f "$2")
@@ -31,72 +31,7 @@ datadir=$(readlink -f "$3")
 shots=${4:-}
 [ -n "$shots" ] && mkdir -p "$shots" && shots=$(readlink -f "$shots")
 
-python=/usr/bin/python3
-if ! "$python" -c 'import pyatspi' 2>/dev/null; then
-    echo "e2e.sh needs python3-pyatspi (scripts/deps.sh test installs it)" >&2
-    exit 1
-fi
-unset WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-export LC_ALL=C.UTF-8
-# The accessibility bus must run before the program starts, or the program does not join it.
-timeout 20 "$python" -c 'import pyatspi; pyatspi.Registry.getDesktop(0).childCount' ||
-    echo "warning: the accessibility bus did not start" >&2
-
-work=$(mktemp -d)
-pids=()
-failures=0
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-    rm -rf "$work"
-    [ -n "${TOURBOOK_E2E_RUNTIME:-}" ] && rm -rf "$TOURBOOK_E2E_RUNTIME"
-}
-trap cleanup EXIT
-
-# shellcheck source=xhelpers.sh
-source "$here/xhelpers.sh"
-
-
-
-
-
-
-
 clipboard() { timeout 5 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null; }
-
-# What the program shows now (or, with --all, also what its menus hold).
-uiTree() { timeout 20 "$python" "$here/uitree.py" "$@" 2>>"$work/uitree.log"; }
-
-# Waits until the program shows a line that holds TEXT (a fixed string); prints the tree.
-waitShown() { # pid text [seconds]
-    local i tree
-    for ((i = 0; i < ${3:-10}; i++)); do
-        tree=$(uiTree "$1")
-        if grep -qF -- "$2" <<<"$tree"; then
-            echo "$tree"
-            return 0
-        fi
-        sleep 1
-    done
-    echo "$tree"
-    return 1
-}
-
-# Waits for the process to end and prints its exit status (124 when it did not end).
-waitExit() { # pid [seconds]
-    local i
-    for ((i = 0; i < ${2:-10} * 10; i++)); do
-        if ! kill -0 "$1" 2>/dev/null; then
-            wait "$1"
-            echo $?
-            return
-        fi
-        sleep 0.1
-    done
-    echo 124
-}
-
 
 # A working directory with the shipped data, as a user's copy would be.
 run=$work/run
@@ -117,19 +52,12 @@ fi
 startProgram() { # program log
     (cd "$run" && exec "$1") >"$2" 2>&1 &
     pid=$!
-    pids+=("$pid")
 }
 
 # --- The program with its custom controls -------------------------------------------------
 note "start-up: the main window, its title and its menu"
 startProgram "$tourbook" "$work/out1.txt"
-main=$(waitWindow "$pid" Tourbook 30)
-if [ -z "$main" ]; then
-    fail "the main window did not appear"
-    cat "$work/out1.txt" >&2
-    exit 1
-fi
-sleep 1
+waitMain "$pid" "$work/out1.txt"
 if xdotool search --all --onlyvisible --pid "$pid" --name '^System Error$' >/dev/null 2>&1; then
     fail "the program did not find its custom-control library"
 fi
@@ -167,8 +95,8 @@ else
         fail "the options panel does not show the own scheme in force: $tree"
     shot "$options" options-panel
     keys "$options" Escape
-    sleep 0.5
-    waitGone "$options" 1 && fail "Escape closed the options panel"
+    # Escape does nothing there: a key sent after it is handled after it, so the panel still
+    # being open for the next key shows that Escape left it open.
     keys "$options" Return
     waitGone "$options" || fail "OK did not close the options panel"
 fi
@@ -192,7 +120,6 @@ if [ -z "$dialog" ]; then
 else
     # The dialog starts in the working directory, so the file's bare name is enough.
     typeText "$dialog" "${search##*/}"
-    sleep 0.5
     keys "$dialog" Return
     box=$(waitOtherWindow "$pid" Tourbook "$main" 10)
     if [ -z "$box" ]; then

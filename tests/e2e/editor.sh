@@ -11,29 +11,22 @@
 #   TOURBOOK_EXPORT  the saved-search runner
 #   DATA_DIR         the data files that ship (reference tables and data.tbk)
 #   SCREENSHOT_DIR   when given, pictures of the editor are saved there
-# Without an X display of its own the script starts itself under xvfb-run. Every wait is
+# The script runs on an X server of its own (xhelpers.sh). Every wait is
 # bounded, so a window that never comes fails the test instead of hanging it.
 set -uo pipefail
 
-if [ -z "${TOURBOOK_EDITOR_E2E_INSIDE:-}" ]; then
-    export TOURBOOK_EDITOR_E2E_INSIDE=1
-    # A display number of its own, away from those the other tests pick.
-    exec timeout 170 xvfb-run -a -n $((100 + $$ % 97)) -s "-screen 0 1280x1024x24 -nolisten tcp" \
-        "$0" "$@"
-fi
-
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=xhelpers.sh
+source "$here/xhelpers.sh"
+startSession --limit 170 -- "$@"
+
 tourbook=$(readlink -f "$1")
 exporter=$(readlink -f "$2")
 datadir=$(readlink -f "$3")
 shots=${4:-}
 [ -n "$shots" ] && mkdir -p "$shots" && shots=$(readlink -f "$shots")
 
-# shellcheck source=xhelpers.sh
-source "$here/xhelpers.sh"
-startSession
 
-failures=0
 
 run=$work/run
 mkdir -p "$run"
@@ -75,13 +68,7 @@ exported() { # name
 start() {
     (cd "$run" && exec "$tourbook") >"$work/out.txt" 2>&1 &
     pid=$!
-    main=$(waitWindow "$pid" Tourbook 30)
-    if [ -z "$main" ]; then
-        fail "the main window did not appear"
-        cat "$work/out.txt" >&2
-        exit 1
-    fi
-    sleep 1
+    waitMain "$pid" "$work/out.txt"
 }
 
 openEditor() { # shot-name
@@ -91,7 +78,6 @@ openEditor() { # shot-name
         fail "the editor did not appear"
         exit 1
     fi
-    sleep 0.5
     shot "$editor" "$1"
 }
 
@@ -105,12 +91,8 @@ findAndChangePhone() { # line-number shot-name
     typeText "$editor" "$1"
 }
 
-waitExit() {
-    for ((i = 0; i < 50; i++)); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "the program did not end"
+programEnds() {
+    [ "$(waitExit "$pid" 10)" = 124 ] && fail "the program did not end"
     pid=
 }
 
@@ -140,7 +122,7 @@ esac
 added=$(exported "Zz Editor Test Club")
 [ -n "$added" ] || fail "the export does not show the added record"
 keys "$main" alt+f x
-waitExit
+programEnds
 
 note "second run: the change saved, the editor closed by the window system, Exit answered Yes"
 start
@@ -160,7 +142,7 @@ else
     # Yes is the default answer.
     keys "$box" Return
 fi
-waitExit
+programEnds
 line=$(exported "$name")
 case "$line" in
 *0177*) note "the export shows the phone saved at Exit: $line" ;;

@@ -12,20 +12,14 @@
 #   TOURBOOK_EXPORT  the saved-search runner
 #   DATA_DIR         the data files that ship (reference tables and data.tbk)
 #   SCREENSHOT_DIR   when given, pictures of the import panel and its messages are saved there
-# Without an X display of its own the script starts itself under xvfb-run and a private session
-# bus. Every wait is bounded, so a window that never comes fails the test instead of hanging it.
+# The script runs on an X server and a session bus of its own (xhelpers.sh). Every wait is bounded, so a window that never comes fails the test instead of hanging it.
 set -uo pipefail
 
-if [ -z "${TOURBOOK_IMPORT_E2E_INSIDE:-}" ]; then
-    export TOURBOOK_IMPORT_E2E_INSIDE=1
-    # A runtime directory of its own, where the session's accessibility bus puts its socket.
-    XDG_RUNTIME_DIR=$(mktemp -d)
-    export XDG_RUNTIME_DIR TOURBOOK_E2E_RUNTIME=$XDG_RUNTIME_DIR
-    exec timeout 170 dbus-run-session -- \
-        xvfb-run -a -n $((1500 + $$ % 400)) -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
-fi
-
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=xhelpers.sh
+source "$here/xhelpers.sh"
+startSession --bus --limit 170 -- "$@"
+
 tourbook=$(readlink -f "$1")
 exporter=$(readlink -f "$2")
 datadir=$(readlink -f "$3")
@@ -38,34 +32,10 @@ if ! "$python" -c 'import pyatspi' 2>/dev/null; then
     exit 1
 fi
 
-# shellcheck source=xhelpers.sh
-source "$here/xhelpers.sh"
-startSession
 export XDG_CONFIG_HOME=$work/config
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-# The accessibility bus must run before the program starts, or the program does not join it.
-timeout 20 "$python" -c 'import pyatspi; pyatspi.Registry.getDesktop(0).childCount' ||
-    echo "warning: the accessibility bus did not start" >&2
 
-# What the program shows now, one line an object.
-uiTree() { timeout 20 "$python" "$here/uitree.py" "$1" 2>>"$work/uitree.log"; }
 
-# Waits until the program shows a line that holds TEXT (a fixed string); prints the tree.
-waitShown() { # pid text [seconds]
-    local i tree
-    for ((i = 0; i < ${3:-10}; i++)); do
-        tree=$(uiTree "$1")
-        if grep -qF -- "$2" <<<"$tree"; then
-            echo "$tree"
-            return 0
-        fi
-        sleep 1
-    done
-    echo "$tree"
-    return 1
-}
-
-failures=0
 
 run=$work/run
 mkdir -p "$run"
@@ -99,20 +69,13 @@ answerFileDialog() { # title name
         return 1
     fi
     typeText "$dialog" "$2"
-    sleep 0.5
     keys "$dialog" Return
     waitGone "$dialog" 10 || fail "the file dialog \"$1\" did not close"
 }
 
 (cd "$run" && exec "$tourbook") >"$work/out.txt" 2>&1 &
 pid=$!
-main=$(waitWindow "$pid" Tourbook 30)
-if [ -z "$main" ]; then
-    fail "the main window did not appear"
-    cat "$work/out.txt" >&2
-    exit 1
-fi
-sleep 1
+waitMain "$pid" "$work/out.txt"
 [ -z "$(exported "Zz Import Test")" ] || fail "the sample data already holds the test records"
 
 note "File, Import Records...: new.csv"
@@ -123,7 +86,6 @@ if [ -z "$panel" ]; then
     fail "no import panel"
     exit 1
 fi
-sleep 0.5
 shot "$panel" import-panel
 tree=$(waitShown "$pid" 'Rejected: invalid business type "Spaceport"' 5) ||
     fail "the preview does not show why the third row would be rejected"
@@ -132,7 +94,6 @@ grep -qF "Where" <<<"$tree" || fail "the mapping does not show the column \"Wher
 # chooser, where typing picks the first field that begins so.
 keys "$panel" Down Down Down Tab
 typeText "$panel" "ci"
-sleep 0.5
 shot "$panel" import-panel-mapped
 cmp -s "$datadir/data.tbk" "$run/data.tbk" || fail "the panel wrote the database before IMPORT"
 # Enter is IMPORT, the default button.
@@ -173,25 +134,25 @@ else
     waitGone "$box" || fail "OK did not close the message"
 fi
 keys "$main" alt+f e
+expected=$("$exporter" -C "$run" "$search" --format csv 2>/dev/null)
 answerFileDialog "Export Records" found.csv
-sleep 0.5
+# The file is complete once it holds what the runner exports.
+for ((i = 0; i < 100; i++)); do
+    [ "$expected" = "$(cat "$run/found.csv" 2>/dev/null)" ] && break
+    sleep 0.1
+done
 if [ ! -s "$run/found.csv" ]; then
     fail "Export Records wrote no found.csv"
 else
     head -n 1 "$run/found.csv" | grep -qi "name" || fail "found.csv has no header: $(head -n 1 "$run/found.csv")"
     grep -q "^Zz Import Test Club,1 Test St,,Testville,TN,37201" "$run/found.csv" ||
         fail "found.csv lacks the imported club: $(grep "Zz Import" "$run/found.csv")"
-    expected=$("$exporter" -C "$run" "$search" --format csv 2>/dev/null)
     [ "$expected" = "$(cat "$run/found.csv")" ] ||
         fail "found.csv differs from tourbook-export --format csv of the same search"
 fi
 
 keys "$main" alt+f x
-for ((i = 0; i < 50; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
+if [ "$(waitExit "$pid" 10)" = 124 ]; then
     fail "the program did not end (a question after the import?)"
 else
     pid=
@@ -201,18 +162,16 @@ note "at scale factor 2 the import panel lies inside the screen, and Escape writ
 cp "$run/data.tbk" "$work/before-escape.tbk"
 (cd "$run" && QT_SCALE_FACTOR=2 exec "$tourbook") >"$work/out2.txt" 2>&1 &
 pid=$!
-main=$(waitWindow "$pid" Tourbook 30)
+main=$(waitWindow "$pid" Tourbook 60)
 if [ -z "$main" ]; then
-    fail "the main window did not appear at scale factor 2"
+    fail "the main window did not appear at scale factor 2: $(whyNoWindow "$pid" Tourbook)"
 else
-    sleep 1
     keys "$main" alt+f i
     answerFileDialog "Import Records" new.csv
     panel=$(waitWindow "$pid" "IMPORT RECORDS" 10)
     if [ -z "$panel" ]; then
         fail "no import panel at scale factor 2"
     else
-        sleep 0.5
         shot "$panel" import-panel-scale-2
         read -r x y width height < <(xwininfo -id "$panel" |
             awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
@@ -227,11 +186,7 @@ else
     fi
     cmp -s "$work/before-escape.tbk" "$run/data.tbk" || fail "leaving the import panel wrote the database"
     keys "$main" alt+f x
-    for ((i = 0; i < 50; i++)); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null; then
+    if [ "$(waitExit "$pid" 10)" = 124 ]; then
         fail "the program did not end at scale factor 2"
     else
         pid=

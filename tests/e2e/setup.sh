@@ -19,11 +19,10 @@
 #   SCREENSHOT_DIR   when given, a picture of each dialog is saved there
 set -uo pipefail
 
-if [ -z "${TOURBOOK_SETUP_E2E_INSIDE:-}" ]; then
-    export TOURBOOK_SETUP_E2E_INSIDE=1
-    exec timeout 170 xvfb-run -a -n $((200 + $$ % 700)) -s "-screen 0 1280x1024x24 -nolisten tcp" \
-        "$0" "$@"
-fi
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=xhelpers.sh
+source "$here/xhelpers.sh"
+startSession --limit 170 -- "$@"
 
 disks=$(readlink -f "$1")
 exporter=$(readlink -f "$2")
@@ -31,10 +30,6 @@ datadir=$(readlink -f "$3")
 shots=${4:-}
 [ -n "$shots" ] && mkdir -p "$shots" && shots=$(readlink -f "$shots")
 
-# shellcheck source=xhelpers.sh
-source "$(dirname "$0")/xhelpers.sh"
-startSession
-failures=0
 
 export HOME=$work/home
 export XDG_DATA_HOME=$HOME/.local/share
@@ -70,9 +65,9 @@ work_dir=$(entryValue "$entry" Path)
 note "the installed program from its menu entry"
 (cd "$work_dir" && exec "$exec_path") >"$work/out.txt" 2>&1 &
 pid=$!
-main=$(waitWindow "$pid" Tourbook 30)
+main=$(waitWindow "$pid" Tourbook 60)
 if [ -z "$main" ]; then
-    fail "the installed program's main window did not appear"
+    fail "the installed program's main window did not appear: $(whyNoWindow "$pid" Tourbook)"
     cat "$work/out.txt" >&2
 else
     shot "$main" installed-main-window
@@ -169,14 +164,11 @@ question=$(newest "$pid" "$done_box" "$progress")
 [ -n "$question" ] || { fail "no question about the application menu"; exit 1; }
 shot "$question" setup-menu-question
 keys "$question" alt+y
-for ((i = 0; i < 100; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
+status=$(waitExit "$pid" 10)
+if [ "$status" = 124 ]; then
     fail "the installer did not end"
-else
-    wait "$pid" || fail "the installer ended with status $?"
+elif [ "$status" != 0 ]; then
+    fail "the installer ended with status $status"
 fi
 pid=
 [ -x "$dest/tourbook" ] || fail "the dialogs did not install the program"

@@ -10,16 +10,14 @@
 #   TOURBOOK_EXPORT  the saved-search runner
 #   DATA_DIR         the data files that ship (reference tables and data.tbk)
 #   SCREENSHOT_DIR   when given, a picture of every panel is saved there
-# Without an X display of its own the script starts itself under xvfb-run. Every wait is
+# The script runs on an X server of its own (xhelpers.sh). Every wait is
 # bounded, so a panel that never comes fails the test instead of hanging it.
 set -uo pipefail
 
-if [ -z "${TOURBOOK_WIZARD_E2E_INSIDE:-}" ]; then
-    export TOURBOOK_WIZARD_E2E_INSIDE=1
-    # A display number of its own, away from 99, where other virtual servers start.
-    exec timeout 170 xvfb-run -a -n $((200 + $$ % 700)) -s "-screen 0 1280x1024x24 -nolisten tcp" \
-        "$0" "$@"
-fi
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=xhelpers.sh
+source "$here/xhelpers.sh"
+startSession --limit 170 -- "$@"
 
 tourbook=$(readlink -f "$1")
 exporter=$(readlink -f "$2")
@@ -27,11 +25,7 @@ datadir=$(readlink -f "$3")
 shots=${4:-}
 [ -n "$shots" ] && mkdir -p "$shots" && shots=$(readlink -f "$shots")
 
-# shellcheck source=xhelpers.sh
-source "$(dirname "$0")/xhelpers.sh"
-startSession
 
-failures=0
 
 
 
@@ -47,7 +41,6 @@ panel() { # title shot-name
         echo "FAIL: the panel \"$1\" did not appear" >&2
         return 1
     fi
-    sleep 0.5
     shot "$w" "$2"
     echo "$w"
 }
@@ -57,13 +50,7 @@ mkdir -p "$run"
 cp "$datadir"/*.tbk "$run"/
 (cd "$run" && exec "$tourbook") >"$work/out.txt" 2>&1 &
 pid=$!
-main=$(waitWindow "$pid" Tourbook 30)
-if [ -z "$main" ]; then
-    fail "the main window did not appear"
-    cat "$work/out.txt" >&2
-    exit 1
-fi
-sleep 1
+waitMain "$pid" "$work/out.txt"
 # Something else on the clipboard, so that a search that copies nothing is seen.
 printf 'before the search' | xclip -selection clipboard -i
 
@@ -138,11 +125,7 @@ else
 fi
 
 keys "$main" alt+f x
-for ((i = 0; i < 50; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "File, Exit did not end the program"
+[ "$(waitExit "$pid" 10)" = 124 ] && fail "File, Exit did not end the program"
 pid=
 
 if [ "$failures" -gt 0 ]; then
