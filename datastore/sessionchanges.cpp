@@ -17,6 +17,10 @@ namespace {
 
 struct TSession {
     bool tracking = false;
+    // Where the journal goes; it is made with the first change, so that a
+    // session that changes nothing leaves nothing in the state folder.
+    std::string databasePath;
+    std::string folder;
     TJournal journal;
     bool unavailable = false;
     bool warned = false;
@@ -35,6 +39,20 @@ void journalFailed(const TFailure& failure) {
         return;
     session.unavailable = true;
     session.failure = failure;
+}
+
+// The journal, made when the first change needs it; false when it cannot be.
+bool journalReady() {
+    if (!session.tracking || session.unavailable)
+        return false;
+    if (session.journal.isOpen())
+        return true;
+    TFailure f;
+    if (!session.journal.open(session.databasePath, session.folder, &f)) {
+        journalFailed(f);
+        return false;
+    }
+    return true;
 }
 
 rec copyOf(const rec* r) {
@@ -211,20 +229,19 @@ bool trackingSessionChanges() {
 
 int openSessionJournal(const std::string& databasePath, const std::string& folder,
                        TFailure* failure) {
+    session.journal.close(true);
     session.tracking = true;
     session.unavailable = false;
     session.warned = false;
+    session.databasePath = databasePath;
+    session.folder = folder.empty() ? journalFolder() : folder;
+    // Changes kept from before go to the journal at once.
+    if (session.unsaved.empty())
+        return 1;
     TFailure f;
-    if (!session.journal.open(databasePath, folder.empty() ? journalFolder() : folder, &f)) {
+    if (journalReady() && !session.journal.append(session.unsaved, &f))
         journalFailed(f);
-        return fail(failure, f);
-    }
-    // Changes kept from before (recovered) go to the new journal.
-    if (!session.unsaved.empty() && !session.journal.append(session.unsaved, &f)) {
-        journalFailed(f);
-        return fail(failure, f);
-    }
-    return 1;
+    return session.unavailable ? fail(failure, session.failure) : 1;
 }
 
 void closeSessionJournal() {
@@ -259,7 +276,7 @@ bool takeJournalWarning() {
 void noteChanges(const std::vector<TRecordChange>& changes, bool undoable) {
     if (!session.tracking || changes.empty())
         return;
-    if (session.journal.isOpen() && !session.unavailable) {
+    if (journalReady()) {
         TFailure f;
         if (!session.journal.append(changes, &f))
             journalFailed(f);
@@ -316,7 +333,7 @@ void replaceUnsavedChanges(std::vector<TRecordChange> changes) {
     session.unsaved = std::move(changes);
     session.undo.clear();
     session.redo.clear();
-    if (session.journal.isOpen() && !session.unavailable) {
+    if ((session.journal.isOpen() || !session.unsaved.empty()) && journalReady()) {
         TFailure f;
         if (!session.journal.rewrite(session.unsaved, &f))
             journalFailed(f);
@@ -335,7 +352,10 @@ void sessionChangesWritten() {
 }
 
 long long journalMark() {
-    return session.journal.isOpen() && !session.unavailable ? session.journal.size() : -1;
+    if (!session.tracking || session.unavailable)
+        return -1;
+    // A journal not made yet holds nothing: cutting back leaves its header.
+    return session.journal.isOpen() ? session.journal.size() : 0;
 }
 
 void dropChangesAfter(long long mark, size_t unsavedCount) {

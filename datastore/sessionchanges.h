@@ -20,9 +20,12 @@
 // openSessionJournal on, whether or not the journal could be opened; the
 // command-line tools do not, and their changes are only written).
 bool trackingSessionChanges();
-// Opens this process's journal of the database at databasePath in folder
-// (journalFolder() by default). Returns 1, or 0 with the failure: the
-// program then goes on without a journal.
+// Starts keeping the session's changes, with this process's journal of the
+// database at databasePath in folder (journalFolder() by default). The file
+// is made with the first change, so that a session that changes nothing
+// leaves nothing behind. Returns 1, or 0 with the failure when changes kept
+// from before cannot be written to it; when it cannot be made or written,
+// the program goes on without it (journalUnavailable).
 int openSessionJournal(const std::string& databasePath, const std::string& folder = {},
                        TFailure* failure = nullptr);
 // Closes and removes the journal when the program is left in order (what

@@ -306,6 +306,7 @@ TEST_F(TJournalTest, ChangesReplayOntoAnotherProgramsFile) {
 
 TEST_F(TJournalTest, UndoAndRedoStepThroughTheSessionsChanges) {
     ASSERT_EQ(openSessionJournal(database, folder), 1);
+    EXPECT_TRUE(journalFiles(folder).empty());
     prepareRecordLookups();
     auto change = [](const char* name, const char* city) {
         rec* r = findRecordWithFields(named(name));
@@ -385,15 +386,19 @@ TEST_F(TJournalTest, UndoAndRedoStepThroughTheSessionsChanges) {
 TEST_F(TJournalTest, AJournalThatCannotBeWrittenIsToldOnceAndEditingGoesOn) {
     // A file where the folder should be.
     writeText(data.file("blocked"), "");
-    EXPECT_EQ(openSessionJournal(database, data.file("blocked") + "/sub"), 0);
-    EXPECT_TRUE(journalUnavailable());
-    EXPECT_TRUE(takeJournalWarning());
-    EXPECT_FALSE(takeJournalWarning());
+    ASSERT_EQ(openSessionJournal(database, data.file("blocked") + "/sub"), 1);
+    // Nothing is made before the first change.
+    EXPECT_FALSE(journalUnavailable());
     rec* r = allocateRecord();
     *r = named("Bravo");
     insertRecordInNameOrder(r);
     noteAdded(r);
+    EXPECT_TRUE(journalUnavailable());
+    EXPECT_NE(journalFailureOfSession().describe().find("blocked"), std::string::npos);
+    EXPECT_TRUE(takeJournalWarning());
+    EXPECT_FALSE(takeJournalWarning());
     EXPECT_EQ(unsavedChanges().size(), 1u);
     EXPECT_TRUE(canUndo());
+    noteDeleted(*r);
     EXPECT_FALSE(takeJournalWarning());
 }

@@ -11,41 +11,30 @@
 #   TOURBOOK_IMPORT  the CSV importer
 #   DATA_DIR         the data files that ship (the reference tables are taken from there)
 #   SCREENSHOT_DIR   when given, pictures of the questions and panels are saved there
-# Without an X display of its own the script starts itself under xvfb-run and a private session
-# bus (buttons are pressed through the accessibility interface). Every wait is bounded.
+# The script runs on an X server of its own with a private session bus (buttons are pressed
+# through the accessibility interface). Every wait is bounded.
 set -uo pipefail
 
-if [ -z "${TOURBOOK_JOURNAL_E2E_INSIDE:-}" ]; then
-    export TOURBOOK_JOURNAL_E2E_INSIDE=1
-    XDG_RUNTIME_DIR=$(mktemp -d)
-    export XDG_RUNTIME_DIR TOURBOOK_E2E_RUNTIME=$XDG_RUNTIME_DIR
-    exec timeout 280 dbus-run-session -- \
-        xvfb-run -a -n $((2000 + $$ % 400)) -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
-fi
-
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=xhelpers.sh
+source "$here/xhelpers.sh"
+startSession --bus --limit 280 -- "$@"
+
 tourbook=$(readlink -f "$1")
 importer=$(readlink -f "$2")
 datadir=$(readlink -f "$3")
 shots=${4:-}
 [ -n "$shots" ] && mkdir -p "$shots" && shots=$(readlink -f "$shots")
 
-python=/usr/bin/python3
 if ! "$python" -c 'import pyatspi' 2>/dev/null; then
     echo "journal.sh needs python3-pyatspi (scripts/deps.sh test installs it)" >&2
     exit 1
 fi
-
-# shellcheck source=xhelpers.sh
-source "$here/xhelpers.sh"
-startSession
 pidA= pidB=
 trap '[ -n "$pidA" ] && kill "$pidA" 2>/dev/null; [ -n "$pidB" ] && kill "$pidB" 2>/dev/null; endSession' EXIT
 export XDG_CONFIG_HOME=$work/config
 export XDG_STATE_HOME=$work/state
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-timeout 20 "$python" -c 'import pyatspi; pyatspi.Registry.getDesktop(0).childCount' ||
-    echo "warning: the accessibility bus did not start" >&2
 
 failures=0
 journals=$XDG_STATE_HOME/tourbook
@@ -94,7 +83,6 @@ expectRecords() { # what expected-lines...
     fi
 }
 
-uiTree() { timeout 20 "$python" "$here/uitree.py" "$1" 2>>"$work/uitree.log"; }
 press() { # pid button
     timeout 20 "$python" "$here/press.py" "$1" "$2" || fail "no button \"$2\" to press"
 }
@@ -110,8 +98,7 @@ start() { # [question]
         [ -n "$box" ] || { fail "no question at start"; cat "$work/out.txt" >&2; exit 1; }
         return 0
     fi
-    main=$(waitWindow "$pid" Tourbook 30)
-    [ -n "$main" ] || { fail "the main window did not appear"; cat "$work/out.txt" >&2; exit 1; }
+    waitMain "$pid" "$work/out.txt"
 }
 
 # After the question of start: waits for the main window.
@@ -135,13 +122,8 @@ changeCity() { # name city
     typeText "$editor" "$2"
 }
 
-waitExit() {
-    local i
-    for ((i = 0; i < 100; i++)); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "the program did not end"
+waitEnded() {
+    [ "$(waitExit "$pid" 10)" = 124 ] && fail "the program did not end"
     pid=
 }
 
@@ -157,7 +139,7 @@ quit() { # [yes]
             fail "Exit asked nothing"
         fi
     fi
-    waitExit
+    waitEnded
 }
 
 note "a change, an add and a delete, then SIGKILL"

@@ -25,6 +25,34 @@ def find(acc, name):
     return None
 
 
+def pressed(button):
+    try:
+        state = button.getState()
+        return state.contains(pyatspi.STATE_PRESSED) or state.contains(pyatspi.STATE_ARMED)
+    except Exception:
+        return False
+
+
+def settle(button):
+    """The press is animated: the button goes down, and its click comes when
+    it comes up again. Waits for that, so that what the caller does next
+    comes after the click; then one more call to the program, which it
+    answers only once the click's handler has run or opened a window."""
+    seen = False
+    deadline = time.monotonic() + 3
+    while time.monotonic() < deadline:
+        down = pressed(button)
+        if down:
+            seen = True
+        elif seen or time.monotonic() > deadline - 2.5:
+            break
+        time.sleep(0.02)
+    try:
+        button.name
+    except Exception:
+        pass
+
+
 def main():
     pid, name = int(sys.argv[1]), sys.argv[2]
     deadline = time.monotonic() + 10
@@ -36,6 +64,7 @@ def main():
                 button = find(app.getChildAtIndex(i), name)
                 if button is not None:
                     button.queryAction().doAction(0)
+                    settle(button)
                     return 0
         time.sleep(0.2)
     print("press.py: no button named %r" % name, file=sys.stderr)

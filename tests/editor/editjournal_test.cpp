@@ -338,14 +338,12 @@ TEST_F(TEditTest, TheChangesOfACrashedSessionAreOfferedBackAtStart) {
             ASSERT_EQ(driver.messages().size(), 2u);
             const std::string& told = driver.messages()[1].text;
             const std::vector<std::string> files = filesIn(folder);
-            // This session's journal, and the crashed one kept aside by date.
-            ASSERT_EQ(files.size(), 2u);
-            const std::string aside =
-                files[0].find("-4242424") == std::string::npos &&
-                        files[0].find(std::to_string(::getpid())) == std::string::npos
-                    ? files[0]
-                    : files[1];
+            // The crashed session's journal, kept aside by date; this
+            // session, which changed nothing, has made none.
+            ASSERT_EQ(files.size(), 1u);
+            const std::string& aside = files[0];
             EXPECT_EQ(aside.rfind("data-2", 0), 0u) << aside;
+            EXPECT_EQ(aside.size(), std::string("data-20270101-101500.journal").size()) << aside;
             EXPECT_NE(told.find(folder + "/" + aside), std::string::npos) << told;
         }
         TearDown();

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -58,8 +59,12 @@ TDataDir::TDataDir() {
     resetCoreGlobals();
     setDataDirectory(dir_);
     // The journals of edits of a program run in the test stay in the test's
-    // own state folder.
-    setenv("XDG_STATE_HOME", (dir_ + "/state").c_str(), 1);
+    // own state folder, beside the data folder (whose permissions tests
+    // change) and open to the other user a test may take on.
+    const std::string state = dir_ + "-state";
+    ::mkdir(state.c_str(), 0700);
+    ::chmod(state.c_str(), 01777);
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
     write("types.tbk", kFixtureTypes);
     write("regions.tbk", "North\r\nSouth\r\nEast\r\nWest\r\n");
     write("naca_rgs.tbk", "Pacific\r\nCentral\r\nAtlantic\r\n");
@@ -73,6 +78,7 @@ TDataDir::~TDataDir() {
     std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(dir_, ec);
+    std::filesystem::remove_all(dir_ + "-state", ec);
 }
 
 void TDataDir::write(const std::string& name, const std::string& bytes) const {
