@@ -109,6 +109,13 @@ TEST(ExportSparse, ATwoGigabyteHoleIsPassedByAWindowAtATime) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front() + (c.limit ? " under a limit" : ""));
+#ifdef __SANITIZE_ADDRESS__
+        // The address sanitizer reserves far more address space than any
+        // limit that would show the point: those runs are left to the
+        // build without it.
+        if (c.limit)
+            continue;
+#endif
         const TRun expected = runExport(small, c.args, 0);
         ASSERT_EQ(expected.status, 0);
         ASSERT_FALSE(expected.out.empty());
