@@ -272,11 +272,8 @@ unsigned helpersFor(size_t pieces, unsigned threads) {
 } // namespace
 
 TPieceRun::TPieceRun(size_t pieces, unsigned threads, std::function<void(size_t)> work)
-    : work_(std::move(work)),
-      pieces_(pieces),
-      helpersWanted_(helpersFor(pieces, threads)),
-      done_(new std::atomic<bool>[pieces]),
-      left_(pieces) {
+    : work_(std::move(work)), pieces_(pieces), helpersWanted_(helpersFor(pieces, threads)),
+      done_(new std::atomic<bool>[pieces]), left_(pieces) {
     for (size_t k = 0; k < pieces; ++k)
         done_[k].store(false, std::memory_order_relaxed);
     if (helpersWanted_ > 0)

@@ -157,11 +157,11 @@ int readDatabaseInPieces(TChain& chain, TFailure* failure) {
             loaderBlockBytes < kThreadPieceBytes ? loaderBlockBytes : kThreadPieceBytes;
         const size_t size = static_cast<size_t>(info.st_size);
         std::vector<TChain> parts((size + pieceBytes - 1) / pieceBytes);
-        const int error = TLineSource(fd).inPieces(
-            size, pieceBytes, parserThreads(),
-            [&parts](size_t k, const char* begin, const char* end) {
-                parts[k] = parseLines(begin, end);
-            });
+        const int error =
+            TLineSource(fd).inPieces(size, pieceBytes, parserThreads(),
+                                     [&parts](size_t k, const char* begin, const char* end) {
+                                         parts[k] = parseLines(begin, end);
+                                     });
         if (error == 0) {
             for (const TChain& part : parts)
                 chain.append(part);

@@ -495,4 +495,3 @@ void readRawRecord(const char* start, size_t length, rec* r) {
     r->next = nullptr;
     r->nextSelected = nullptr;
 }
-

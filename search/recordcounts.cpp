@@ -510,8 +510,7 @@ struct TTextCountsBuilder {
                 merge.all();
             } else {
                 parallel::forEach(tables.size(), threads, [&](size_t t) { merge.scatter(t); });
-                parallel::forEach(merge.parts().size(), threads,
-                                  [&](size_t p) { merge.part(p); });
+                parallel::forEach(merge.parts().size(), threads, [&](size_t p) { merge.part(p); });
             }
         }
         for (const TTextCount<W>& t : tables)

@@ -431,8 +431,9 @@ class TTextStream {
     static std::vector<TTextBlock> cut(const char* begin, const char* end) {
         std::vector<TTextBlock> blocks;
         for (const char* p = begin; p < end;) {
-            const char* stop =
-                static_cast<size_t>(end - p) > textBlockBytes ? lineCut(p + textBlockBytes, end) : end;
+            const char* stop = static_cast<size_t>(end - p) > textBlockBytes
+                                   ? lineCut(p + textBlockBytes, end)
+                                   : end;
             TTextBlock& block = blocks.emplace_back();
             block.begin = p;
             block.end = stop;
