@@ -46,15 +46,27 @@ TEST(Parallel, ForEachRunsEveryPieceOnceOnAtMostTheThreadsAsked) {
 }
 
 TEST(Parallel, APieceThatThrowsStopsTheRunAndTheCallerGetsTheException) {
-    std::atomic<int> ran{0};
-    EXPECT_THROW(forEach(10000, 4,
-                         [&](size_t k) {
-                             ++ran;
-                             if (k == 3)
-                                 throw std::runtime_error("piece 3");
-                         }),
-                 std::runtime_error);
-    EXPECT_LT(ran.load(), 10000);
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        std::vector<std::atomic<int>> runs(10000);
+        EXPECT_THROW(forEach(runs.size(), threads,
+                             [&](size_t k) {
+                                 ++runs[k];
+                                 if (k == 3)
+                                     throw std::runtime_error("piece 3");
+                             }),
+                     std::runtime_error);
+        size_t ran = 0;
+        for (const std::atomic<int>& n : runs) {
+            EXPECT_LE(n.load(), 1);
+            ran += static_cast<size_t>(n.load());
+        }
+        // On one thread the pieces after it are skipped; on several, those
+        // taken after it threw.
+        if (threads == 1) {
+            EXPECT_EQ(ran, 4U);
+        }
+    }
     // The pool serves the next run as before.
     std::atomic<size_t> sum{0};
     forEach(100, 4, [&](size_t k) { sum += k; });
