@@ -1,13 +1,14 @@
 // Case-blind ordering and the bulk operations of the sorted list box items.
 #include "base/sortedstringlist.h"
 
+#include "base/parallel.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -140,10 +141,11 @@ template <class T, class Less> void sortRuns(T* first, T* last, Less less) {
 // neighbours, the pairs of each round side by side. Merging neighbours
 // stably keeps the order of equal items, as one sort would.
 constexpr size_t kSortOnThreadsFrom = 65536;
+constexpr unsigned kSortThreads = 8;
 
 template <class T, class Less> void sortRunsOnThreads(T* first, T* last, Less less) {
     const size_t n = static_cast<size_t>(last - first);
-    const unsigned threads = std::min(8u, std::thread::hardware_concurrency());
+    const unsigned threads = parallel::threadCount(kSortThreads);
     if (n < kSortOnThreadsFrom || threads < 2) {
         sortRuns(first, last, less);
         return;
@@ -152,17 +154,8 @@ template <class T, class Less> void sortRunsOnThreads(T* first, T* last, Less le
     for (unsigned t = 0; t <= threads; ++t) {
         bounds.push_back(n * t / threads);
     }
-    auto onThreads = [](std::vector<std::function<void()>>& steps) {
-        std::vector<std::thread> workers;
-        for (size_t i = 1; i < steps.size(); ++i) {
-            workers.emplace_back(steps[i]);
-        }
-        if (!steps.empty()) {
-            steps[0]();
-        }
-        for (std::thread& w : workers) {
-            w.join();
-        }
+    auto onThreads = [threads](std::vector<std::function<void()>>& steps) {
+        parallel::forEach(steps.size(), threads, [&steps](size_t i) { steps[i](); });
     };
     std::vector<std::function<void()>> steps;
     for (size_t t = 0; t + 1 < bounds.size(); ++t) {

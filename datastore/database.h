@@ -1,10 +1,12 @@
-// The database file "data.tbk": one scrambled line per record, fields
-// ended by '*'. Reading, writing and switching the region scheme.
+// The database file "data.tbk": one scrambled line per record (its codec
+// in recordline.h). Reading (databasereader.cpp, from the ways of
+// linesource.h), writing (databasewriter.cpp) and switching the region
+// scheme.
 #pragma once
 
 #include "base/failure.h"
-#include "base/textreader.h"
 #include "datastore/record.h"
+#include "datastore/recordline.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,14 +14,6 @@
 #include <functional>
 
 inline constexpr const char* kDatabaseFileName = "data.tbk";
-
-// Added to every character when a line is written, subtracted when it is
-// read. With this value no character from 0x20 to 0xFF scrambles to a NUL,
-// a line feed, a carriage return or the end-of-file byte 1Ah.
-inline constexpr unsigned char scrambleOffset = 0xFB;
-
-// Longest line the reader accepts; longer lines are cut here.
-inline constexpr int kMaxLineLength = 498;
 
 // Loads "data.tbk" into recordList (replacing what it held) and selects
 // every record. A missing file gives an empty database and 1. Returns 0
@@ -29,14 +23,13 @@ inline constexpr int kMaxLineLength = 498;
 // empty, and the program must not save over the file.
 int readDatabase(TFailure* failure = nullptr);
 
-// How many threads parse a large database file (0, the default: one per
-// processor, at most 8), how large the blocks are in which it is read (0:
-// 16 MB), and whether it is read at once in pieces at their places (the
-// default: readDatabase reads the pieces, of at most 256 KB, on the
-// threads, and readDatabaseLines maps the file) or in order into a buffer.
-// A file that holds an end-of-file byte, or that cannot be mapped, is read
-// in order. The result is the same with any values.
-void setLoaderThreads(unsigned threads, size_t blockBytes = 0, bool mapFile = true);
+// How large the blocks are in which the database file is read (0: 16 MB),
+// and whether it is read at once in pieces at their places (the default:
+// readDatabase reads the pieces, of at most 256 KB, on the threads, and
+// readDatabaseLines maps the file) or in order into a buffer. A file that
+// holds an end-of-file byte, or that cannot be mapped, is read in order.
+// The result is the same with any values, and any number of threads.
+void setLoaderReading(size_t blockBytes = 0, bool mapFile = true);
 
 // The raw lines of "data.tbk", still scrambled, as readDatabase splits
 // them: handed over in runs, each line of a run ended by a line feed but
@@ -57,59 +50,9 @@ int readDatabaseLines(const TLineRunHandler& handler, size_t blockBytes = 0,
                       TFailure* failure = nullptr,
                       const std::function<void(size_t fileBytes)>& mapped = nullptr);
 
-// Whether a raw line of a run (length bytes, without its line feed) makes
-// a record; length becomes what the loader reads of it.
-bool rawLineMakesRecord(const char* start, size_t& length);
-
-// The fields of a raw line that a search tests, read as the loader reads
-// them into a record: the numbers as values, the name and the city as
-// their scrambled bytes, cut to the width of their field.
-struct TRecordKeys {
-    int16_t businessType;
-    int16_t state;
-    int32_t musicTypes;
-    const char* name;
-    size_t nameLength;
-    const char* city;
-    size_t cityLength;
-};
-
-// Field numbers of the line, counted from 1.
-enum : int {
-    kFieldBusinessType = 1,
-    kFieldName = 2,
-    kFieldCity = 5,
-    kFieldState = 6,
-    kFieldMusicTypes = 15,
-};
-
-// Reads the keys of the first fields fields of the line; those of later
-// fields are left as they are.
-void readRecordKeys(const char* start, size_t length, TRecordKeys& keys,
-                    int fields = kFieldMusicTypes);
-
-// Parses a raw line that makes a record into r, as the loader does; both
-// links become none and the region is that of the scheme in force.
-void readRawRecord(const char* start, size_t length, rec* r);
-
-// How many threads the loader parses a large file with (setLoaderThreads).
+// How many threads the loader parses a large file with: the program's
+// thread count (parallel::threadCount), at most 8 unless it is set.
 unsigned parserThreads();
-
-// Parses one unscrambled line into a new record whose next is none.
-rec* readRecord(const char* line);
-
-// Reads one line of the database file (at most 498 characters; the rest of
-// a longer line is dropped) into a buffer of 499 and unscrambles it; a
-// character that unscrambles to a zero byte ends the text. The end-of-file
-// byte 1Ah ends the file. Returns false at the end of the file when nothing
-// was read; in.failed() tells a read error.
-bool readEncryptedString(TTextReader& in, char* buffer);
-
-// Scrambles text in place and writes it, without a line break.
-void writeEncryptedString(FILE* out, char* text);
-
-// Builds the record's line and writes it through writeEncryptedString.
-void writeRecord(FILE* out, const rec* r);
 
 // Replaces "data.tbk" with the records of recordList. The file is written
 // to a temporary file beside it (beside the file a symbolic link names),

@@ -3,6 +3,7 @@
 #include "datastore/recordedit.h"
 
 #include "base/charset.h"
+#include "base/parallel.h"
 #include "datastore/database.h"
 #include "datastore/datafiles.h"
 #include "datastore/referencetables.h"
@@ -10,12 +11,10 @@
 #include "datastore/sessionchanges.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -128,6 +127,10 @@ uint64_t hashPiece(int fd, off_t from, off_t length, bool untilEnd, bool& ok) {
     return h;
 }
 
+// The most threads a file's hash is made on: reading the file sets the
+// pace past them.
+constexpr unsigned kHashThreads = 8;
+
 // The hash of the whole file: it tells a file that another program rewrote
 // within the same moment and to the same size. A large file is hashed in
 // pieces on several threads, so that a database of a million records costs
@@ -137,23 +140,12 @@ uint64_t hashFile(int fd, off_t size, bool& ok) {
     const size_t pieces = static_cast<size_t>(size / kPiece) + 1;
     std::vector<uint64_t> hashes(pieces, 0);
     std::vector<char> pieceOk(pieces, 1);
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t k = next++; k < pieces; k = next++) {
-            bool good = true;
-            // The last piece runs to the end, wherever the end is now.
-            hashes[k] =
-                hashPiece(fd, static_cast<off_t>(k) * kPiece, kPiece, k + 1 == pieces, good);
-            pieceOk[k] = good ? 1 : 0;
-        }
-    };
-    std::vector<std::thread> threads;
-    const size_t helpers = std::min<size_t>(pieces, 8) - 1;
-    for (size_t t = 0; t < helpers; ++t)
-        threads.emplace_back(work);
-    work();
-    for (std::thread& t : threads)
-        t.join();
+    parallel::forEach(pieces, parallel::threadCount(kHashThreads), [&](size_t k) {
+        bool good = true;
+        // The last piece runs to the end, wherever the end is now.
+        hashes[k] = hashPiece(fd, static_cast<off_t>(k) * kPiece, kPiece, k + 1 == pieces, good);
+        pieceOk[k] = good ? 1 : 0;
+    });
     uint64_t h = static_cast<uint64_t>(size);
     for (size_t k = 0; k < pieces; ++k) {
         ok = ok && pieceOk[k];
@@ -326,12 +318,7 @@ void prepareRecordLookups() {
             }
         }
     };
-    std::vector<std::thread> threads;
-    for (size_t piece = 1; piece < pieces; ++piece)
-        threads.emplace_back(check, piece);
-    check(0);
-    for (std::thread& t : threads)
-        t.join();
+    parallel::forEach(pieces, parallel::threadCount(static_cast<unsigned>(pieces)), check);
     lookup.sorted = std::find(inOrder.begin(), inOrder.end(), 0) == inOrder.end();
     lookup.valid = true;
 }

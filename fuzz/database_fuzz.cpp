@@ -7,6 +7,7 @@
 // file, and a database written back must load as the same records.
 #include "fuzzsupport.h"
 
+#include "base/parallel.h"
 #include "datastore/database.h"
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
@@ -117,14 +118,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<rec> expected = recordsLineByLine(scrambled);
     // Tiny read blocks put line ends, over-long lines and the end-of-file
     // byte on block boundaries; the result must not depend on the size.
-    setLoaderThreads(1, 61);
+    parallel::setThreadCount(1);
+    setLoaderReading(61);
     FUZZ_CHECK(readDatabase() == 1);
     std::vector<rec> first = loadedRecords();
     checkSame(expected, first, false);
-    setLoaderThreads(1, 4096);
+    parallel::setThreadCount(1);
+    setLoaderReading(4096);
     FUZZ_CHECK(readDatabase() == 1);
     checkSame(expected, loadedRecords(), false);
-    setLoaderThreads(1, 61, false); // read into a buffer instead of mapped
+    parallel::setThreadCount(1);
+    setLoaderReading(61, false); // read into a buffer instead of mapped
     FUZZ_CHECK(readDatabase() == 1);
     checkSame(expected, loadedRecords(), false);
 

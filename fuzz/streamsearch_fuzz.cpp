@@ -11,6 +11,7 @@
 #include "fuzzsupport.h"
 
 #include "base/charset.h"
+#include "base/parallel.h"
 #include "datastore/database.h"
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
@@ -125,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t window = 64 + size % 977;
     const size_t block = 1 + size % 61;
     for (unsigned threads : {3u, 1u}) {
-        setLoaderThreads(threads, window);
+        parallel::setThreadCount(threads);
+        setLoaderReading(window);
         setTextBlocks(window, block);
         startRun();
         TKeptText text;
@@ -135,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(text.finishes == whole.clipboardWrites);
         FUZZ_CHECK(textRun.messages == whole.messages);
     }
-    setLoaderThreads(0);
+    parallel::setThreadCount(0);
+    setLoaderReading();
     setTextBlocks(0, 0);
 
     FUZZ_CHECK(whole.result >= 0);

@@ -9,21 +9,29 @@
 //   void add(const rec*)    the next record of the stretch.
 #pragma once
 
+#include "base/parallel.h"
 #include "datastore/record.h"
 #include "datastore/selectionmarker.h"
-#include "search/recordcounts.h"
 
 #include <atomic>
-#include <barrier>
 #include <cstddef>
 #include <cstdint>
-#include <thread>
 #include <vector>
+
+// A chain of up to about this many records is counted on the calling
+// thread alone; a longer one in stretches on several threads.
+inline constexpr size_t kCountThreadsFrom = 32768;
 
 namespace chainwalk {
 
-// How many threads walk a long chain (setCountThreads).
-unsigned threads();
+// The most threads a walk takes: past that the memory, not the
+// processors, sets the pace.
+constexpr unsigned kMostThreads = 16;
+
+// How many threads walk a long chain.
+inline unsigned threads() {
+    return parallel::threadCount(kMostThreads);
+}
 
 // The chain gives the processor no hint where it goes next; records of a
 // loaded database lie side by side, so the memory ahead is asked for early:
@@ -73,17 +81,15 @@ template <class Count> bool countStretch(const rec* r, const rec* end, bool last
     return last ? true : r == end && n == kStretch;
 }
 
-// Counts the chain from its marks, each stretch on whichever thread takes
-// it next, then has every thread call finish(thread). False, without
-// calling finish, when a stretch did not reach the next mark: the chain
-// changed after the marks were kept.
-template <class Count, class Finish>
-bool countFromMarks(std::vector<Count>& counts, const std::vector<const rec*>& marks,
-                    Finish& finish) {
+// Counts the chain from its marks: each count takes the next stretch until
+// none is left, the counts side by side on the threads. False when a
+// stretch did not reach the next mark: the chain changed after the marks
+// were kept.
+template <class Count>
+bool countFromMarks(std::vector<Count>& counts, const std::vector<const rec*>& marks) {
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
-    std::barrier<> counted(static_cast<std::ptrdiff_t>(counts.size()));
-    auto work = [&](size_t t) {
+    parallel::forEach(counts.size(), static_cast<unsigned>(counts.size()), [&](size_t t) {
         Count& count = counts[t];
         for (size_t i = next.fetch_add(1, std::memory_order_relaxed);
              i < marks.size() && !failed.load(std::memory_order_relaxed);
@@ -93,16 +99,7 @@ bool countFromMarks(std::vector<Count>& counts, const std::vector<const rec*>& m
             if (!countStretch(marks[i], last ? nullptr : marks[i + 1], last, count))
                 failed.store(true, std::memory_order_relaxed);
         }
-        counted.arrive_and_wait();
-        if (!failed.load(std::memory_order_relaxed))
-            finish(t);
-    };
-    std::vector<std::thread> workers;
-    for (size_t t = 1; t < counts.size(); ++t)
-        workers.emplace_back(work, t);
-    work(0);
-    for (std::thread& w : workers)
-        w.join();
+    });
     return !failed.load();
 }
 
@@ -111,9 +108,10 @@ std::vector<const rec*> markChain();
 
 // Counts the selected chain. A short one, or any with one count, is counted
 // into counts[0] on the calling thread, and 1 is returned. A long one is
-// counted in stretches from its marks into every count, each on a thread of
-// its own, which then calls finish(thread); the number of counts is
-// returned. Marks that no longer fit the chain are made again.
+// counted in stretches from its marks into every count, side by side,
+// after which finish(count) is called for every count, side by side too;
+// the number of counts is returned. Marks that no longer fit the chain are
+// made again.
 template <class Count, class Finish> size_t countChain(std::vector<Count>& counts, Finish finish) {
     const Count empty = counts[0];
     std::vector<const rec*> marks;
@@ -123,8 +121,10 @@ template <class Count, class Finish> size_t countChain(std::vector<Count>& count
             marks = markChain();
     }
     for (int attempt = 0; attempt < 2 && marks.size() * kStretch > kCountThreadsFrom; ++attempt) {
-        if (countFromMarks(counts, marks, finish))
+        if (countFromMarks(counts, marks)) {
+            parallel::forEach(counts.size(), static_cast<unsigned>(counts.size()), finish);
             return counts.size();
+        }
         counts.assign(counts.size(), empty);
         marks = markChain();
     }

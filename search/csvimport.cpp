@@ -3,6 +3,7 @@
 
 #include "base/atomicfile.h"
 #include "base/charset.h"
+#include "base/parallel.h"
 #include "base/textreader.h"
 #include "datastore/database.h"
 #include "datastore/datafiles.h"
@@ -15,14 +16,13 @@
 #include "search/musictypes.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
 #include <memory>
-#include <thread>
+#include <optional>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -32,27 +32,18 @@ namespace {
 constexpr size_t kFieldCount = static_cast<size_t>(TImportField::Count);
 constexpr size_t kLargestFile = size_t(512) << 20;
 
-std::atomic<unsigned> threadsWanted{0};
+// The most threads a large piece of the import takes.
+constexpr unsigned kImportThreads = 8;
 
-// The threads of a large piece of work: as many as the machine has, up to
-// 8, unless told otherwise.
+// The threads of a large piece of work.
 size_t machineThreads() {
-    unsigned n = threadsWanted.load(std::memory_order_relaxed);
-    if (n == 0)
-        n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : n > 8 ? 8 : n;
+    return parallel::threadCount(kImportThreads);
 }
 
-// Runs job(t) for every t below jobs, each on a thread of its own (job 0 on
-// the calling thread).
+// Runs job(t) for every t below jobs, side by side on up to as many
+// threads (job 0 perhaps on the calling thread).
 template <class Job> void onThreads(size_t jobs, Job job) {
-    std::vector<std::thread> workers;
-    for (size_t t = 1; t < jobs; ++t)
-        workers.emplace_back(job, t);
-    if (jobs > 0)
-        job(size_t(0));
-    for (std::thread& w : workers)
-        w.join();
+    parallel::forEach(jobs, static_cast<unsigned>(jobs), job);
 }
 
 const char* const kFieldNames[kFieldCount] = {"none",
@@ -749,12 +740,7 @@ bool inNameOrder(const std::vector<rec*>& records) {
             }
         }
     };
-    std::vector<std::thread> workers;
-    for (size_t piece = 1; piece < pieces; ++piece)
-        workers.emplace_back(check, piece);
-    check(0);
-    for (std::thread& w : workers)
-        w.join();
+    onThreads(pieces, check);
     return std::find(ordered.begin(), ordered.end(), 0) == ordered.end();
 }
 
@@ -892,7 +878,7 @@ void removeAll(const std::vector<rec*>& added) {
 // Keeps the database file as it is now beside it, atomically: a second
 // name for the same file where the system allows it (the writer then puts
 // a new file in its place), else a copy.
-int keepBackup(TFailure* failure, std::thread& dropOld) {
+int keepBackup(TFailure* failure, std::optional<parallel::TJob<int>>& dropOld) {
     const std::string path = dataFilePath(kDatabaseFileName);
     const std::string backup = dataFilePath(kDatabaseBackupName);
     if (::access(path.c_str(), F_OK) != 0)
@@ -915,7 +901,7 @@ int keepBackup(TFailure* failure, std::thread& dropOld) {
             return fail(failure, systemFailure("rename", backup, error));
         }
         if (kept)
-            dropOld = std::thread([old] { ::unlink(old.c_str()); });
+            dropOld.emplace([old] { return ::unlink(old.c_str()); });
         return 1;
     }
     std::string bytes;
@@ -1395,10 +1381,10 @@ int TImportRun::store(TFailure* failure) {
     const long long journalAt = journalMark();
     const size_t unsavedBefore = unsavedChanges().size();
     noteImport(previous, made);
-    std::thread dropOld;
+    std::optional<parallel::TJob<int>> dropOld;
     const bool written = keepBackup(failure, dropOld) && saveDatabase(failure);
-    if (dropOld.joinable())
-        dropOld.join();
+    if (dropOld)
+        dropOld->get();
     if (!written) {
         dropChangesAfter(journalAt, unsavedBefore);
         removeAll(made);
@@ -1418,10 +1404,6 @@ int TImportRun::store(TFailure* failure) {
 }
 
 } // namespace
-
-void setImportThreads(unsigned threads) {
-    threadsWanted.store(threads, std::memory_order_relaxed);
-}
 
 int importCsvText(const std::string& raw, const TImportOptions& options, TImportResult& result,
                   TFailure* failure) {

@@ -121,10 +121,6 @@ inline constexpr const char* kDatabaseBackupName = "data.tbk.bak";
 // then as it was before the import.
 int importCsvText(const std::string& text, const TImportOptions& options, TImportResult& result,
                   TFailure* failure = nullptr);
-// How many threads an import of many rows reads, checks and merges on: 0
-// (the default) for as many as the machine has, up to 8; 1 for the
-// calling thread alone. The outcome is the same with any number.
-void setImportThreads(unsigned threads);
 // The same from a file (at most 512 MB).
 int importCsvFile(const std::string& path, const TImportOptions& options, TImportResult& result,
                   TFailure* failure = nullptr);

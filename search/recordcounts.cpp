@@ -5,17 +5,17 @@
 #include "datastore/recordedit.h"
 #include "datastore/referencetables.h"
 #include "search/chainwalk.h"
+#include "search/fieldwords.h"
 
 #include <algorithm>
 #include <atomic>
-#include <barrier>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 using namespace chainwalk;
+using namespace fieldwords;
 
 namespace {
 
@@ -126,57 +126,6 @@ TIndexCounts countByState() {
 
 namespace {
 
-constexpr uint64_t kSeed = 0x9E3779B97F4A7C15ULL;
-constexpr uint64_t kWordMix = 0xFF51AFD7ED558CCDULL;
-constexpr uint64_t kTailMix = 0xC4CEB9FE1A85EC53ULL;
-
-uint64_t mixWord(uint64_t h, uint64_t w) {
-    h = (h ^ w) * kWordMix;
-    return h ^ (h >> 32);
-}
-
-uint32_t mixTail(uint64_t h, uint64_t tail) {
-    h = (h ^ tail) * kTailMix;
-    h ^= h >> 29;
-    return static_cast<uint32_t>(h);
-}
-
-// A hash of a short text, eight bytes at a time.
-uint32_t hashText(const char* text, size_t length) {
-    uint64_t h = kSeed ^ length;
-    size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, text + i, 8);
-        h = mixWord(h, w);
-    }
-    uint64_t tail = 0;
-    for (size_t k = 0; i < length; ++i, ++k)
-        tail |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << (8 * k);
-    return mixTail(h, tail);
-}
-
-// A field read as whole words: the characters up to its end or its first
-// NUL, and zeros after them, so that two fields are equal exactly when
-// their words are. Fields up to this many words are read so.
-constexpr size_t kMostWords = 8;
-
-// The hash of a field's words, every one of them, zeros included.
-inline uint32_t hashWords(const uint64_t* w, size_t words, size_t length) {
-    uint64_t h = kSeed ^ length;
-#pragma GCC unroll 8
-    for (size_t k = 0; k < words; ++k)
-        h = mixWord(h, w[k]);
-    return mixTail(h, 0);
-}
-
-// hashWords of a text as a field of width characters holds it.
-uint32_t hashFieldText(std::string_view text, size_t width) {
-    uint64_t w[kMostWords] = {};
-    std::memcpy(w, text.data(), text.size());
-    return hashWords(w, (width + 7) / 8, text.size());
-}
-
 size_t tableSize(size_t entries) {
     size_t size = 16;
     while (size < entries + entries / 2)
@@ -211,82 +160,6 @@ bool addText(std::vector<TSlot>& table, const char* text, size_t length, uint32_
         }
     }
 }
-
-template <size_t W> struct TWords {
-    uint64_t w[W];
-    size_t length;
-};
-
-// Reads a field of W words without a branch on its characters: a walk
-// over a million records meets texts of every length.
-template <size_t W> class TFieldReader {
-  public:
-    TFieldReader(size_t field, size_t width)
-        : width_(width), lastMask_(~uint64_t(0) >> (8 * (8 * W - width))),
-          // A field whose last word would reach past the record is copied
-          // out first.
-          direct_(field + W * 8 <= sizeof(rec)) {}
-
-    void read(const char* text, TWords<W>& out) const {
-        if (direct_) {
-            readWords(text, out);
-            return;
-        }
-        char copy[W * 8] = {};
-        std::memcpy(copy, text, width_);
-        readWords(copy, out);
-    }
-
-    static bool same(const TWords<W>& a, const TWords<W>& b) {
-        uint64_t differ = a.length ^ b.length;
-#pragma GCC unroll 8
-        for (size_t k = 0; k < W; ++k)
-            differ |= a.w[k] ^ b.w[k];
-        return differ == 0;
-    }
-
-    static uint32_t hash(const TWords<W>& t) {
-        return hashWords(t.w, W, t.length);
-    }
-
-    // The first character at which two different fields differ.
-    static size_t firstDifference(const TWords<W>& a, const TWords<W>& b) {
-        for (size_t k = 0; k < W; ++k) {
-            const uint64_t differ = a.w[k] ^ b.w[k];
-            if (differ)
-                return 8 * k + static_cast<size_t>(__builtin_ctzll(differ)) / 8;
-        }
-        return std::min(a.length, b.length);
-    }
-
-  private:
-    void readWords(const char* text, TWords<W>& out) const {
-        size_t length = width_;
-        uint64_t alive = ~uint64_t(0); // all ones until the first NUL
-#pragma GCC unroll 8
-        for (size_t k = 0; k < W; ++k) {
-            uint64_t w;
-            std::memcpy(&w, text + 8 * k, 8);
-            if (k + 1 == W)
-                w &= lastMask_;
-            // The high bit of the first zero byte, exact even where the
-            // bytes after it give false ones.
-            const uint64_t zero = (w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL;
-            const uint64_t first = zero & (0 - zero);
-            w &= ((first >> 7) - 1) & alive;
-            const size_t at =
-                first ? 8 * k + static_cast<size_t>(__builtin_ctzll(first)) / 8 : width_;
-            length = std::min(length, at);
-            alive = first ? 0 : alive;
-            out.w[k] = w;
-        }
-        out.length = length;
-    }
-
-    size_t width_;
-    uint64_t lastMask_;
-    bool direct_;
-};
 
 // A slot of a thread's table, which keeps the length of its text.
 struct TLocalSlot {
@@ -628,22 +501,18 @@ struct TTextCountsBuilder {
     template <size_t W> static void table(TTextCounts& counts, size_t fieldOffset, size_t width) {
         std::vector<TTextCount<W>> tables(countThreads(), TTextCount<W>(fieldOffset, width));
         TTextMerge<TTextCount<W>> merge(tables, width);
-        std::barrier<> step(static_cast<std::ptrdiff_t>(tables.size()));
-        // Each thread puts its last run in its table; once all have, the
+        // Each count puts its last run in its table; once all have, the
         // tables are merged, on one thread or in parts on all of them.
-        const size_t used = countChain(tables, [&](size_t t) {
-            tables[t].flush();
-            step.arrive_and_wait();
+        const size_t used = countChain(tables, [&](size_t t) { tables[t].flush(); });
+        if (used > 1) {
+            const auto threads = static_cast<unsigned>(tables.size());
             if (merge.alone()) {
-                if (t == 0)
-                    merge.all();
-                return;
+                merge.all();
+            } else {
+                parallel::forEach(tables.size(), threads, [&](size_t t) { merge.scatter(t); });
+                parallel::forEach(merge.parts().size(), threads, [&](size_t p) { merge.part(p); });
             }
-            merge.scatter(t);
-            step.arrive_and_wait();
-            for (size_t p = t; p < merge.parts().size(); p += tables.size())
-                merge.part(p);
-        });
+        }
         for (const TTextCount<W>& t : tables)
             counts.total_ += t.total();
         if (used == 1) {

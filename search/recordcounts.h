@@ -13,14 +13,6 @@
 #include <utility>
 #include <vector>
 
-// A chain of up to about this many records is counted on the calling
-// thread alone; a longer one in stretches on several threads.
-inline constexpr size_t kCountThreadsFrom = 32768;
-
-// How many threads count a long chain: 0 (the default) for as many as the
-// machine has, up to 16; 1 counts every chain on the calling thread.
-void setCountThreads(unsigned threads);
-
 // Counts by a small index: business type, music type bit, region or state.
 struct TIndexCounts {
     // The selected records counted.

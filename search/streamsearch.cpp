@@ -2,8 +2,10 @@
 
 #include "base/charset.h"
 #include "base/host.h"
+#include "base/parallel.h"
 #include "base/textreader.h"
 #include "datastore/database.h"
+#include "datastore/linesource.h"
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
 #include "search/clipboardexport.h"
@@ -11,7 +13,6 @@
 #include "search/searchparameters.h"
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +21,6 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -224,35 +224,20 @@ TPart scanRun(const char* begin, const char* end, const TLineTest& test, unsigne
         const char* guess = begin + size * k / threads;
         if (guess < cuts.back())
             guess = cuts.back();
-        const void* nl = std::memchr(guess, '\n', static_cast<size_t>(end - guess));
-        cuts.push_back(nl ? static_cast<const char*>(nl) + 1 : end);
+        cuts.push_back(lineCut(guess, end));
     }
     cuts.push_back(end);
     std::vector<TPart> parts(threads);
     // A part whose records do not fit is marked, and the failure raised
-    // once every thread has ended; a thread that cannot be started leaves
-    // its part to this one.
+    // once every part is done.
     std::vector<char> outOfMemory(threads, 0);
-    auto scanPart = [&](unsigned k) {
+    parallel::forEach(threads, threads, [&](size_t k) {
         try {
             parts[k] = scanLines(cuts[k], cuts[k + 1], test, keep);
         } catch (const std::bad_alloc&) {
             outOfMemory[k] = 1;
         }
-    };
-    std::vector<std::thread> workers;
-    std::vector<unsigned> here{0};
-    for (unsigned k = 1; k < threads; ++k) {
-        try {
-            workers.emplace_back(scanPart, k);
-        } catch (...) {
-            here.push_back(k);
-        }
-    }
-    for (unsigned k : here)
-        scanPart(k);
-    for (auto& w : workers)
-        w.join();
+    });
     for (char failed : outOfMemory) {
         if (failed)
             throw std::bad_alloc();
@@ -317,7 +302,6 @@ struct TTextBlock {
     size_t counts[8] = {};
     int64_t records = 0;
     int64_t recordBytes = 0; // as the export counts them (exportRecordBytes)
-    bool done = false;
     bool outOfMemory = false;
 };
 
@@ -378,8 +362,8 @@ int64_t mostTextOf(size_t fileBytes) {
     return bytes > INT32_MAX ? INT64_MAX / 2 : 25 * bytes + 48;
 }
 
-// Runs the lines of the file through formatLines a block at a time, on
-// this thread and on up to threads - 1 others, and hands the text of the
+// Runs the lines of the file through formatLines a block at a time, on up
+// to threads threads, this one among them, and hands the text of the
 // blocks to output in file order. The text is held back while the rest of
 // the file could still make it too large for the export's buffer, or the
 // file's size is not known.
@@ -391,16 +375,6 @@ class TTextStream {
     TTextStream(const TTextStream&) = delete;
     TTextStream& operator=(const TTextStream&) = delete;
 
-    ~TTextStream() {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        work_.notify_all();
-        for (std::thread& w : workers_)
-            w.join();
-    }
-
     // The file is mapped: it holds fileBytes, and reading it cannot fail.
     void mapped(size_t fileBytes) {
         fileBytes_ = fileBytes;
@@ -411,28 +385,20 @@ class TTextStream {
     // has been handed over. Throws std::bad_alloc when a block's text did
     // not fit.
     void run(const char* begin, const char* end) {
-        std::vector<TTextBlock> blocks = cut(begin, end);
-        if (blocks.size() >= kParallelBlocks)
-            startWorkers();
-        std::unique_lock<std::mutex> lock(mutex_);
-        blocks_ = std::move(blocks);
-        nextBlock_ = 0;
-        work_.notify_all();
+        blocks_ = cut(begin, end);
+        const unsigned threads = blocks_.size() >= kParallelBlocks ? threads_ : 1;
         bool outOfMemory = false;
-        for (size_t written = 0; written < blocks_.size();) {
-            TTextBlock& block = blocks_[written];
-            if (block.done) {
-                lock.unlock();
+        {
+            parallel::TPieceRun pieces(blocks_.size(), threads,
+                                       [this](size_t k) { process(blocks_[k]); });
+            for (size_t written = 0; written < blocks_.size(); ++written) {
+                pieces.waitFor(written);
+                TTextBlock& block = blocks_[written];
                 outOfMemory = outOfMemory || block.outOfMemory;
                 if (!outOfMemory)
                     deliver(block);
-                lock.lock();
-                ++written;
-            } else if (nextBlock_ < blocks_.size()) {
-                process(lock);
-            } else {
-                done_.wait(lock);
             }
+            pieces.wait();
         }
         blocks_.clear();
         if (outOfMemory)
@@ -465,12 +431,9 @@ class TTextStream {
     static std::vector<TTextBlock> cut(const char* begin, const char* end) {
         std::vector<TTextBlock> blocks;
         for (const char* p = begin; p < end;) {
-            const char* stop = end;
-            if (static_cast<size_t>(end - p) > textBlockBytes) {
-                const void* nl = std::memchr(p + textBlockBytes, '\n',
-                                             static_cast<size_t>(end - p) - textBlockBytes);
-                stop = nl ? static_cast<const char*>(nl) + 1 : end;
-            }
+            const char* stop = static_cast<size_t>(end - p) > textBlockBytes
+                                   ? lineCut(p + textBlockBytes, end)
+                                   : end;
             TTextBlock& block = blocks.emplace_back();
             block.begin = p;
             block.end = stop;
@@ -479,44 +442,21 @@ class TTextStream {
         return blocks;
     }
 
-    // A thread that cannot be started leaves its share to the others.
-    void startWorkers() {
-        while (workers_.size() + 1 < threads_ && !noMoreThreads_) {
-            try {
-                workers_.emplace_back([this] { work(); });
-            } catch (...) {
-                noMoreThreads_ = true;
+    // Formats a block, in the buffer of one already written where there is
+    // one; called on any thread.
+    void process(TTextBlock& block) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (!spare_.empty()) {
+                block.text = std::move(spare_.back());
+                spare_.pop_back();
             }
         }
-    }
-
-    void work() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        for (;;) {
-            work_.wait(lock, [this] { return stop_ || nextBlock_ < blocks_.size(); });
-            if (stop_)
-                return;
-            process(lock);
-        }
-    }
-
-    // Takes the next block and formats it; called and returns with lock
-    // held.
-    void process(std::unique_lock<std::mutex>& lock) {
-        TTextBlock& block = blocks_[nextBlock_++];
-        if (!spare_.empty()) {
-            block.text = std::move(spare_.back());
-            spare_.pop_back();
-        }
-        lock.unlock();
         try {
             formatLines(test_, keep_, block);
         } catch (const std::bad_alloc&) {
             block.outOfMemory = true;
         }
-        lock.lock();
-        block.done = true;
-        done_.notify_all();
     }
 
     // Takes in a block that is done, in file order.
@@ -549,14 +489,8 @@ class TTextStream {
     const unsigned threads_;
     TTextOutput& output_;
 
-    std::mutex mutex_;
-    std::condition_variable work_; // a block to take, or the end
-    std::condition_variable done_; // a block done
-    std::vector<std::thread> workers_;
-    bool noMoreThreads_ = false;
-    bool stop_ = false;
     std::vector<TTextBlock> blocks_; // of the current run
-    size_t nextBlock_ = 0;
+    std::mutex mutex_;               // over spare_
     std::vector<TTextBuffer> spare_; // buffers of blocks written
 
     // Of the blocks handed over so far; only the calling thread uses them.

@@ -1,11 +1,11 @@
 // The list-picker form shared by five panels of the search wizard.
 #include "wizard/listpicker.h"
 
+#include "base/parallel.h"
 #include "search/searchparameters.h"
 #include "wizard/countsoption.h"
 #include "wizard/wizardmessages.h"
 
-#include <future>
 #include <unordered_set>
 #include <utility>
 
@@ -67,17 +67,17 @@ void TListPickerDlg::SetupWindow() {
     // the selection the counts are made once the values are, while the
     // list sorts and fills. The business types panel counts on its own
     // thread, first its entries, which gives the number of all records.
-    const std::launch how = choosesFromSelection() ? std::launch::async : std::launch::deferred;
+    const bool onHelper = choosesFromSelection();
     if (choicesFromCounts()) {
-        std::future<int32_t> all = std::async(how, allRecordsCount);
+        parallel::TJob<int32_t> all(allRecordsCount, onHelper);
         TEntryCounts counted = countEntries();
         available.AddStrings(choicesFrom(counted));
         showCounts(std::move(counted), all.get());
         return;
     }
-    std::future<int32_t> all = std::async(how, allRecordsCount);
+    parallel::TJob<int32_t> all(allRecordsCount, onHelper);
     TStringBlock values = choices();
-    std::future<TEntryCounts> entries = std::async(how, [this] { return countEntries(); });
+    parallel::TJob<TEntryCounts> entries([this] { return countEntries(); }, onHelper);
     available.AddStrings(std::move(values));
     TEntryCounts counted = entries.get();
     showCounts(std::move(counted), all.get());

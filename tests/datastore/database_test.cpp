@@ -1,3 +1,4 @@
+#include "base/parallel.h"
 #include "datastore/database.h"
 #include "datastore/datafiles.h"
 #include "datastore/referencetables.h"
@@ -446,18 +447,22 @@ TEST(ReadDatabase, ParallelLoadingAndSavingGiveTheSameList) {
     }
     bytes += scramble(recordLine(0, "Last", "End", 50, 1));
     dir.write("data.tbk", bytes);
-    setLoaderThreads(1);
+    parallel::setThreadCount(1);
+    setLoaderReading();
     readDatabase();
     const std::string one = describeAll();
-    setLoaderThreads(5, 300 << 10);
+    parallel::setThreadCount(5);
+    setLoaderReading(300 << 10);
     readDatabase();
     const std::string five = describeAll();
     // Saved in segments on several threads, the list reads back the same.
     ASSERT_EQ(writeDatabase(), 1);
-    setLoaderThreads(1);
+    parallel::setThreadCount(1);
+    setLoaderReading();
     readDatabase();
     const std::string rewritten = describeAll();
-    setLoaderThreads(0);
+    parallel::setThreadCount(0);
+    setLoaderReading();
     EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), 60000 - 60000 / 7 - (60000 % 7 > 2) + 1);
     EXPECT_TRUE(one == five) << "parallel loading changed the list";
     EXPECT_TRUE(one == rewritten) << "saving in segments changed the list";
@@ -515,7 +520,8 @@ TEST(ReadDatabase, RecordsDoNotDependOnWhereBlocksFall) {
                 const std::string expected = describeLineByLine(bytes);
                 dir.write("data.tbk", bytes);
                 for (bool mapped : {true, false}) {
-                    setLoaderThreads(1, block, mapped);
+                    parallel::setThreadCount(1);
+                    setLoaderReading(block, mapped);
                     ASSERT_EQ(readDatabase(), 1);
                     ASSERT_EQ(describeAll(), expected)
                         << "block " << block << " offset " << offset << " mapped " << mapped;
@@ -523,7 +529,8 @@ TEST(ReadDatabase, RecordsDoNotDependOnWhereBlocksFall) {
             }
         }
     }
-    setLoaderThreads(0);
+    parallel::setThreadCount(0);
+    setLoaderReading();
     // The kept part ends on the decoded carriage return.
     rec* r = readRecord(longLines()[0].substr(0, kMaxLineLength).c_str());
     EXPECT_STREQ(r->address1, "abcdef\x12");
@@ -550,14 +557,16 @@ TEST(ReadDatabase, RecordsDoNotDependOnTheNumberOfThreads) {
     for (unsigned threads : {1u, 2u, 3u, 8u}) {
         for (size_t block : {size_t(70000), size_t(1) << 20, size_t(0)}) {
             for (bool mapped : {true, false}) {
-                setLoaderThreads(threads, block, mapped);
+                parallel::setThreadCount(threads);
+                setLoaderReading(block, mapped);
                 ASSERT_EQ(readDatabase(), 1);
                 EXPECT_TRUE(describeAll() == expected)
                     << threads << " threads, block " << block << " mapped " << mapped;
             }
         }
     }
-    setLoaderThreads(0);
+    parallel::setThreadCount(0);
+    setLoaderReading();
 }
 
 TEST(ReadDatabase, BusinessTypesOutsideTheTableAreKept) {
@@ -722,12 +731,14 @@ TEST(ReadDatabase, ManyPiecesOnManyThreadsGiveTheRecordsLineByLine) {
     dir.write("data.tbk", bytes);
     for (unsigned threads : {1u, 3u, 8u}) {
         for (bool mapped : {true, false}) {
-            setLoaderThreads(threads, 0, mapped);
+            parallel::setThreadCount(threads);
+            setLoaderReading(0, mapped);
             ASSERT_EQ(readDatabase(), 1);
             EXPECT_TRUE(describeAll() == expected) << threads << " threads, mapped " << mapped;
         }
     }
-    setLoaderThreads(0);
+    parallel::setThreadCount(0);
+    setLoaderReading();
 }
 
 TEST(ReadDatabase, CorpusFilesLoadAlikeOnOneThreadAndSeveral) {
@@ -746,7 +757,8 @@ TEST(ReadDatabase, CorpusFilesLoadAlikeOnOneThreadAndSeveral) {
             dir.write("data.tbk", bytes);
             for (unsigned threads : {1u, 3u, 8u}) {
                 for (bool mapped : {true, false}) {
-                    setLoaderThreads(threads, 0, mapped);
+                    parallel::setThreadCount(threads);
+                    setLoaderReading(0, mapped);
                     ASSERT_EQ(readDatabase(), 1);
                     ASSERT_TRUE(describeAll() == expected)
                         << threads << " threads, mapped " << mapped;
@@ -754,7 +766,8 @@ TEST(ReadDatabase, CorpusFilesLoadAlikeOnOneThreadAndSeveral) {
             }
         }
     }
-    setLoaderThreads(0);
+    parallel::setThreadCount(0);
+    setLoaderReading();
 }
 
 TEST(ReadDatabase, FailuresDoNotDependOnTheNumberOfThreads) {
@@ -764,13 +777,15 @@ TEST(ReadDatabase, FailuresDoNotDependOnTheNumberOfThreads) {
     ASSERT_EQ(mkdir(dir.file("data.tbk").c_str(), 0755), 0);
     std::vector<std::string> texts;
     for (unsigned threads : {1u, 8u}) {
-        setLoaderThreads(threads, 0, threads == 1);
+        parallel::setThreadCount(threads);
+        setLoaderReading(0, threads == 1);
         TFailure failure;
         EXPECT_EQ(readDatabase(&failure), 0);
         EXPECT_EQ(recordList, nullptr);
         texts.push_back(failure.describe());
     }
-    setLoaderThreads(0);
+    parallel::setThreadCount(0);
+    setLoaderReading();
     EXPECT_EQ(texts[0], texts[1]);
     rmdir(dir.file("data.tbk").c_str());
 }

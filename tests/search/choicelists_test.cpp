@@ -1,6 +1,7 @@
 // The values the list panels offer, drawn from the selected records.
 #include "search/choicelists.h"
 
+#include "base/parallel.h"
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
 #include "search/recordcounts.h"
@@ -139,11 +140,11 @@ TEST(ChoiceLists, LongChainsKeepTheOrderOfTheRecords) {
                 firstCities.emplace_back(r->city);
         }
         for (unsigned threads : {1u, 3u, 8u}) {
-            setCountThreads(threads);
+            parallel::setThreadCount(threads);
             EXPECT_EQ(nameChoices().strings(), names) << threads << " threads";
             EXPECT_EQ(cityChoices().strings(), firstCities) << threads << " threads";
         }
-        setCountThreads(0);
+        parallel::setThreadCount(0);
     };
     expectChainOrder();
     selectTypeZero();

@@ -3,6 +3,7 @@
 // with their lines, records in the same order and the same files.
 #include "search/csvimport.h"
 
+#include "base/parallel.h"
 #include "datastore/database.h"
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
@@ -95,7 +96,7 @@ TEST(CsvImportThreads, ManyRowsGiveTheSameOutcomeOnOneThreadAndOnSeveral) {
             dir.write("data.tbk", database);
             dir.remove(kDatabaseBackupName);
             ASSERT_EQ(readDatabase(), 1);
-            setImportThreads(threads);
+            parallel::setThreadCount(threads);
             TImportOptions options;
             options.update = update;
             TImportResult result;
@@ -112,7 +113,7 @@ TEST(CsvImportThreads, ManyRowsGiveTheSameOutcomeOnOneThreadAndOnSeveral) {
             o.file = dir.read("data.tbk");
             o.backup = dir.read(kDatabaseBackupName);
         }
-        setImportThreads(0);
+        parallel::setThreadCount(0);
         EXPECT_EQ(outcomes[1].summary, outcomes[0].summary);
         EXPECT_EQ(outcomes[1].rows, outcomes[0].rows);
         EXPECT_TRUE(outcomes[1] == outcomes[0]);

@@ -2,10 +2,12 @@
 // running the panel's filter once per choice on generated records.
 #include "search/recordcounts.h"
 
+#include "base/parallel.h"
 #include "datastore/record.h"
 #include "datastore/recordedit.h"
 #include "datastore/referencetables.h"
 #include "datastore/selectionmarker.h"
+#include "search/chainwalk.h"
 #include "search/searchparameters.h"
 #include "support/fixture.h"
 #include "tools/gendata.h"
@@ -284,11 +286,11 @@ TEST_F(RecordCountsTest, ThreadCountsGiveTheSameHistograms) {
         for (size_t length : lengths) {
             SCOPED_TRACE(std::to_string(length) + (shuffled ? " shuffled" : " in order"));
             restore(std::vector<rec*>(all.begin(), all.begin() + static_cast<long>(length)));
-            setCountThreads(1);
+            parallel::setThreadCount(1);
             const auto one = snapshot();
             const TIndexCounts states = countByState(), music = countByMusicType();
             for (unsigned threads : {2u, 3u, 8u}) {
-                setCountThreads(threads);
+                parallel::setThreadCount(threads);
                 EXPECT_EQ(snapshot(), one) << threads << " threads";
                 const TTextCounts names = countByName();
                 EXPECT_EQ(names.total(), static_cast<int32_t>(length));
@@ -298,7 +300,7 @@ TEST_F(RecordCountsTest, ThreadCountsGiveTheSameHistograms) {
                 EXPECT_EQ(countByState().count, states.count);
                 EXPECT_EQ(countByMusicType().count, music.count);
             }
-            setCountThreads(0);
+            parallel::setThreadCount(0);
         }
     }
 }
@@ -405,14 +407,14 @@ TEST(RecordCounts, NamesTheSameButForCaseAcrossTheThreadsStretches) {
     const auto expected = exactCounts(false);
     for (unsigned threads : {1u, 3u, 8u}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
-        setCountThreads(threads);
+        parallel::setThreadCount(threads);
         const TTextCounts counts = countByName();
         EXPECT_EQ(counts.total(), static_cast<int32_t>(names.size()));
         expectTextCounts(counts, expected);
         EXPECT_EQ(counts.of("VENUE 000001"), 0);
         EXPECT_EQ(counts.of("Venue"), 0);
     }
-    setCountThreads(0);
+    parallel::setThreadCount(0);
     freeAllRecords();
 }
 

@@ -4,6 +4,7 @@
 // database with malformed lines, and a generated database large enough to
 // be scanned on several threads.
 #include "base/charset.h"
+#include "base/parallel.h"
 #include "datastore/database.h"
 #include "datastore/datafiles.h"
 #include "datastore/referencetables.h"
@@ -299,7 +300,8 @@ TEST_F(ShippedStreamSearchTest, SamplesAndSearchesOnAGeneratedDatabase) {
     ASSERT_EQ(writeDatabase(), 1);
     for (unsigned threads : {1u, 4u}) {
         SCOPED_TRACE(threads);
-        setLoaderThreads(threads);
+        parallel::setThreadCount(threads);
+        setLoaderReading();
         for (const std::string& sample : samples())
             expectSameRun(sample);
         for (const TSearch& s : kSearches) {
@@ -308,7 +310,8 @@ TEST_F(ShippedStreamSearchTest, SamplesAndSearchesOnAGeneratedDatabase) {
             expectSameRun(dir_.file("s.tbs"));
         }
     }
-    setLoaderThreads(0);
+    parallel::setThreadCount(0);
+    setLoaderReading();
 }
 
 } // namespace
@@ -384,12 +387,14 @@ const TReading kReadings[] = {
 };
 
 void useReading(const TReading& r) {
-    setLoaderThreads(r.threads, r.window, r.mapped);
+    parallel::setThreadCount(r.threads);
+    setLoaderReading(r.window, r.mapped);
     setTextBlocks(r.window, r.block);
 }
 
 void useDefaultReading() {
-    setLoaderThreads(0);
+    parallel::setThreadCount(0);
+    setLoaderReading();
     setTextBlocks(0, 0);
 }
 
