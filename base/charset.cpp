@@ -1,3 +1,4 @@
+// Conversion between the Windows character set and UTF-8.
 #include "base/charset.h"
 
 #include <cstring>

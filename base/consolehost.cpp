@@ -1,3 +1,4 @@
+// The host of the command-line tools, on standard error and standard output.
 #include "base/consolehost.h"
 
 #include "base/charset.h"

@@ -1,3 +1,4 @@
+// The texts of a failure: the system's reason and the sentence for the user.
 #include "base/failure.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The host in force and the calls the core makes through it.
 #include "base/host.h"
 
 #include "base/consolehost.h"

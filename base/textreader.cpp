@@ -1,3 +1,4 @@
+// Bounded reading of lines, numbers and words from text in memory or a file.
 #include "base/textreader.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// The directory of the data files and the paths of the files in it.
 #include "datastore/datafiles.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// The record pool, the two chains and the copying of fields.
 #include "datastore/record.h"
 
 #include "datastore/selectionmarker.h"

@@ -1,3 +1,4 @@
+// Reading the business types, regions and states, and looking names up.
 #include "datastore/referencetables.h"
 
 #include "base/textreader.h"

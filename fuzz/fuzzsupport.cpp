@@ -1,3 +1,4 @@
+// What the fuzz targets share: a data directory with the reference tables.
 #include "fuzzsupport.h"
 
 #include "datastore/datafiles.h"

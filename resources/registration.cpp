@@ -1,3 +1,4 @@
+// Adds the program's templates to the registry once.
 #include "resources/registration.h"
 
 #include "platform/qt/dialogtemplate.h"

@@ -1,3 +1,4 @@
+// Building the export text of the selected records and handing it to the clipboard.
 #include "search/clipboardexport.h"
 
 #include "base/host.h"

@@ -1,3 +1,4 @@
+// Writing and reading saved search files, and running one on the records in memory.
 #include "search/savedsearch.h"
 
 #include "base/atomicfile.h"

@@ -1,3 +1,4 @@
+// The search parameters, their reset, and the six filters of the selected chain.
 #include "search/searchparameters.h"
 
 #include "datastore/record.h"

@@ -1,3 +1,4 @@
+// A saved search run straight over the database file, block by block.
 #include "search/streamsearch.h"
 
 #include "base/charset.h"

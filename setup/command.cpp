@@ -1,3 +1,4 @@
+// Splitting a command line into arguments and starting the program without a shell.
 #include "setup/command.h"
 
 #include "setup/setupscript.h"

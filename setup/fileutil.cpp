@@ -1,3 +1,4 @@
+// Copying, creating and removing the files of an installation relative to its destination.
 #include "setup/fileutil.h"
 
 #include "setup/installrecord.h"

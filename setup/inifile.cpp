@@ -1,3 +1,4 @@
+// Reading an INI file into sections and keys.
 #include "setup/inifile.h"
 
 #include "base/textreader.h"

@@ -1,3 +1,4 @@
+// Installing from the disks and uninstalling, without windows.
 #include "setup/installer.h"
 
 #include "setup/command.h"

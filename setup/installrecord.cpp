@@ -1,3 +1,4 @@
+// Reading and writing the record of what an installation created.
 #include "setup/installrecord.h"
 
 #include "setup/fileutil.h"

@@ -1,3 +1,4 @@
+// Writing and removing the desktop menu entries of the program group.
 #include "setup/menuentries.h"
 
 #include "base/charset.h"

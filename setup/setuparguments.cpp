@@ -1,3 +1,4 @@
+// Reading the command line of tourbook-setup.
 #include "setup/setuparguments.h"
 
 #include "setup/setupscript.h"

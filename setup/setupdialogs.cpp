@@ -1,3 +1,4 @@
+// The installer's dialogs, one after another, around the installation.
 #include "setup/setupdialogs.h"
 
 #include "base/charset.h"

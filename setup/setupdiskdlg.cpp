@@ -1,3 +1,4 @@
+// The question for a further disk.
 #include "setup/setupdiskdlg.h"
 
 #include "base/charset.h"

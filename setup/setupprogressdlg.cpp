@@ -1,3 +1,4 @@
+// The progress window of the copying.
 #include "setup/setupprogressdlg.h"
 
 #include "resources/setupids.h"

@@ -1,3 +1,4 @@
+// Reading one disk's installation script with the defaults of its keys.
 #include "setup/setupscript.h"
 
 #include "setup/inifile.h"

@@ -1,3 +1,4 @@
+// The installer's start dialog.
 #include "setup/setupstartdlg.h"
 
 #include "base/charset.h"

@@ -1,3 +1,4 @@
+// The captions, texts and progress bar that the installer's dialogs change.
 #include "setup/setupwidgets.h"
 
 #include "base/charset.h"

@@ -1,3 +1,4 @@
+// The SHA-256 digest of the data an installation writes.
 #include "setup/sha256.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Ending the program with the message of a failure it cannot go on from.
 #include "shell/fatalerror.h"
 
 #include "base/charset.h"

@@ -1,3 +1,4 @@
+// The Windows character set against UTF-8, both ways.
 #include "base/charset.h"
 
 #include <gtest/gtest.h>

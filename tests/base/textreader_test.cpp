@@ -1,3 +1,4 @@
+// Bounded reading: lines, numbers and words at their limits.
 #include "base/textreader.h"
 
 #include <gtest/gtest.h>

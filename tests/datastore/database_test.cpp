@@ -1,3 +1,4 @@
+// Reading the database file: records, their order, and what the reader tolerates.
 #include "base/parallel.h"
 #include "datastore/database.h"
 #include "datastore/datafiles.h"

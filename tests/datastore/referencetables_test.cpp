@@ -1,3 +1,4 @@
+// Reading the reference tables and looking their names up.
 #include "datastore/database.h"
 #include "datastore/record.h"
 #include "datastore/referencetables.h"

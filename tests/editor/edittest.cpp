@@ -1,3 +1,4 @@
+// The editor tests' fixture: the records, the main window and the helpers.
 #include "edittest.h"
 
 #include "datastore/record.h"

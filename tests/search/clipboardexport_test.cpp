@@ -1,3 +1,4 @@
+// The export text: fields, delimiters and the clipboard.
 #include "datastore/database.h"
 #include "search/clipboardexport.h"
 #include "search/searchparameters.h"

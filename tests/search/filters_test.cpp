@@ -1,3 +1,4 @@
+// The six filters of the selected chain.
 #include "datastore/database.h"
 #include "search/searchparameters.h"
 #include "support/fixture.h"

@@ -1,3 +1,4 @@
+// Saved search files: writing, reading and running them.
 #include "datastore/database.h"
 #include "datastore/referencetables.h"
 #include "search/choicelists.h"

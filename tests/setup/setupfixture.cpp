@@ -1,3 +1,4 @@
+// The installer tests' fixture: disks, scripts and a destination.
 #include "setupfixture.h"
 
 #include <cstdlib>

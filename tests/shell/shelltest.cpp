@@ -1,3 +1,4 @@
+// The shell tests' fixture: the main window on a small data directory.
 #include "shelltest.h"
 
 #include "platform/qt/modalobserver.h"

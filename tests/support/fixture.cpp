@@ -1,3 +1,4 @@
+// The temporary data directory of a test and the reset of the core's globals.
 #include "support/fixture.h"
 
 #include "datastore/database.h"
@@ -11,11 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 
 const char* const kFixtureTypes = "Agency\r\nClub\r\nLabel\r\nRadio Station\r\nPromoter\r\n";
 

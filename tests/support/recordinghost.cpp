@@ -1,3 +1,4 @@
+// The host that records what the core asked of the system.
 #include "support/recordinghost.h"
 
 int TRecordingHost::messageBox(const char* text, const char* caption, TMessageStyle style) {

@@ -1,3 +1,4 @@
+// The wizard tests' fixture: the main window and the search panels.
 #include "wizardtest.h"
 
 #include "shell/mainwindow.h"
