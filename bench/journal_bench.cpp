@@ -2,7 +2,7 @@
 // changed in place, its entry appended and flushed to disk) against
 // readDatabase of the same records, and a merge of 100 changes of this
 // session onto the file that another program changed meanwhile (read again,
-// replayed, written) against readDatabase plus writeDatabase. Prints both
+// replayed, saved) against readDatabase plus saveDatabase. Prints both
 // ratios; exits 3 when one misses its target (0.02 and 2).
 //
 // The journal lives where the user's state folder would be: on a disk, not
@@ -134,8 +134,10 @@ int main() {
         check(saveDatabase() == 1, "writing the merged records");
         merges.push_back(bench::seconds(bench::Clock::now() - start));
 
+        // A save as the program makes it: the file written, its identity taken.
+        markDatabaseChanged();
         start = bench::Clock::now();
-        check(writeDatabase() == 1, "writeDatabase");
+        check(saveDatabase() == 1, "saveDatabase");
         baselines.push_back(load + bench::seconds(bench::Clock::now() - start));
         closeSessionJournal();
     }
@@ -147,7 +149,7 @@ int main() {
                 append * 1e3, load * 1e3, appendRatio, kAppendTarget,
                 appendRatio <= kAppendTarget ? "met" : "MISSED");
     std::printf(
-        "merge of %d changes %.2f ms, readDatabase + writeDatabase %.2f ms, ratio %.3f, target "
+        "merge of %d changes %.2f ms, readDatabase + saveDatabase %.2f ms, ratio %.3f, target "
         "%.1f %s\n",
         kChanges, merge * 1e3, baseline * 1e3, mergeRatio, kMergeTarget,
         mergeRatio <= kMergeTarget ? "met" : "MISSED");

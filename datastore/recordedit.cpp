@@ -650,6 +650,16 @@ bool databaseFileChangedElsewhere() {
     return !sameIdentity(rememberedIdentity, identityOf(databasePath()));
 }
 
+bool takeChangedDatabaseFile() {
+    if (!remembered)
+        return false;
+    const TFileIdentity now = identityOf(databasePath());
+    if (sameIdentity(rememberedIdentity, now))
+        return false;
+    rememberedIdentity = now;
+    return true;
+}
+
 int saveDatabase(TFailure* failure) {
     if (!writeDatabase(failure))
         return 0;

@@ -140,6 +140,12 @@ bool databaseFileRemembered();
 // another program wrote, replaced or removed it.
 bool databaseFileChangedElsewhere();
 
+// As databaseFileChangedElsewhere, and when the file changed, its identity
+// as seen now becomes the one remembered: a merge that reads the file next
+// compares the next save with it, and a change made while it is read is
+// merged then.
+bool takeChangedDatabaseFile();
+
 // Writes recordList through writeDatabase; on success clears the mark and
 // takes the new file's identity. Returns 1, or 0 with the writer's failure.
 int saveDatabase(TFailure* failure = nullptr);

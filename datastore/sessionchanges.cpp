@@ -497,7 +497,7 @@ void applyMine(const TReplayConflict& conflict, std::vector<TRecordChange>& appl
 
 TMergeResult mergeChangedDatabase(const TConflictChooser& choose, rec** current,
                                   TFailure* failure) {
-    if (!databaseFileChangedElsewhere())
+    if (!takeChangedDatabaseFile())
         return TMergeResult::Unchanged;
     const bool hadCurrent = current && *current;
     const rec currentFields = hadCurrent ? **current : rec{};
@@ -508,9 +508,6 @@ TMergeResult mergeChangedDatabase(const TConflictChooser& choose, rec** current,
         // The file is still the other program's: the next save merges again.
         markDatabaseFileUnknown();
     };
-    // The file as it is read is what the next save compares with: a change
-    // made while it is read is merged then.
-    rememberDatabaseFile();
     if (!readDatabase(failure)) {
         restore();
         return TMergeResult::Failed;
