@@ -23,6 +23,11 @@ inline constexpr const char* kDatabaseFileName = "data.tbk";
 // empty, and the program must not save over the file.
 int readDatabase(TFailure* failure = nullptr);
 
+// Whether "data.tbk" opens and reads as readDatabase would begin to read it
+// (a missing file is an empty database), without reading its records:
+// 1, or 0 with the failure readDatabase would give for it.
+int databaseOpens(TFailure* failure = nullptr);
+
 // How large the blocks are in which the database file is read (0: 16 MB),
 // and whether it is read at once in pieces at their places (the default:
 // readDatabase reads the pieces, of at most 256 KB, on the threads, and

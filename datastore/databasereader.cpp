@@ -212,6 +212,19 @@ int readDatabaseLines(const TLineRunHandler& handler, size_t blockBytes, TFailur
     return 1;
 }
 
+int databaseOpens(TFailure* failure) {
+    const std::string path = dataFilePath(kDatabaseFileName);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? 1 : databaseFailure(failure, "open", path, errno);
+    // A folder opens, and fails at its first read.
+    char byte;
+    const ssize_t n = ::pread(fd, &byte, 1, 0);
+    const int error = n < 0 ? errno : 0;
+    ::close(fd);
+    return error ? databaseFailure(failure, "read", path, error) : 1;
+}
+
 int readDatabase(TFailure* failure) {
     freeAllRecords();
     TChain chain;

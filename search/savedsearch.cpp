@@ -113,29 +113,57 @@ int saveSearchParameters(const char* path, TFailure* failure) {
     return replaceFile(path, out, failure);
 }
 
-int32_t loadSearchParameters(const char* path, TFailure* failure) {
+std::string copiedMessage(int32_t count) {
+    return "Copied " + std::to_string(count) + " records to clipboard";
+}
+
+int32_t runSavedSearchFile(const char* path, TFailure* failure, const std::function<int32_t()>& run,
+                           const std::function<int32_t(TFailure*)>& firstFailure) {
+    auto failWith = [&](TFailure why, int32_t result) {
+        if (firstFailure) {
+            if (const int32_t first = firstFailure(failure))
+                return first;
+        }
+        fail(failure, std::move(why));
+        return result;
+    };
     std::string data;
     TFailure why;
     if (!readWholeFile(path, kMaxSearchFileBytes, data, &why)) {
         if (why.error == EFBIG)
             why.detail = "the file is too large for a saved search";
-        fail(failure, std::move(why));
-        return -1;
+        return failWith(std::move(why), -1);
     }
     initializeSearchParameters();
     selectAll();
     const int16_t scheme = regionsToUse;
-    int fileScheme = readSearchParameters(data.data(), data.size());
-    bool switched = fileScheme >= 0 && fileScheme != scheme;
-    if (switched && !switchRegionScheme(static_cast<int16_t>(fileScheme), failure))
+    const int fileScheme = readSearchParameters(data.data(), data.size());
+    const bool switched = fileScheme >= 0 && fileScheme != scheme;
+    if (switched && !switchRegionScheme(static_cast<int16_t>(fileScheme), &why)) {
+        // A failure that comes first is told as if the scheme had never
+        // been switched.
+        if (firstFailure) {
+            if (const int32_t first = firstFailure(failure)) {
+                switchRegionScheme(scheme);
+                return first;
+            }
+        }
+        fail(failure, std::move(why));
         return kSearchTablesFailed;
-    applySearchParameters(searchParameters.searchFlags);
-    int32_t count = copySelectedDataToClipboard();
-    char message[64];
-    std::snprintf(message, sizeof message, "Copied %d records to clipboard",
-                  static_cast<int>(count));
-    messageBox(message, TMessageStyle::Ok);
+    }
+    const int32_t count = run();
+    if (count < 0)
+        return count;
     if (switched && !switchRegionScheme(scheme, failure))
         return kSearchTablesFailed;
     return count;
+}
+
+int32_t loadSearchParameters(const char* path, TFailure* failure) {
+    return runSavedSearchFile(path, failure, [] {
+        applySearchParameters(searchParameters.searchFlags);
+        const int32_t count = copySelectedDataToClipboard();
+        messageBox(copiedMessage(count).c_str(), TMessageStyle::Ok);
+        return count;
+    });
 }

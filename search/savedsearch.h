@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 // The largest saved search file that is read. A search holds nine short
 // lines and at most its lists of names and cities: even one that lists
@@ -27,6 +29,23 @@ int saveSearchParameters(const char* path, TFailure* failure = nullptr);
 // program ends with that failure's message.
 int32_t loadSearchParameters(const char* path, TFailure* failure = nullptr);
 inline constexpr int32_t kSearchTablesFailed = -2;
+
+// What the program and the command-line runner share of running a saved
+// search: reads the file (at most kMaxSearchFileBytes), makes it the search
+// parameters, switches to the file's region scheme for the run, calls run
+// (which narrows the selection, exports and gives the count; a negative
+// count is its own failure, returned as it is, the scheme left) and
+// switches back. Returns run's count, -1 with the failure when the file
+// cannot be read, kSearchTablesFailed with the table reader's failure.
+// firstFailure, when given, is asked before either failure is given: a
+// failure of its own that comes first (it fills the failure and gives its
+// result, or 0 for none).
+int32_t runSavedSearchFile(const char* path, TFailure* failure, const std::function<int32_t()>& run,
+                           const std::function<int32_t(TFailure*)>& firstFailure = nullptr);
+
+// The message shown once a saved search has put its records on the
+// clipboard.
+std::string copiedMessage(int32_t count);
 
 // Reads the file into searchParameters (steps of loading before the search
 // runs). Returns the scheme named by the file, or -1 when line 1 holds no

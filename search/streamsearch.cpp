@@ -543,11 +543,11 @@ unsigned narrowingStages(const size_t* counts, unsigned tested) {
     return mask;
 }
 
-// Whether readDatabase would fail on the file; its failure then.
-bool databaseFails(TFailure* failure) {
-    const bool fails = readDatabase(failure) == 0;
-    freeAllRecords();
-    return fails;
+// The database's failure comes before the search file's: a file that
+// readDatabase cannot read is told as it would tell it, without reading the
+// records to find out.
+int32_t databaseFailsFirst(TFailure* failure) {
+    return databaseOpens(failure) ? 0 : kSearchDatabaseFailed;
 }
 
 } // namespace
@@ -606,50 +606,16 @@ int32_t streamSearchText(TTextOutput& output, TFailure* failure, bool& outputFai
     }
 }
 
-// Reads the saved search, switches to its scheme, runs the stages through
-// runStages (which gives the count, or kSearchDatabaseFailed) and switches
-// back.
+// Runs the saved search at path with runStages (which gives the count, or
+// kSearchDatabaseFailed), as the program runs one on the records in memory.
 int32_t runSavedSearch(const char* path, TFailure* failure,
                        const std::function<int32_t()>& runStages) {
-    std::string data;
-    TFailure why;
-    if (!readWholeFile(path, kMaxSearchFileBytes, data, &why)) {
-        if (why.error == EFBIG)
-            why.detail = "the file is too large for a saved search";
-        if (databaseFails(failure))
-            return kSearchDatabaseFailed;
-        fail(failure, std::move(why));
-        return -1;
-    }
     freeAllRecords();
-    initializeSearchParameters();
-    selectAll();
-    const int16_t scheme = regionsToUse;
-    const int fileScheme = readSearchParameters(data.data(), data.size());
-    const bool switched = fileScheme >= 0 && fileScheme != scheme;
-    if (switched && !switchRegionScheme(static_cast<int16_t>(fileScheme), &why)) {
-        // The database's failure comes first, as if the scheme had never
-        // been switched.
-        if (databaseFails(failure)) {
-            switchRegionScheme(scheme);
-            return kSearchDatabaseFailed;
-        }
-        fail(failure, std::move(why));
-        return kSearchTablesFailed;
-    }
-    const int32_t count = runStages();
-    if (count == kSearchDatabaseFailed)
-        return count;
-    if (switched && !switchRegionScheme(scheme, failure))
-        return kSearchTablesFailed;
-    return count;
+    return runSavedSearchFile(path, failure, runStages, databaseFailsFirst);
 }
 
 void reportCopied(int32_t count) {
-    char message[64];
-    std::snprintf(message, sizeof message, "Copied %d records to clipboard",
-                  static_cast<int>(count));
-    messageBox(message, TMessageStyle::Ok);
+    messageBox(copiedMessage(count).c_str(), TMessageStyle::Ok);
 }
 
 } // namespace
