@@ -193,6 +193,7 @@ int TAtomicFile::open(TFailure* failure) {
         return failWith(failure, systemFailure("replace", target_, EISDIR));
     if (exists && isReadOnly(target_, old)) {
         TFailure readOnly = systemFailure("replace", target_, EACCES);
+        readOnly.kind = TFailureKind::ReadOnly;
         readOnly.detail = "the file is read-only";
         readOnly.message = utf8ToWindows("The file " + target_ + " is read-only.");
         return failWith(failure, readOnly);
@@ -211,6 +212,7 @@ int TAtomicFile::open(TFailure* failure) {
         if (error == EACCES || error == EPERM || error == EROFS) {
             // The file could be written in place, but not replaced safely.
             const std::string folder = folderForUser(target_);
+            f.kind = TFailureKind::FolderReadOnly;
             f.detail = "the folder " + folder + " must be writable to save";
             f.message = utf8ToWindows("The folder " + folder + " must be writable to save " +
                                       nameOf(target_) + ".");

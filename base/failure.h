@@ -6,7 +6,19 @@
 
 #include <string>
 
+// What kind of failure it is, for a caller that acts on it (an exit
+// status, a message of its own) without reading the texts.
+enum class TFailureKind {
+    System,         // a call on the system failed (error tells which)
+    MissingFile,    // a file the program needs is not there
+    ReadOnly,       // the file may not be written
+    FolderReadOnly, // the file's folder may not be written, so it cannot be replaced
+    NotUnderstood,  // an outside file that cannot be taken as it is (CSV columns, a header)
+    NoMemory,       // what was asked for does not fit in memory
+};
+
 struct TFailure {
+    TFailureKind kind = TFailureKind::System;
     // What the user is told, ready for a message box (Windows character
     // set); describe() when it is empty.
     std::string message;

@@ -127,8 +127,10 @@ bool loaderMapsFile = true;
 
 int databaseFailure(TFailure* failure, const char* step, const std::string& path, int error) {
     TFailure why = systemFailure(step, path, error);
-    if (error == ENOMEM)
+    if (error == ENOMEM) {
+        why.kind = TFailureKind::NoMemory;
         why.detail = "its records do not fit in memory";
+    }
     why.message = "Could not read database file " + path + ": " + why.reason() + ".\nAborting.";
     return fail(failure, std::move(why));
 }

@@ -50,6 +50,7 @@ class TTableFile {
         if (fd_ >= 0)
             return true;
         TFailure why = systemFailure("open", path_, openError_);
+        why.kind = TFailureKind::MissingFile;
         why.message = std::string("Could not find ") + what_ + " file.\nAborting.";
         fail(failure, std::move(why));
         return false;

@@ -912,6 +912,7 @@ int keepBackup(TFailure* failure, std::optional<parallel::TJob<int>>& dropOld) {
 
 int mappingFailure(TFailure* failure, const std::string& error) {
     TFailure why;
+    why.kind = TFailureKind::NotUnderstood;
     why.step = "map the columns of";
     why.detail = error;
     why.message = error;

@@ -112,7 +112,7 @@ std::string searchedFolder() {
 std::string tableMessage(const TFailure& failure) {
     std::string text = failure.text();
     const std::string ending = " file.\nAborting.";
-    if (failure.step != "open" || !text.starts_with("Could not find ") || !text.ends_with(ending))
+    if (failure.kind != TFailureKind::MissingFile || !text.ends_with(ending))
         return text;
     std::string where = " in " + searchedFolder();
     if (failure.error != 0 && failure.error != ENOENT)

@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
         return 1;
     };
     const int imported = importCsvText(text, args.options, result, &failure);
-    if (!imported && failure.step == "map the columns of") {
+    if (!imported && failure.kind == TFailureKind::NotUnderstood) {
         say(args.file + ": " + failure.text());
         return kExitInput;
     }

@@ -144,6 +144,7 @@ TEST(AtomicFile, AReadOnlyFileOrAFolderIsRefused) {
     TFailure failure;
     EXPECT_EQ(replaceFile(dir.file("locked.tbs"), "new", &failure), 0);
     EXPECT_EQ(failure.message, "The file " + dir.file("locked.tbs") + " is read-only.");
+    EXPECT_EQ(failure.kind, TFailureKind::ReadOnly);
     EXPECT_EQ(failure.describe(),
               "Could not replace " + dir.file("locked.tbs") + ": the file is read-only");
     EXPECT_EQ(dir.read("locked.tbs"), "old");
@@ -175,7 +176,8 @@ TEST(AtomicFile, AFolderThatCannotBeWrittenIsNamed) {
             return std::string("cannot change user");
         TFailure failure;
         const int replaced = replaceFile(path, "new", &failure);
-        return outcome(replaced, failure) + "\n" + failure.message;
+        return outcome(replaced, failure) + "\n" + failure.message +
+               (failure.kind == TFailureKind::FolderReadOnly ? "" : " (not FolderReadOnly)");
     });
     ::chmod(folder.c_str(), 0755);
     EXPECT_EQ(result, "0 open the temporary file " + std::to_string(EACCES) + "\nThe folder " +

@@ -153,6 +153,7 @@ TEST(ReferenceReaders, MissingFileFailsWithItsMessage) {
         EXPECT_EQ(failure.message, c.message) << c.file;
         EXPECT_EQ(failure.text(), c.message) << c.file;
         EXPECT_EQ(failure.step, "open") << c.file;
+        EXPECT_EQ(failure.kind, TFailureKind::MissingFile) << c.file;
         EXPECT_EQ(failure.path, dir.file(c.file));
         EXPECT_EQ(failure.error, ENOENT) << c.file;
         EXPECT_TRUE(host.messages.empty()) << c.file;
