@@ -197,7 +197,7 @@ keys "$box" Return
 waitGone "$box" || fail "Enter did not close the message"
 
 keys "$main" alt+f x
-[ "$(waitExit "$pid" 10)" = 124 ] && fail "File, Exit did not end the program"
+{ waitExit "$pid" 10; [ "$exited" = 124 ]; } && fail "File, Exit did not end the program"
 pid=
 
 if [ "$failures" -gt 0 ]; then

@@ -156,7 +156,7 @@ start
 xdotool windowmove --sync "$main" 123 87
 before=$(placeOf "$main")
 keys "$main" ctrl+q
-[ "$(waitExit "$pid" 10)" = 0 ] || fail "Ctrl+Q did not end the program with status 0"
+{ waitExit "$pid" 10; [ "$exited" = 0 ]; } || fail "Ctrl+Q did not end the program with status 0"
 pid=
 start
 after=$(placeOf "$main")

@@ -142,7 +142,8 @@ fi
 
 note "File, Exit"
 keys "$main" alt+f x
-status=$(waitExit "$pid" 10)
+waitExit "$pid" 10
+status=$exited
 [ "$status" = 0 ] || fail "Exit ended the program with status $status"
 
 # --- The program without its custom-control library ---------------------------------------
@@ -184,7 +185,8 @@ else
         waitGone "$about" || fail "OK did not close the plain about box"
     fi
     keys "$main" alt+f x
-    status=$(waitExit "$pid" 10)
+    waitExit "$pid" 10
+    status=$exited
     [ "$status" = 0 ] || fail "Exit ended the plain program with status $status"
 fi
 

@@ -92,7 +92,7 @@ findAndChangePhone() { # line-number shot-name
 }
 
 programEnds() {
-    [ "$(waitExit "$pid" 10)" = 124 ] && fail "the program did not end"
+    { waitExit "$pid" 10; [ "$exited" = 124 ]; } && fail "the program did not end"
     pid=
 }
 

@@ -152,7 +152,7 @@ else
 fi
 
 keys "$main" alt+f x
-if [ "$(waitExit "$pid" 10)" = 124 ]; then
+if { waitExit "$pid" 10; [ "$exited" = 124 ]; }; then
     fail "the program did not end (a question after the import?)"
 else
     pid=
@@ -186,7 +186,7 @@ else
     fi
     cmp -s "$work/before-escape.tbk" "$run/data.tbk" || fail "leaving the import panel wrote the database"
     keys "$main" alt+f x
-    if [ "$(waitExit "$pid" 10)" = 124 ]; then
+    if { waitExit "$pid" 10; [ "$exited" = 124 ]; }; then
         fail "the program did not end at scale factor 2"
     else
         pid=

@@ -123,7 +123,7 @@ changeCity() { # name city
 }
 
 waitEnded() {
-    [ "$(waitExit "$pid" 10)" = 124 ] && fail "the program did not end"
+    { waitExit "$pid" 10; [ "$exited" = 124 ]; } && fail "the program did not end"
     pid=
 }
 

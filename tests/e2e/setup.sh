@@ -164,7 +164,8 @@ question=$(newest "$pid" "$done_box" "$progress")
 [ -n "$question" ] || { fail "no question about the application menu"; exit 1; }
 shot "$question" setup-menu-question
 keys "$question" alt+y
-status=$(waitExit "$pid" 10)
+waitExit "$pid" 10
+status=$exited
 if [ "$status" = 124 ]; then
     fail "the installer did not end"
 elif [ "$status" != 0 ]; then

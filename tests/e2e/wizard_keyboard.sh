@@ -125,7 +125,7 @@ else
 fi
 
 keys "$main" alt+f x
-[ "$(waitExit "$pid" 10)" = 124 ] && fail "File, Exit did not end the program"
+{ waitExit "$pid" 10; [ "$exited" = 124 ]; } && fail "File, Exit did not end the program"
 pid=
 
 if [ "$failures" -gt 0 ]; then

@@ -204,18 +204,18 @@ waitGone() { # window [seconds]
     done
 }
 
-# Waits for the process to end and prints its exit status (124 when it did not end).
+# Waits for the process to end and sets exited to its exit status (124 when it did not end).
+# Called in the script's own shell, never in $(...): a subshell cannot wait for the script's
+# child once it ends while the subshell looks on.
 waitExit() { # pid [seconds]
     local deadline=$((SECONDS + ${2:-10}))
+    exited=124
     while running "$1"; do
-        [ "$SECONDS" -lt "$deadline" ] || {
-            echo 124
-            return
-        }
+        [ "$SECONDS" -lt "$deadline" ] || return 0
         sleep 0.1
     done
     wait "$1" 2>/dev/null
-    echo $?
+    exited=$?
 }
 
 # What the program shows now (or, with --all, also what its menus hold), through the
