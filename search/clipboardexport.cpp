@@ -3,7 +3,6 @@
 #include "base/host.h"
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
-#include "search/htmlexport.h"
 #include "search/searchparameters.h"
 
 #include <cstdint>
@@ -11,6 +10,8 @@
 #include <cstring>
 
 namespace {
+
+const TClipboardTable* clipboardTable = nullptr;
 
 int64_t delimiterBytes(char code) {
     return code == 'n' ? 2 : 1;
@@ -195,6 +196,10 @@ int32_t buildExportText(char* buffer, int32_t* count) {
     return position;
 }
 
+void setClipboardTable(const TClipboardTable* table) {
+    clipboardTable = table;
+}
+
 int32_t copySelectedDataToClipboard() {
     int64_t size = sizeOfSelection();
     // The block has a margin of a tenth over the computed size.
@@ -212,10 +217,11 @@ int32_t copySelectedDataToClipboard() {
     // The table goes with the text when the clipboard takes it; without
     // the memory for it the text goes alone.
     char* html = nullptr;
-    if (clipboardTakesTable())
-        html = static_cast<char*>(std::malloc(static_cast<size_t>(exportHtmlBound(length, count))));
+    if (clipboardTable && clipboardTakesTable())
+        html = static_cast<char*>(
+            std::malloc(static_cast<size_t>(clipboardTable->bound(length, count))));
     if (html) {
-        const int64_t htmlLength = buildExportHtml(html);
+        const int64_t htmlLength = clipboardTable->build(html);
         putTableOnClipboard(block, static_cast<size_t>(length), html,
                             static_cast<size_t>(htmlLength));
         std::free(html);

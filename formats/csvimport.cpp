@@ -1,5 +1,5 @@
 // The CSV import of records.
-#include "search/csvimport.h"
+#include "formats/csvimport.h"
 
 #include "base/atomicfile.h"
 #include "base/charset.h"
@@ -11,7 +11,7 @@
 #include "datastore/referencetables.h"
 #include "datastore/selectionmarker.h"
 #include "datastore/sessionchanges.h"
-#include "search/csvexport.h"
+#include "formats/csvexport.h"
 #include "search/musictypes.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "base/failure.h"
-#include "search/csvreader.h"
+#include "formats/csvreader.h"
 
 #include <cstdint>
 #include <functional>
