@@ -2,6 +2,8 @@
 // mapped from a header and the user's choices; phone texts split.
 #include "formats/csvimport.h"
 #include "formats/csvreader.h"
+#include "formats/importmapping.h"
+#include "formats/importrows.h"
 
 #include <gtest/gtest.h>
 
