@@ -214,12 +214,13 @@ int32_t copySelectedDataToClipboard() {
     int32_t count = 0;
     int32_t length = buildExportText(block, &count);
     block[length] = '\0';
-    // The table goes with the text when the clipboard takes it; without
-    // the memory for it the text goes alone.
+    // The table goes with the text when the clipboard takes it; without a
+    // writer of the table or the memory for it the text goes alone.
     char* html = nullptr;
-    if (clipboardTable && clipboardTakesTable())
-        html = static_cast<char*>(
-            std::malloc(static_cast<size_t>(clipboardTable->bound(length, count))));
+    if (clipboardTable && clipboardTakesTable()) {
+        const int64_t bound = clipboardTable->bound(length, count);
+        html = static_cast<char*>(std::malloc(static_cast<size_t>(bound)));
+    }
     if (html) {
         const int64_t htmlLength = clipboardTable->build(html);
         putTableOnClipboard(block, static_cast<size_t>(length), html,
