@@ -11,6 +11,7 @@
 #include "datastore/datafiles.h"
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
+#include "formats/htmlexport.h"
 #include "search/clipboardexport.h"
 #include "search/savedsearch.h"
 #include "search/searchparameters.h"
@@ -353,6 +354,7 @@ int printRatios() {
 
 int main(int argc, char** argv) {
     setHost(&discardingHost);
+    installClipboardTable();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

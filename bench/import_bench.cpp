@@ -6,8 +6,8 @@
 #include "datastore/database.h"
 #include "datastore/datafiles.h"
 #include "datastore/record.h"
-#include "search/csvexport.h"
-#include "search/csvimport.h"
+#include "formats/csvexport.h"
+#include "formats/csvimport.h"
 #include "tools/gendata.h"
 
 #include <cstdio>

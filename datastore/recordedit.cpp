@@ -6,6 +6,7 @@
 #include "base/parallel.h"
 #include "datastore/database.h"
 #include "datastore/datafiles.h"
+#include "datastore/recordlist.h"
 #include "datastore/referencetables.h"
 #include "datastore/selectionmarker.h"
 #include "datastore/sessionchanges.h"
@@ -19,16 +20,6 @@
 #include <vector>
 
 namespace {
-
-enum TCharClass { kOther, kDigit, kLetter };
-
-TCharClass classOf(signed char c) {
-    if (c >= 'A' && c <= 'Z')
-        return kLetter;
-    if (c >= '0' && c <= '9')
-        return kDigit;
-    return kOther;
-}
 
 signed char folded(char c) {
     signed char s = static_cast<signed char>(c);
@@ -186,52 +177,6 @@ std::string databasePath() {
     return dataFilePath(kDatabaseFileName);
 }
 
-} // namespace
-
-namespace {
-
-// The rank of each byte in the collation: a letter and its small form share
-// one rank, and comparing ranks gives the result of comparing the characters
-// by their rules. Rank 0 is the end of a text.
-struct TCollationRanks {
-    uint16_t rank[256];
-    TCollationRanks() {
-        for (int byte = 0; byte < 256; ++byte) {
-            const signed char c = folded(static_cast<char>(byte));
-            // Other characters by their signed value, then digits, then
-            // letters: three bands of 256.
-            rank[byte] = static_cast<uint16_t>(classOf(c) * 256 + (c + 128) + 1);
-        }
-        rank[0] = 0;
-    }
-};
-
-const TCollationRanks collation;
-
-} // namespace
-
-int16_t stringCompare(const char* a, const char* b) {
-    const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
-    const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
-    // Equal bytes rank equal: names that share a long beginning skip it fast.
-    while (*x == *y && *x) {
-        ++x;
-        ++y;
-    }
-    // The end of a text ranks below every character, so a proper prefix
-    // sorts first.
-    for (;; ++x, ++y) {
-        const uint16_t rx = collation.rank[*x];
-        const uint16_t ry = collation.rank[*y];
-        if (rx != ry)
-            return rx < ry ? -1 : 1;
-        if (rx == 0)
-            return 0;
-    }
-}
-
-namespace {
-
 // The list as an array, kept in step by every change made here, so that a
 // database of a million records is searched by halving instead of walking.
 // While the list stands in name order (as the editor keeps it and as a file
@@ -304,22 +249,7 @@ void prepareRecordLookups() {
     lookup.order.clear();
     for (rec* r = recordList; r; r = r->next)
         lookup.order.push_back(r);
-    // Whether the list stands in name order, checked in parallel pieces.
-    const std::vector<rec*>& order = lookup.order;
-    const size_t pairs = order.size() > 1 ? order.size() - 1 : 0;
-    const size_t pieces = pairs < 65536 ? 1 : 8;
-    std::vector<char> inOrder(pieces, 1);
-    auto check = [&](size_t piece) {
-        const size_t from = pairs * piece / pieces, to = pairs * (piece + 1) / pieces;
-        for (size_t i = from; i < to; ++i) {
-            if (stringCompare(order[i]->name, order[i + 1]->name) == 1) {
-                inOrder[piece] = 0;
-                return;
-            }
-        }
-    };
-    parallel::forEach(pieces, parallel::threadCount(static_cast<unsigned>(pieces)), check);
-    lookup.sorted = std::find(inOrder.begin(), inOrder.end(), 0) == inOrder.end();
+    lookup.sorted = recordsInNameOrder(lookup.order, parallel::threadCount(8));
     lookup.valid = true;
 }
 

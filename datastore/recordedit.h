@@ -1,5 +1,5 @@
 // What the database editor does to recordList, without windows: the
-// collation of business names and the insertion in name order, unlinking a
+// insertion in name order (by the collation of recordlist.h), unlinking a
 // record, the lookup by name prefix, the fields of an entry as typed with
 // their checks and their storing cut to the record's widths, and the
 // program-wide mark of records changed since the database file was last
@@ -8,16 +8,12 @@
 
 #include "base/failure.h"
 #include "datastore/record.h"
+#include "datastore/recordlist.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-// The collation of business names: characters are signed bytes, small
-// letters fold to capitals, and other characters sort before digits and
-// digits before letters. Returns -1, 0 or 1.
-int16_t stringCompare(const char* a, const char* b);
 
 // Links r into recordList before the first record that does not sort before
 // it (so before the records whose names compare equal), or at the end.

@@ -7,8 +7,8 @@
 #include "fuzzsupport.h"
 
 #include "datastore/record.h"
-#include "search/csvimport.h"
-#include "search/csvreader.h"
+#include "formats/csvimport.h"
+#include "formats/csvreader.h"
 
 #include <string>
 

@@ -4,7 +4,6 @@
 #include "base/host.h"
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
-#include "search/htmlexport.h"
 #include "search/searchparameters.h"
 
 #include <cstdint>
@@ -12,6 +11,8 @@
 #include <cstring>
 
 namespace {
+
+const TClipboardTable* clipboardTable = nullptr;
 
 int64_t delimiterBytes(char code) {
     return code == 'n' ? 2 : 1;
@@ -196,6 +197,10 @@ int32_t buildExportText(char* buffer, int32_t* count) {
     return position;
 }
 
+void setClipboardTable(const TClipboardTable* table) {
+    clipboardTable = table;
+}
+
 int32_t copySelectedDataToClipboard() {
     int64_t size = sizeOfSelection();
     // The block has a margin of a tenth over the computed size.
@@ -210,13 +215,15 @@ int32_t copySelectedDataToClipboard() {
     int32_t count = 0;
     int32_t length = buildExportText(block, &count);
     block[length] = '\0';
-    // The table goes with the text when the clipboard takes it; without
-    // the memory for it the text goes alone.
+    // The table goes with the text when the clipboard takes it; without a
+    // writer of the table or the memory for it the text goes alone.
     char* html = nullptr;
-    if (clipboardTakesTable())
-        html = static_cast<char*>(std::malloc(static_cast<size_t>(exportHtmlBound(length, count))));
+    if (clipboardTable && clipboardTakesTable()) {
+        const int64_t bound = clipboardTable->bound(length, count);
+        html = static_cast<char*>(std::malloc(static_cast<size_t>(bound)));
+    }
     if (html) {
-        const int64_t htmlLength = buildExportHtml(html);
+        const int64_t htmlLength = clipboardTable->build(html);
         putTableOnClipboard(block, static_cast<size_t>(length), html,
                             static_cast<size_t>(htmlLength));
         std::free(html);

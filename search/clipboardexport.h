@@ -19,6 +19,21 @@ enum : int16_t {
 // written, 0 when the buffer cannot be allocated.
 int32_t copySelectedDataToClipboard();
 
+// The table that goes on the clipboard beside the text, for a host that
+// takes one. It is written among the exchange formats, a layer above this
+// one, which installs it here (installClipboardTable); until then the text
+// goes alone.
+struct TClipboardTable {
+    // The most bytes the table of the current selection can take, given
+    // the length of its export text and its number of records.
+    int64_t (*bound)(int64_t textLength, int32_t records);
+    // Writes the table into a buffer of at least bound bytes; returns its
+    // length.
+    int64_t (*build)(char* buffer);
+};
+// Installs the table's writer (not owned; nullptr for none).
+void setClipboardTable(const TClipboardTable* table);
+
 // Bytes the text of the current selection can take, the final NUL
 // included.
 int32_t getSizeOfClipboardData();

@@ -6,11 +6,11 @@
 // with its reason and leaves the records and the file as they were.
 #pragma once
 
+#include "formats/csvimport.h"
 #include "platform/qt/checkbox.h"
 #include "platform/qt/combobox.h"
 #include "platform/qt/dialog.h"
 #include "platform/qt/tableview.h"
-#include "search/csvimport.h"
 
 #include <string>
 #include <vector>

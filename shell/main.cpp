@@ -2,6 +2,7 @@
 // to run at start-up, or asks for the usage, the version or the data folder.
 #include "base/host.h"
 #include "datastore/datafiles.h"
+#include "formats/htmlexport.h"
 #include "platform/qt/application.h"
 #include "platform/qt/customcontrols.h"
 #include "platform/qt/qthost.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
     // Lets the desktop match the windows with the desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("tourbook"));
     TQtHost qtHost;
+    installClipboardTable();
     registerProgramTemplates();
 
     const bool customControls = loadCustomControls();

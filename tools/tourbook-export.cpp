@@ -6,11 +6,11 @@
 #include "datastore/database.h"
 #include "datastore/datafiles.h"
 #include "datastore/referencetables.h"
-#include "search/csvexport.h"
+#include "formats/csvexport.h"
+#include "formats/vcardexport.h"
 #include "search/savedsearch.h"
 #include "search/searchparameters.h"
 #include "search/streamsearch.h"
-#include "search/vcardexport.h"
 
 #include <cerrno>
 #include <cstdio>

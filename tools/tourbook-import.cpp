@@ -5,7 +5,7 @@
 #include "datastore/database.h"
 #include "datastore/datafiles.h"
 #include "datastore/referencetables.h"
-#include "search/csvimport.h"
+#include "formats/csvimport.h"
 
 #include <cerrno>
 #include <cstdio>

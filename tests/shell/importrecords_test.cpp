@@ -7,9 +7,9 @@
 #include "shelltest.h"
 
 #include "datastore/record.h"
+#include "formats/csvimport.h"
 #include "resources/editids.h"
 #include "resources/importids.h"
-#include "search/csvimport.h"
 #include "shell/statusline.h"
 
 #include <QTableWidget>

@@ -8,70 +8,13 @@
 #pragma once
 
 #include "base/failure.h"
-#include "search/csvreader.h"
+#include "formats/csvreader.h"
+#include "formats/importmapping.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
-#include <utility>
 #include <vector>
-
-enum class TImportField {
-    None,
-    BusinessType,
-    Name,
-    Address1,
-    Address2,
-    City,
-    State,
-    Zip,
-    Phone, // the whole phone text, split by the import
-    PhoneArea,
-    PhonePrefix,
-    PhoneNumber,
-    Fax, // the whole fax text
-    FaxArea,
-    FaxPrefix,
-    FaxNumber,
-    Contact,
-    MusicTypes, // names separated by semicolons
-    Count
-};
-
-// The field's name as the file formats give it ("address 1", "ZIP",
-// "phone area code", ...); "none" for None.
-const char* importFieldName(TImportField field);
-
-// The field a column header or a user's field name stands for: the names
-// above and common spellings ("Company", "Organization", "Zip", "Postal
-// Code", "Telephone", ...), without regard to case, blanks, "-", "_" and
-// ".". None for "none", "ignore" and every name it does not know; known
-// tells them apart.
-TImportField importFieldFromName(std::string_view name, bool* known = nullptr);
-
-// Which field each column of the file fills.
-struct TImportMapping {
-    std::vector<std::string> columns;
-    std::vector<TImportField> fields;
-};
-
-// A user's choice: the column (its header text, or its number from 1) and
-// the field name it is mapped to.
-using TColumnChoice = std::pair<std::string, std::string>;
-
-// Maps the header, then applies the user's choices. Returns 1, or 0 with
-// the reason (a column that the header does not hold, a field name that is
-// unknown, no column for the name, a field given two columns).
-int mapColumns(const std::vector<std::string>& header, const std::vector<TColumnChoice>& choices,
-               TImportMapping& mapping, std::string* error);
-
-// Splits a phone text into area code, exchange and line number: the
-// export's own forms "(615) 555-0123" and "555-0123", and "615-555-0123",
-// "615.555.0123", "615 555 0123", "6155550123", "5550123". False when the
-// text is none of these.
-bool splitPhoneText(std::string_view text, std::string& area, std::string& prefix,
-                    std::string& number);
 
 struct TImportOptions {
     std::vector<TColumnChoice> choices;

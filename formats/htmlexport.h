@@ -16,3 +16,7 @@ int64_t buildExportHtml(char* buffer);
 
 // The table of the current selection.
 std::string exportHtml();
+
+// Has every copy of the selection to the clipboard put this table beside
+// the text, on a host that takes one. The program does so as it starts.
+void installClipboardTable();

@@ -1,5 +1,5 @@
 // The vCard export of the selected records.
-#include "search/vcardexport.h"
+#include "formats/vcardexport.h"
 
 #include "base/atomicfile.h"
 #include "base/charset.h"

@@ -1,10 +1,10 @@
 // The CSV and vCard files of the selected records: RFC 4180 quoting, the
 // columns of the included groups, and cards read back by a strict reader.
-#include "search/csvexport.h"
+#include "formats/csvexport.h"
 
 #include "datastore/record.h"
+#include "formats/vcardexport.h"
 #include "search/clipboardexport.h"
-#include "search/vcardexport.h"
 #include "support/fixture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // once from the export text: no field's cell text is longer than six times
 // the field, since a character of the Windows character set takes at most
 // three bytes of UTF-8 and an escape at most six.
-#include "search/htmlexport.h"
+#include "formats/htmlexport.h"
 
 #include "base/charset.h"
 #include "datastore/record.h"
@@ -187,4 +187,9 @@ std::string exportHtml() {
         new char[static_cast<size_t>(exportHtmlBound(getSizeOfClipboardData(), records))]);
     const int64_t length = buildExportHtml(buffer.get());
     return std::string(buffer.get(), static_cast<size_t>(length));
+}
+
+void installClipboardTable() {
+    static const TClipboardTable table = {exportHtmlBound, buildExportHtml};
+    setClipboardTable(&table);
 }

@@ -1,5 +1,5 @@
 // The CSV export of the selected records.
-#include "search/csvexport.h"
+#include "formats/csvexport.h"
 
 #include "base/atomicfile.h"
 #include "base/charset.h"

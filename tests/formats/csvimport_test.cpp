@@ -1,13 +1,13 @@
 // An import large enough to be read, checked and merged on several threads
 // gives what it gives on one: the same counts, rejected and duplicate rows
 // with their lines, records in the same order and the same files.
-#include "search/csvimport.h"
+#include "formats/csvimport.h"
 
 #include "base/parallel.h"
 #include "datastore/database.h"
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
-#include "search/csvexport.h"
+#include "formats/csvexport.h"
 #include "support/fixture.h"
 #include "tools/gendata.h"
 

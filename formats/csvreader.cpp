@@ -1,5 +1,5 @@
 // The bounded CSV reader.
-#include "search/csvreader.h"
+#include "formats/csvreader.h"
 
 #include <cstring>
 

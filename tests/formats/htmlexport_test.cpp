@@ -1,6 +1,6 @@
 // The HTML table of the export: the cells a spreadsheet sees for each
 // record, and that the clipboard gets it beside the unchanged text.
-#include "search/htmlexport.h"
+#include "formats/htmlexport.h"
 
 #include "datastore/record.h"
 #include "search/clipboardexport.h"
@@ -53,6 +53,7 @@ class HtmlExportTest : public ::testing::Test {
             "1*Caf\xe9 12/03*TRUE**Nowhere*-1*00000********1*",
         });
         dir_.load();
+        installClipboardTable();
     }
 
     TRows exportWith(int16_t include) {

@@ -1,7 +1,9 @@
 // Reading CSV text as RFC 4180 gives it, within its limits; the columns
 // mapped from a header and the user's choices; phone texts split.
-#include "search/csvimport.h"
-#include "search/csvreader.h"
+#include "formats/csvimport.h"
+#include "formats/csvreader.h"
+#include "formats/importmapping.h"
+#include "formats/importrows.h"
 
 #include <gtest/gtest.h>
 
