@@ -1,11 +1,10 @@
 // The application object of the windowed program.
 #include "shell/tourbookapp.h"
 
+#include "platform/qt/calllater.h"
 #include "resources/tourbkid.h"
 #include "shell/mainwindow.h"
 #include "shell/options.h"
-
-#include <QTimer>
 
 Ttourbook::~Ttourbook() = default;
 
@@ -15,6 +14,6 @@ void Ttourbook::InitMainWindow() {
     MainWindow = window;
     if (!startSearch_.empty()) {
         // Once the run has shown the window, with the database loaded.
-        QTimer::singleShot(0, [window, path = startSearch_] { window->runSavedSearch(path); });
+        callLater(0, [window, path = startSearch_] { window->runSavedSearch(path); });
     }
 }
