@@ -1,7 +1,7 @@
 #include "setup/setupprogressdlg.h"
 
-#include "resources/setupids.h"
 #include "platform/qt/windowsystem.h"
+#include "resources/setupids.h"
 #include "setup/installer.h"
 
 TSetupProgressDlg::TSetupProgressDlg(TWindow* parent, std::string caption)

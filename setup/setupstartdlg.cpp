@@ -21,7 +21,7 @@ void TSetupStartDlg::SetupWindow() {
     if (!script.doccmd.empty())
         viewDocument_.ShowWindow(true);
     if (!script.prerun.empty())
-        callLater(600, [this] { Prerun(); }, this);
+        callLater(*this, 600, [this] { Prerun(); });
 }
 
 void TSetupStartDlg::Continue() {

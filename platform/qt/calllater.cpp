@@ -6,10 +6,12 @@
 #include <QTimer>
 #include <QWidget>
 
-void callLater(int milliseconds, std::function<void()> call, const TWindow* owner) {
-    if (owner && owner->widget()) {
-        QTimer::singleShot(milliseconds, owner->widget(), std::move(call));
-        return;
-    }
+void callLater(int milliseconds, std::function<void()> call) {
     QTimer::singleShot(milliseconds, std::move(call));
+}
+
+void callLater(const TWindow& owner, int milliseconds, std::function<void()> call) {
+    if (QWidget* window = owner.widget()) {
+        QTimer::singleShot(milliseconds, window, std::move(call));
+    }
 }

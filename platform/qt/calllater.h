@@ -6,6 +6,8 @@
 
 class TWindow;
 
-// Runs call once, milliseconds from now, from the event loop. With an
-// owner, the call is dropped when the owner's window is gone by then.
-void callLater(int milliseconds, std::function<void()> call, const TWindow* owner = nullptr);
+// Runs call once, milliseconds from now, from the event loop.
+void callLater(int milliseconds, std::function<void()> call);
+// The same for a call that needs the owner's window: it is dropped when the
+// window is gone by then.
+void callLater(const TWindow& owner, int milliseconds, std::function<void()> call);

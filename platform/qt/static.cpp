@@ -10,9 +10,9 @@ namespace {
 QLabel* labelOf(const TControl& c) {
     auto* label = qobject_cast<QLabel*>(c.widget());
     if (!label) {
-        layerFailure("control " + std::to_string(c.Id()) +
-                     (c.widget() ? " is not a static text"
-                                 : " was used before its dialog's window exists"));
+        layerFailure(
+            "control " + std::to_string(c.Id()) +
+            (c.widget() ? " is not a static text" : " was used before its dialog's window exists"));
     }
     return label;
 }

@@ -6,8 +6,8 @@
 #include <QApplication>
 
 TWindowSystem::TWindowSystem(int& argc, char** argv)
-    : application_(std::make_unique<QApplication>(argc, argv)),
-      host_(std::make_unique<TQtHost>()) {}
+    : application_(std::make_unique<QApplication>(argc, argv)), host_(std::make_unique<TQtHost>()) {
+}
 
 TWindowSystem::~TWindowSystem() = default;
 
