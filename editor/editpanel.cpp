@@ -8,9 +8,6 @@
 #include "resources/editids.h"
 #include "wizard/mtypespanel.h"
 
-#include <QComboBox>
-#include <QLineEdit>
-
 #include <cstring>
 #include <string>
 
@@ -40,14 +37,6 @@ bool allDigits(const char* text) {
             return false;
     }
     return true;
-}
-
-// The text of a field as the user sees it, in Unicode (UTF-8): the Windows
-// character set the layer gives would hide the characters it lacks.
-std::string unicodeText(const TControl& control) {
-    if (auto* edit = qobject_cast<QLineEdit*>(control.widget()))
-        return edit->text().toStdString();
-    return {};
 }
 
 } // namespace
@@ -224,10 +213,9 @@ void TEditPanelDlg::searchForRecord(TMessage& msg) {
             // Put back what was typed as it was typed: the Windows character
             // set of the layer would turn characters it lacks into "?", and
             // the save must see them to refuse them.
-            auto* edit = qobject_cast<QLineEdit*>(field(kEntryName).widget());
-            const QString unicode = edit->text().left(kSearchLimit);
+            const std::string unicode = field(kEntryName).GetUnicodeText(kSearchLimit);
             clearEdits();
-            edit->insert(unicode);
+            field(kEntryName).InsertUnicode(unicode);
         }
         field(kEntryName).SetFocus();
     }
@@ -328,7 +316,9 @@ bool TEditPanelDlg::entryStorable() {
         // The state is looked up, never stored as text.
         if (ef == kEntryState)
             continue;
-        if (firstUnstorableCharacter(unicodeText(field(ef)), entryFieldWidth(ef)) >= 0) {
+        // The text as the user sees it, in Unicode: the Windows character
+        // set would hide the characters it lacks.
+        if (firstUnstorableCharacter(field(ef).GetUnicodeText(), entryFieldWidth(ef)) >= 0) {
             refuse(unstorableCharacterMessage(ef).c_str());
             return false;
         }

@@ -67,7 +67,7 @@ TOURBOOK_TEMPLATES(setup) {
         .controls =
             {
                 {IDC_SETUPCOPYING, TControlKind::LeftText, "Copying", 8, 8, 214, 10, 0},
-                {IDC_SETUPPROGRESSBAR, TControlKind::LeftText, "", 8, 24, 214, 12, 0},
+                {IDC_SETUPPROGRESSBAR, TControlKind::ProgressBar, "", 8, 24, 214, 12, 0},
             },
     });
 }

@@ -3,15 +3,13 @@
 
 #include "base/charset.h"
 #include "base/host.h"
-#include "platform/qt/qthost.h"
+#include "platform/qt/failurebox.h"
+#include "platform/qt/windowsystem.h"
 #include "resources/registration.h"
 #include "setup/installer.h"
 #include "setup/setupdiskdlg.h"
 #include "setup/setupprogressdlg.h"
 #include "setup/setupstartdlg.h"
-#include "setup/setupwidgets.h"
-
-#include <QApplication>
 
 #include <memory>
 
@@ -38,7 +36,7 @@ int copyDisks(TInstaller& installer) {
         TFailure failure;
         auto show = [&](const TCopyProgress& p) { progress->update(p); };
         if (!installer.installDisk(n, disk, folder, show, &failure)) {
-            showFailure(caption, failure);
+            reportStop(failure, caption);
             return 0;
         }
     }
@@ -78,7 +76,7 @@ int installWithDialogs(TInstaller& installer) {
             messageBox(keptLines.substr(1).c_str(), TMessageStyle::InformationOk, caption.c_str());
         }
         if (installer.startRun(&failure) < 0)
-            showFailure(caption, failure);
+            reportStop(failure, caption);
     } else {
         std::string done = "Installation Complete!";
         if (!keptLines.empty())
@@ -88,22 +86,21 @@ int installWithDialogs(TInstaller& installer) {
     if (messageBox("Add programs to the application menu?", TMessageStyle::QuestionYesNo,
                    caption.c_str()) == IDYES &&
         !installer.addMenuEntries(&failure)) {
-        showFailure(caption, failure);
+        reportStop(failure, caption);
         return 1;
     }
     return 0;
 }
 
 int runSetupDialogs(int argc, char** argv, const std::string& source) {
-    QApplication qtApplication(argc, argv);
-    TQtHost qtHost;
+    TWindowSystem windowSystem(argc, argv);
     registerProgramTemplates();
     TSetupScript first;
     TFailure failure;
     const std::string scriptPath = source + "/" + kSetupScriptName;
     if (!readSetupScript(scriptPath, first, &failure) ||
         !TInstaller::checkHasWork(first, scriptPath, &failure)) {
-        showFailure("Setup", failure);
+        reportStop(failure, "Setup");
         return 1;
     }
     TInstaller installer(first, source);

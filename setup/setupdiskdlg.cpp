@@ -2,23 +2,23 @@
 #include "setup/setupdiskdlg.h"
 
 #include "base/charset.h"
+#include "platform/qt/failurebox.h"
 #include "resources/setupids.h"
 #include "setup/installer.h"
-#include "setup/setupwidgets.h"
 
 TSetupDiskDlg::TSetupDiskDlg(TWindow* parent, int disk, std::string& folder, TSetupScript& script,
                              std::string caption)
     : TDialog(parent, kSetupDiskResource), disk_(disk), folder_(folder), script_(script),
-      caption_(std::move(caption)), folderEdit_(this, IDC_SETUPDISKFOLDER) {
+      caption_(std::move(caption)), folderEdit_(this, IDC_SETUPDISKFOLDER),
+      prompt_(this, IDC_SETUPDISKPROMPT) {
     onClick(IDOK, &TSetupDiskDlg::Ok);
 }
 
 void TSetupDiskDlg::SetupWindow() {
     TDialog::SetupWindow();
-    setDialogCaption(*this, caption_);
-    setControlText(*this, IDC_SETUPDISKPROMPT,
-                   "Please insert disk " + std::to_string(disk_) +
-                       ", and give the folder that holds it:");
+    SetCaption(caption_);
+    prompt_.SetText("Please insert disk " + std::to_string(disk_) +
+                    ", and give the folder that holds it:");
     folderEdit_.SetText(utf8ToWindows(folder_).c_str());
 }
 
@@ -31,7 +31,7 @@ void TSetupDiskDlg::Ok() {
         if (failure.message == kIncorrectDisk) {
             messageBox(kIncorrectDisk, TMessageStyle::ExclamationOk, caption_.c_str());
         } else {
-            showFailure(caption_, failure);
+            reportStop(failure, caption_);
         }
         return;
     }

@@ -4,6 +4,7 @@
 
 #include "platform/qt/dialog.h"
 #include "platform/qt/edit.h"
+#include "platform/qt/static.h"
 
 #include <string>
 
@@ -25,4 +26,5 @@ class TSetupDiskDlg : public TDialog {
     TSetupScript& script_;
     std::string caption_;
     TEdit folderEdit_;
+    TStatic prompt_;
 };

@@ -1,19 +1,23 @@
 // The progress window of the copying.
 #include "setup/setupprogressdlg.h"
 
+#include "platform/qt/windowsystem.h"
 #include "resources/setupids.h"
 #include "setup/installer.h"
-#include "setup/setupwidgets.h"
-
-#include <QCoreApplication>
 
 TSetupProgressDlg::TSetupProgressDlg(TWindow* parent, std::string caption)
-    : TDialog(parent, kSetupProgressResource), caption_(std::move(caption)) {}
+    : TDialog(parent, kSetupProgressResource), caption_(std::move(caption)),
+      copying_(this, IDC_SETUPCOPYING), bar_(this, IDC_SETUPPROGRESSBAR) {}
 
 void TSetupProgressDlg::SetupWindow() {
     TDialog::SetupWindow();
-    setDialogCaption(*this, caption_);
-    setProgress(*this, IDC_SETUPPROGRESSBAR, 0, 1);
+    SetCaption(caption_);
+    showBar(0, 1);
+}
+
+void TSetupProgressDlg::showBar(int done, int count) {
+    bar_.SetRange(0, count > 0 ? count : 1);
+    bar_.SetPosition(count > 0 ? done : 1);
 }
 
 void TSetupProgressDlg::update(const TCopyProgress& p) {
@@ -21,7 +25,7 @@ void TSetupProgressDlg::update(const TCopyProgress& p) {
                                       : "Copying " + p.item + " (disk " + std::to_string(p.disk) +
                                             ", " + std::to_string(p.index + 1) + " of " +
                                             std::to_string(p.count) + ")";
-    setControlText(*this, IDC_SETUPCOPYING, text);
-    setProgress(*this, IDC_SETUPPROGRESSBAR, p.index, p.count);
-    QCoreApplication::processEvents();
+    copying_.SetText(text);
+    showBar(p.index, p.count);
+    processPendingEvents();
 }

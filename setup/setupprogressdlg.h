@@ -4,6 +4,8 @@
 #pragma once
 
 #include "platform/qt/dialog.h"
+#include "platform/qt/progressbar.h"
+#include "platform/qt/static.h"
 
 #include <string>
 
@@ -18,5 +20,10 @@ class TSetupProgressDlg : public TDialog {
     void update(const TCopyProgress& progress);
 
   private:
+    // The bar is full before the first item is counted.
+    void showBar(int done, int count);
+
     std::string caption_;
+    TStatic copying_;
+    TProgressBar bar_;
 };

@@ -2,12 +2,10 @@
 #include "setup/setupstartdlg.h"
 
 #include "base/charset.h"
+#include "platform/qt/calllater.h"
+#include "platform/qt/failurebox.h"
 #include "resources/setupids.h"
 #include "setup/installer.h"
-#include "setup/setupwidgets.h"
-
-#include <QTimer>
-#include <QWidget>
 
 TSetupStartDlg::TSetupStartDlg(TWindow* parent, TInstaller& installer)
     : TDialog(parent, kSetupStartResource), installer_(installer),
@@ -19,12 +17,12 @@ TSetupStartDlg::TSetupStartDlg(TWindow* parent, TInstaller& installer)
 void TSetupStartDlg::SetupWindow() {
     TDialog::SetupWindow();
     const TSetupScript& script = installer_.first();
-    setDialogCaption(*this, script.name);
+    SetCaption(script.name);
     destination_.SetText(script.destination.c_str());
     if (!script.doccmd.empty())
-        viewDocument_.widget()->show();
+        viewDocument_.ShowWindow(true);
     if (!script.prerun.empty())
-        QTimer::singleShot(600, widget(), [this] { Prerun(); });
+        callLater(*this, 600, [this] { Prerun(); });
 }
 
 void TSetupStartDlg::Continue() {
@@ -32,7 +30,7 @@ void TSetupStartDlg::Continue() {
     destination_.GetText(text, sizeof text);
     TFailure failure;
     if (!installer_.prepare(windowsToUtf8(text), &failure)) {
-        showFailure(installer_.first().name, failure);
+        reportStop(failure, installer_.first().name);
         return;
     }
     CloseWindow(IDOK);
@@ -41,11 +39,11 @@ void TSetupStartDlg::Continue() {
 void TSetupStartDlg::ViewDocument() {
     TFailure failure;
     if (installer_.startDocument(&failure) < 0)
-        showFailure(installer_.first().name, failure);
+        reportStop(failure, installer_.first().name);
 }
 
 void TSetupStartDlg::Prerun() {
     TFailure failure;
     if (installer_.startPrerun(&failure) < 0)
-        showFailure(installer_.first().name, failure);
+        reportStop(failure, installer_.first().name);
 }

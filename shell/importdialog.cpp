@@ -5,10 +5,8 @@
 #include "base/host.h"
 #include "datastore/recordedit.h"
 #include "editor/databasesave.h"
+#include "platform/qt/failurebox.h"
 #include "resources/importids.h"
-
-#include <QFontMetrics>
-#include <QLabel>
 
 #include <utility>
 
@@ -24,19 +22,10 @@ std::string shown(const std::string& utf8) {
     return text;
 }
 
-// The reason a failure gives, for a message box.
-std::string reasonOf(const TFailure& failure) {
-    return failure.message.empty() ? utf8ToWindows(failure.describe()) : failure.message;
-}
-
 // A column as the panel names it: its header, or its number when the
 // header is empty, as the command line's --map names it.
 std::string columnName(const std::vector<std::string>& columns, size_t c) {
     return columns[c].empty() ? "(column " + std::to_string(c + 1) + ")" : shown(columns[c]);
-}
-
-QLabel* label(const TDialog& dialog, int id) {
-    return static_cast<QLabel*>(dialog.controlWidget(id));
 }
 
 } // namespace
@@ -46,7 +35,8 @@ TImportDialog::TImportDialog(TWindow* parent, const char* resourceName, std::str
     : TDialog(parent, resourceName), path_(std::move(path)), preview_(std::move(preview)),
       result_(result), mapping_(this, kImportMappingTable), rows_(this, kImportPreviewTable),
       field_(this, kImportFieldList), update_(this, kImportUpdateCheck),
-      import_(this, kImportButton) {
+      import_(this, kImportButton), file_(this, kImportFileText),
+      mappingError_(this, kImportMappingError) {
     chosen_.assign(preview_.mapping.columns.size(), TImportField::None);
     chosenSet_.assign(preview_.mapping.columns.size(), false);
     bind(kImportMappingTable, &TImportDialog::selectColumn);
@@ -57,11 +47,7 @@ TImportDialog::TImportDialog(TWindow* parent, const char* resourceName, std::str
 void TImportDialog::SetupWindow() {
     TDialog::SetupWindow();
     // The file's whole path as the tool tip; a long one is cut in the middle.
-    QLabel* file = label(*this, kImportFileText);
-    const QString path = QString::fromStdString(path_);
-    file->setText(QFontMetrics(file->font()).elidedText(path, Qt::ElideMiddle, file->width()));
-    file->setToolTip(path);
-    file->setAccessibleName(path);
+    file_.SetElidedText(path_);
     for (int f = 0; f < static_cast<int>(TImportField::Count); ++f)
         field_.AddString(importFieldName(static_cast<TImportField>(f)));
     mapping_.SetColumns({"Column", "Field"});
@@ -88,9 +74,8 @@ void TImportDialog::showMapping() {
     mapping_.SetSelIndex(selected < mapping_.GetRowCount() ? selected : -1);
     mapping_.FitColumns();
     const bool mapped = preview_.mappingError.empty();
-    label(*this, kImportMappingError)
-        ->setText(mapped ? QString()
-                         : QString::fromStdString("Cannot import: " + preview_.mappingError + "."));
+    mappingError_.SetUnicodeText(mapped ? std::string()
+                                        : "Cannot import: " + preview_.mappingError + ".");
     import_.EnableWindow(mapped);
 }
 
@@ -171,9 +156,7 @@ void TImportDialog::chooseField(TMessage& msg) {
         chosen_ = chosenBefore;
         chosenSet_ = setBefore;
         field_.SetSelIndex(static_cast<int>(shownField(c)));
-        alertSound(TSound::Asterisk);
-        messageBox(("Could not read the file.\n" + reasonOf(failure)).c_str(),
-                   TMessageStyle::ExclamationOk);
+        reportFailure(failure, "Could not read the file.");
         return;
     }
     preview_ = std::move(again);
@@ -206,9 +189,7 @@ void TImportDialog::importRecords() {
     if (!imported) {
         // Nothing was stored: the user may put the reason right and import
         // again, or cancel.
-        alertSound(TSound::Asterisk);
-        messageBox(("Could not import the records.\n" + reasonOf(failure)).c_str(),
-                   TMessageStyle::ExclamationOk);
+        reportFailure(failure, "Could not import the records.");
         return;
     }
     CloseWindow(IDOK);

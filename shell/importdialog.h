@@ -10,6 +10,7 @@
 #include "platform/qt/checkbox.h"
 #include "platform/qt/combobox.h"
 #include "platform/qt/dialog.h"
+#include "platform/qt/static.h"
 #include "platform/qt/tableview.h"
 
 #include <string>
@@ -59,4 +60,6 @@ class TImportDialog : public TDialog {
     TComboBox field_;
     TCheckBox update_;
     TButton import_;
+    TStatic file_;
+    TStatic mappingError_;
 };

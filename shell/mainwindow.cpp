@@ -13,7 +13,10 @@
 #include "formats/csvexport.h"
 #include "formats/csvimport.h"
 #include "formats/vcardexport.h"
+#include "platform/qt/failurebox.h"
 #include "platform/qt/help.h"
+#include "platform/qt/settings.h"
+#include "platform/qt/static.h"
 #include "resources/importids.h"
 #include "resources/wizardids.h"
 #include "search/savedsearch.h"
@@ -26,12 +29,6 @@
 #include "editor/databasesave.h"
 #include "editor/editpanel.h"
 #include "wizard/typespanel.h"
-
-#include <QEvent>
-#include <QFontMetrics>
-#include <QLabel>
-#include <QSettings>
-#include <QWidget>
 
 #include <cctype>
 #include <cstring>
@@ -69,34 +66,16 @@ int countRecords(rec* first, rec* rec::*link) {
 }
 
 // The program's settings, in the desktop's config folder.
-QSettings programSettings() {
-    return QSettings(QStringLiteral("Tourbook"), QStringLiteral("Tourbook"));
+TSettings programSettings() {
+    return TSettings("Tourbook", "Tourbook");
 }
+
+constexpr const char* kPlaceKey = "MainWindow/geometry";
 
 } // namespace
 
-// Closing the main window through the window system asks about unsaved
-// records first; Cancel keeps the window open.
-class TMainWindow::TCloseGuard : public QObject {
-  public:
-    explicit TCloseGuard(TMainWindow& window) : window_(window) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Close && !window_.mayLeaveWithChanges()) {
-            event->ignore();
-            return true;
-        }
-        if (event->type() == QEvent::Close)
-            window_.rememberPlace();
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    TMainWindow& window_;
-};
-
 TMainWindow::TMainWindow(TWindow* parent, const char* resourceName)
-    : TDialog(parent, resourceName) {
+    : TDialog(parent, resourceName), picture_(this, IDC_LOGOPICTURE) {
     onClick(CM_NEWSEARCH, &TMainWindow::NEWSEARCH);
     onClick(CM_OPENSAVEDSEARCH, &TMainWindow::OPENSAVEDSEARCH);
     onClick(CM_SAVESEARCH, &TMainWindow::SAVESEARCH);
@@ -130,11 +109,7 @@ void TMainWindow::SetupWindow() {
     TDialog::SetupWindow();
     // The picture is the window's only control and does nothing: it takes no
     // keyboard focus, so no focus frame is drawn over it.
-    QWidget* picture = controlWidget(IDC_LOGOPICTURE);
-    picture->setFocusPolicy(Qt::NoFocus);
-    picture->clearFocus();
-    closeGuard_ = std::make_unique<TCloseGuard>(*this);
-    widget()->installEventFilter(closeGuard_.get());
+    picture_.RefuseFocus();
     AttachMenu(kMainMenuResource);
     // A missing reference file ends the program.
     TFailure failure;
@@ -153,7 +128,7 @@ void TMainWindow::SetupWindow() {
     if (!loaded)
         endProgramWith(failure);
     initializeSearchParameters();
-    statusLine_ = std::make_unique<TStatusLine>(widget());
+    statusLine_ = std::make_unique<TStatusLine>(*this);
     showTotals();
     restorePlace();
     startJournal();
@@ -221,14 +196,20 @@ void TMainWindow::showTotals() {
 }
 
 void TMainWindow::rememberPlace() {
-    programSettings().setValue(QStringLiteral("MainWindow/geometry"), widget()->saveGeometry());
+    programSettings().savePlace(*this, kPlaceKey);
 }
 
 void TMainWindow::restorePlace() {
-    const QByteArray geometry =
-        programSettings().value(QStringLiteral("MainWindow/geometry")).toByteArray();
-    if (!geometry.isEmpty())
-        widget()->restoreGeometry(geometry);
+    programSettings().restorePlace(*this, kPlaceKey);
+}
+
+bool TMainWindow::CanClose() {
+    // Closing the main window through the window system asks about unsaved
+    // records first; Cancel keeps the window open.
+    if (!mayLeaveWithChanges())
+        return false;
+    rememberPlace();
+    return true;
 }
 
 void TMainWindow::setupOFN() {
@@ -294,10 +275,7 @@ void TMainWindow::SAVESEARCH(TMessage&) {
     if (!saveSearchParameters(pathFromDialog(szPath).c_str(), &failure)) {
         // The reason follows, so that the user can put it right and save
         // again; the old search is still there.
-        const std::string reason =
-            failure.message.empty() ? utf8ToWindows(failure.describe()) : failure.message;
-        alertSound(TSound::Asterisk);
-        messageBox(("Could not save the search.\n" + reason).c_str(), TMessageStyle::ExclamationOk);
+        reportFailure(failure, "Could not save the search.");
     }
 }
 
@@ -341,11 +319,7 @@ void TMainWindow::EXPORTRECORDS(TMessage&) {
     if (written < 0) {
         // The file as it was is still there; the reason tells what to put
         // right before exporting again.
-        const std::string reason =
-            failure.message.empty() ? utf8ToWindows(failure.describe()) : failure.message;
-        alertSound(TSound::Asterisk);
-        messageBox(("Could not export the records.\n" + reason).c_str(),
-                   TMessageStyle::ExclamationOk);
+        reportFailure(failure, "Could not export the records.");
     }
 }
 
@@ -366,10 +340,7 @@ void TMainWindow::IMPORTRECORDS(TMessage&) {
         read = previewCsvFile(path, {}, kImportPreviewRows, preview, &failure);
     }
     if (!read) {
-        const std::string reason =
-            failure.message.empty() ? utf8ToWindows(failure.describe()) : failure.message;
-        alertSound(TSound::Asterisk);
-        messageBox(("Could not read the file.\n" + reason).c_str(), TMessageStyle::ExclamationOk);
+        reportFailure(failure, "Could not read the file.");
         return;
     }
     TImportResult result;
@@ -412,13 +383,8 @@ void TMainWindow::tellImport(const TImportResult& result) {
     if (!GetSaveFileName(ofn))
         return;
     TFailure failure;
-    if (!writeRejectedRows(pathFromDialog(szPath), result, &failure)) {
-        const std::string reason =
-            failure.message.empty() ? utf8ToWindows(failure.describe()) : failure.message;
-        alertSound(TSound::Asterisk);
-        messageBox(("Could not save the rejected rows.\n" + reason).c_str(),
-                   TMessageStyle::ExclamationOk);
-    }
+    if (!writeRejectedRows(pathFromDialog(szPath), result, &failure))
+        reportFailure(failure, "Could not save the rejected rows.");
 }
 
 void TMainWindow::QUIT(TMessage&) {
@@ -480,12 +446,10 @@ void TMainWindow::ABOUTTOURBOOK(TMessage&) {
     about->Create();
     // The folder in use, under the box's own texts; a long one is cut in
     // the middle and shown whole as the tool tip.
-    auto* folder = static_cast<QLabel*>(about->controlWidget(IDC_ABOUTDATAFOLDER));
-    const QString text = QString::fromStdString(TStatusLine::folderText(dataFolderInUse()));
-    folder->setText(
-        QFontMetrics(folder->font()).elidedText(text, Qt::ElideMiddle, folder->width()));
-    folder->setToolTip(text);
-    folder->setAccessibleName(text);
+    {
+        TStatic folder(about, IDC_ABOUTDATAFOLDER);
+        folder.SetElidedText(TStatusLine::folderText(dataFolderInUse()));
+    }
     ExecDialog(about);
 }
 

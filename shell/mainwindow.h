@@ -7,6 +7,7 @@
 
 #include "datastore/journal.h"
 
+#include "platform/qt/control.h"
 #include "platform/qt/dialog.h"
 #include "platform/qt/filedialogs.h"
 #include "resources/tourbkid.h"
@@ -32,6 +33,9 @@ class TMainWindow : public TDialog {
     void GetWindowClass(TWindowClass& windowClass) override;
     const char* GetClassName() override;
     void SetupWindow() override;
+    // Closing the window through the window system asks about unsaved
+    // records first, and keeps the window's place for the next start.
+    bool CanClose() override;
 
     // Prepares the file-dialog record shared by the open and save dialogs.
     virtual void setupOFN();
@@ -69,8 +73,7 @@ class TMainWindow : public TDialog {
     const TOpenFileName& fileDialogRecord() const { return ofn; }
 
   private:
-    class TCloseGuard;
-    std::unique_ptr<TCloseGuard> closeGuard_;
+    TButton picture_;
     std::unique_ptr<TStatusLine> statusLine_;
     // Shows the records, the data folder and the scheme in use.
     void showTotals();

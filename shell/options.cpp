@@ -5,27 +5,26 @@
 
 #include "datastore/database.h"
 #include "datastore/referencetables.h"
+#include "platform/qt/settings.h"
 #include "resources/tourbkid.h"
 #include "wizard/countsoption.h"
 
-#include <QSettings>
-
 namespace {
 
-QSettings settings() {
-    return QSettings(QStringLiteral("Tourbook"), QStringLiteral("Tourbook"));
+TSettings settings() {
+    return TSettings("Tourbook", "Tourbook");
 }
 
-const QString kShowCountsKey = QStringLiteral("Options/showRecordCounts");
+const char* const kShowCountsKey = "Options/showRecordCounts";
 
 } // namespace
 
 void loadRecordCountsOption() {
-    setShowRecordCounts(settings().value(kShowCountsKey, true).toBool());
+    setShowRecordCounts(settings().flag(kShowCountsKey, true));
 }
 
 void saveRecordCountsOption() {
-    settings().setValue(kShowCountsKey, showRecordCounts());
+    settings().setFlag(kShowCountsKey, showRecordCounts());
 }
 
 TOptionsPanelDlg::TOptionsPanelDlg(TWindow* parent, const char* resourceName)

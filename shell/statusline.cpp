@@ -1,28 +1,9 @@
 // The main window's status line.
 #include "shell/statusline.h"
 
-#include <QBoxLayout>
-#include <QLabel>
-#include <QStatusBar>
-#include <QWidget>
-
-TStatusLine::TStatusLine(QWidget* window) {
-    bar_ = new QStatusBar(window);
-    bar_->setObjectName(QStringLiteral("statusLine"));
-    bar_->setSizeGripEnabled(false);
-    label_ = new QLabel(bar_);
-    label_->setObjectName(QStringLiteral("statusText"));
-    label_->setTextFormat(Qt::PlainText);
-    // The window keeps the width of its picture: a long folder is cut in
-    // the label, and the whole text is its tool tip and accessible name.
-    label_->setMinimumWidth(1);
-    label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    bar_->addWidget(label_, 1);
-    if (auto* box = qobject_cast<QBoxLayout*>(window->layout())) {
-        box->addWidget(bar_);
-    }
-    window->adjustSize();
-}
+// The window keeps the width of its picture: a long folder is cut in the
+// bar, and the whole text is its tool tip and accessible name.
+TStatusLine::TStatusLine(TWindow& window) : bar_(window) {}
 
 std::string TStatusLine::recordsText(int records) {
     return records == 1 ? "1 record" : std::to_string(records) + " records";
@@ -64,8 +45,5 @@ std::string TStatusLine::text() const {
 }
 
 void TStatusLine::refresh() {
-    const QString whole = QString::fromStdString(text());
-    label_->setText(whole);
-    label_->setToolTip(whole);
-    label_->setAccessibleName(whole);
+    bar_.SetText(text());
 }

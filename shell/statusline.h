@@ -3,17 +3,17 @@
 // after a search how many records went to the clipboard.
 #pragma once
 
+#include "platform/qt/statusbar.h"
+
 #include <string>
 
-class QLabel;
-class QStatusBar;
-class QWidget;
+class TWindow;
 
 class TStatusLine {
   public:
     // Adds the line at the bottom of window, under its client area, and
     // grows the window by its height.
-    explicit TStatusLine(QWidget* window);
+    explicit TStatusLine(TWindow& window);
 
     // The standing part: records loaded, data folder, region scheme
     // (0 the program's own, 1 NACA's).
@@ -34,8 +34,7 @@ class TStatusLine {
 
   private:
     void refresh();
-    QStatusBar* bar_;
-    QLabel* label_;
+    TStatusBar bar_;
     std::string totals_;
     std::string folder_;
     std::string copied_;

@@ -24,8 +24,6 @@
 #include <string_view>
 #include <vector>
 
-class QLabel;
-
 class TListPickerDlg : public TDialog {
   public:
     // emptyChoiceError is the message of "NEXT PANEL" with nothing chosen.
@@ -118,5 +116,5 @@ class TListPickerDlg : public TDialog {
     int32_t allRecords_ = 0;
     // The records the chosen entries keep, kept up to date as entries move.
     int64_t chosenKeep_ = 0;
-    QLabel* countLine_ = nullptr;
+    TTextLine countLine_;
 };

@@ -11,9 +11,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
-
-class QWidget;
 
 class TMusicTypesPanelDlg : public TDialog {
   public:
@@ -30,9 +27,6 @@ class TMusicTypesPanelDlg : public TDialog {
     void setAllButUnknown(bool ticked);
     // The line and the number beside each box.
     void showCounts();
-    // The number of the box of bit, between its text and the next box of its
-    // row or rightEdge.
-    void addBoxCount(const std::vector<QWidget*>& boxes, int bit, int32_t count, int rightEdge);
 
     int32_t& musicTypes_;
     std::unique_ptr<TCheckBox> boxes_[kMusicTypeBoxCount];

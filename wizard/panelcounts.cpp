@@ -4,8 +4,6 @@
 #include "datastore/record.h"
 #include "platform/qt/dialog.h"
 
-#include <QLabel>
-
 #include <utility>
 
 namespace {
@@ -59,16 +57,14 @@ void setSearchRecordTotal(int32_t total) {
     searchTotal = total;
 }
 
-QLabel* addCountLine(TDialog& panel, const std::string& text) {
-    QLabel* line = panel.addLineBelow();
-    line->setObjectName(QStringLiteral("recordCounts"));
+TTextLine addCountLine(TDialog& panel, const std::string& text) {
+    TTextLine line = panel.addLineBelow("recordCounts");
     setCountLine(line, text);
     return line;
 }
 
-void setCountLine(QLabel* line, const std::string& text) {
-    if (line)
-        line->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+void setCountLine(TTextLine& line, const std::string& text) {
+    line.SetText(text);
 }
 
 TEntryCounts::TEntryCounts(TIndexCounts counts, int16_t (*indexOf)(const char*))

@@ -4,13 +4,13 @@
 // picker's entries, looked up by an entry's text.
 #pragma once
 
+#include "platform/qt/textline.h"
 #include "search/recordcounts.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-class QLabel;
 class TDialog;
 
 // A count with its thousands separated by commas: "1,234,567".
@@ -30,8 +30,8 @@ int32_t allRecordsCount();
 void setSearchRecordTotal(int32_t total); // -1: none held
 
 // Adds the panel's count line below its controls and gives it the text.
-QLabel* addCountLine(TDialog& panel, const std::string& text);
-void setCountLine(QLabel* line, const std::string& text);
+TTextLine addCountLine(TDialog& panel, const std::string& text);
+void setCountLine(TTextLine& line, const std::string& text);
 
 // The counts of a list picker's entries: a histogram of the selected
 // records by the panel's field, and how an entry's text finds its place in

@@ -8,8 +8,6 @@
 
 #include <cstdint>
 
-class QLabel;
-
 class TSelectByPanelDlg : public TDialog {
   public:
     TSelectByPanelDlg(TWindow* parent, const char* resourceName);
@@ -23,7 +21,7 @@ class TSelectByPanelDlg : public TDialog {
     void showCountLine();
 
     int32_t allRecords_ = 0;
-    QLabel* countLine_ = nullptr;
+    TTextLine countLine_;
     TCheckBox region_;
     TCheckBox state_;
     TCheckBox city_;

@@ -46,6 +46,16 @@ bool TControl::IsWindowEnabled() const {
     return mustExist(*this)->isEnabled();
 }
 
+void TControl::ShowWindow(bool show) {
+    mustExist(*this)->setVisible(show);
+}
+
 void TControl::SetFocus() {
     mustExist(*this)->setFocus(Qt::OtherFocusReason);
+}
+
+void TControl::RefuseFocus() {
+    QWidget* w = mustExist(*this);
+    w->setFocusPolicy(Qt::NoFocus);
+    w->clearFocus();
 }

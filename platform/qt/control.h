@@ -24,7 +24,12 @@ class TControl {
     // Enables or disables the control; returns whether it was disabled before.
     bool EnableWindow(bool enable);
     bool IsWindowEnabled() const;
+    // Shows or hides the control (a template's control may start hidden).
+    void ShowWindow(bool show);
     void SetFocus();
+    // From now on the control takes no keyboard focus (a picture that does
+    // nothing), and it gives up the focus it has.
+    void RefuseFocus();
 
   protected:
     // Called once when the dialog's window and this control's widget exist.

@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -173,6 +174,12 @@ QWidget* buildTable(const TBuild& b) {
     return w;
 }
 
+QWidget* buildProgressBar(const TBuild& b) {
+    auto* bar = new QProgressBar(b.client);
+    bar->setTextVisible(true);
+    return bar;
+}
+
 using TBuilder = QWidget* (*)(const TBuild&);
 
 TBuilder builderOf(TControlKind kind) {
@@ -203,6 +210,8 @@ TBuilder builderOf(TControlKind kind) {
         return buildBitmapButton;
     case TControlKind::Table:
         return buildTable;
+    case TControlKind::ProgressBar:
+        return buildProgressBar;
     }
     return nullptr;
 }

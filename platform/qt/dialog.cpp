@@ -41,7 +41,12 @@ TDialogWindow* makeWindow(TDialog* dialog, TDialogState& d, QWidget* parentWidge
     // Panels without a title bar still carry a title, for the task switcher
     // and for accessibility tools.
     const QString caption = toQt(t.caption);
-    window->setWindowTitle(caption.isEmpty() ? QString::fromStdString(d.resourceName) : caption);
+    if (d.caption) {
+        window->setWindowTitle(toQt(*d.caption));
+    } else {
+        window->setWindowTitle(caption.isEmpty() ? QString::fromStdString(d.resourceName)
+                                                 : caption);
+    }
     d.font = dialogFont(t.fontName, t.fontSize);
     d.units = TDialogUnits::fromFont(d.font);
     window->setFont(d.font);
@@ -130,6 +135,13 @@ void TDialog::CloseWindow(int result) {
         d_->window->done(result);
     } else {
         d_->window->close();
+    }
+}
+
+void TDialog::SetCaption(const std::string& caption) {
+    d_->caption = caption;
+    if (d_->window) {
+        d_->window->setWindowTitle(toQt(caption));
     }
 }
 
@@ -280,7 +292,7 @@ void TDialog::AttachMenu(const char* menuName) {
     d_->window->setMenuBar(d_->menuBar, d_->tmpl->style & kSizingBorder);
 }
 
-QLabel* TDialog::addLineBelow() {
+TTextLine TDialog::addLineBelow(const std::string& name) {
     if (!d_->created) {
         layerFailure("a line was added to the dialog \"" + d_->resourceName +
                      "\" before its window exists");
@@ -291,6 +303,7 @@ QLabel* TDialog::addLineBelow() {
     const int margin = d_->units.toPixelsX(4);
     const int height = QFontMetrics(d_->font).height() + d_->units.toPixelsY(2);
     auto* line = new QLabel(client);
+    line->setObjectName(QString::fromStdString(name));
     line->setFont(d_->font);
     line->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     line->setGeometry(margin, before.height(), before.width() - 2 * margin, height);
@@ -303,7 +316,7 @@ QLabel* TDialog::addLineBelow() {
         placeWindow(d_->window, *d_->tmpl, d_->units,
                     Parent() ? Parent()->clientWidget() : nullptr);
     }
-    return line;
+    return TTextLine(line);
 }
 
 void TDialog::keyCommand(bool escape) {

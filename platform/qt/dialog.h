@@ -25,19 +25,19 @@
 //
 // A close request from the window system (close box, window menu, a
 // QCloseEvent) ends a modal dialog with 2 and changes nothing else; for the
-// main window it ends the application's run.
+// main window it ends the application's run, unless CanClose says no.
 #pragma once
 
 #include "base/host.h"
 #include "platform/qt/dialogunits.h"
 #include "platform/qt/message.h"
+#include "platform/qt/textline.h"
 #include "platform/qt/window.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 
-class QLabel;
 class QMenuBar;
 class TControl;
 struct TDialogState;
@@ -57,6 +57,14 @@ class TDialog : public TWindow {
     // Ends the modal run with result, which ExecDialog returns. On a window
     // shown modelessly (the main window) it closes the window.
     void CloseWindow(int result = IDOK);
+
+    // Asked before a window shown modelessly closes, by the window system
+    // or by CloseWindow: false keeps it open. The default lets it close.
+    virtual bool CanClose() { return true; }
+
+    // Replaces the template's caption (Windows character set), before or
+    // after the window exists.
+    void SetCaption(const std::string& caption);
 
     // Binds a handler of the derived dialog to a control or menu command id.
     // The handler receives every notification sent under that id and acts on
@@ -133,9 +141,9 @@ class TDialog : public TWindow {
     // area, in the dialog's font: the client area and the window grow by the
     // line's height and every control keeps its place. Each call adds a
     // line under the last. A window not shown yet is placed again, inside the
-    // screen. The label belongs to the window; the window must exist
-    // (SetupWindow or later).
-    QLabel* addLineBelow();
+    // screen. The line belongs to the window and carries name as its object
+    // name; the window must exist (SetupWindow or later).
+    TTextLine addLineBelow(const std::string& name = {});
 
   private:
     friend class TControl;

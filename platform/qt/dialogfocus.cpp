@@ -12,6 +12,7 @@ bool isPassive(TControlKind kind) {
     case TControlKind::RightText:
     case TControlKind::GroupBox:
     case TControlKind::ShadeFrame:
+    case TControlKind::ProgressBar:
         return true;
     default:
         return false;

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct TDialogTemplate;
 
 struct TDialogState {
     std::string resourceName;
+    // The caption the panel set, in place of the template's.
+    std::optional<std::string> caption;
     const TDialogTemplate* tmpl = nullptr;
     QFont font;
     TDialogUnits units;

@@ -29,6 +29,7 @@ enum class TControlKind {
     ShadeFrame,      // shaded frame of the custom controls ("BorShade")
     BitmapButton,    // picture button of the custom controls ("BorBtn"): bitmap 1000 + id
     Table,           // table of texts under a header row, one whole row selected at a time
+    ProgressBar,     // bar that fills as work is done, the share done written on it
 };
 
 // Id of controls that send nothing (texts, frames).

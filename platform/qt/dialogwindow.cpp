@@ -93,6 +93,10 @@ void TDialogWindow::closeEvent(QCloseEvent* event) {
         dialog_->closeRequested();
         return;
     }
+    if (!dialog_->CanClose()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     if (onClosed) {
         onClosed();

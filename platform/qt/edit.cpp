@@ -57,6 +57,15 @@ void TEdit::Insert(const char* text) {
     editOf(*this)->insert(toQt(text));
 }
 
+std::string TEdit::GetUnicodeText(int maxChars) const {
+    const QString text = editOf(*this)->text();
+    return (maxChars < 0 ? text : text.left(maxChars)).toStdString();
+}
+
+void TEdit::InsertUnicode(const std::string& utf8) {
+    editOf(*this)->insert(QString::fromStdString(utf8));
+}
+
 int TEdit::GetLineLength(int line) const {
     (void)line;
     return GetTextLen();

@@ -5,6 +5,8 @@
 
 #include "platform/qt/control.h"
 
+#include <string>
+
 class TEdit : public TControl {
   public:
     using TControl::TControl;
@@ -27,4 +29,11 @@ class TEdit : public TControl {
     // Length of the line; a one-line field has line 0 only (-1 for the line
     // of the caret).
     int GetLineLength(int line) const;
+
+    // The text as the user typed it, in UTF-8: the Windows character set of
+    // GetText turns the characters it lacks into "?". At most maxChars
+    // characters, as GetTextLen counts them (-1: all).
+    std::string GetUnicodeText(int maxChars = -1) const;
+    // Insert for a text in UTF-8.
+    void InsertUnicode(const std::string& utf8);
 };

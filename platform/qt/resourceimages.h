@@ -1,5 +1,5 @@
 // The pictures of the program: bitmaps by number and icons by name, drawn by
-// resources/drawimages.cpp and built into the program as Qt resources.
+// platform/qt/drawimages.cpp and built into the program as Qt resources.
 #pragma once
 
 #include <QIcon>

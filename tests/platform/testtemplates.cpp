@@ -71,6 +71,24 @@ void addTestTemplates() {
                 {IDOK, TControlKind::PushButton, "OK", 50, 30, 40, 14, kTabStop},
             },
     });
+    reg.addDialog({
+        .name = "PartsPanel",
+        .caption = "Parts",
+        .className = "",
+        .fontName = "DejaVu Sans",
+        .fontSize = 10,
+        .x = 0,
+        .y = 0,
+        .cx = 120,
+        .cy = 60,
+        .style = kModalFrame,
+        .controls =
+            {
+                {kPartsText, TControlKind::LeftText, "", 5, 5, 60, 10, 0},
+                {kPartsBar, TControlKind::ProgressBar, "", 5, 20, 110, 12, 0},
+                {IDOK, TControlKind::DefPushButton, "OK", 75, 40, 40, 14, kTabStop},
+            },
+    });
 }
 
 bool operator==(const TMessage& a, const TMessage& b) {

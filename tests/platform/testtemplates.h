@@ -11,6 +11,7 @@
 // drop-down list, a sorted editable combo, two radio buttons of one group, a
 // check box, a radio button of a group of its own. "CancelPanel": OK (IDOK)
 // and Cancel (IDCANCEL). "TitledPanel": a title bar, font 8 pt, OK only.
+// "PartsPanel": a narrow static text, a progress bar and OK.
 void addTestTemplates();
 
 // Controls of "TestPanel".
@@ -25,6 +26,10 @@ inline constexpr int kTestFirstRadio = 140;
 inline constexpr int kTestSecondRadio = 141;
 inline constexpr int kTestCheckBox = 142;
 inline constexpr int kTestAloneRadio = 143;
+
+// Controls of "PartsPanel".
+inline constexpr int kPartsText = 150;
+inline constexpr int kPartsBar = 151;
 
 // Ids that no test template has: one that recordAll binds all the same, one
 // that nothing binds, and one that appears nowhere.

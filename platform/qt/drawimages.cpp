@@ -3,7 +3,7 @@
 // it writes are committed; run it again after changing a picture:
 //
 //     cmake --build BUILD --target tbdrawimages
-//     QT_QPA_PLATFORM=offscreen BUILD/resources/tbdrawimages resources
+//     QT_QPA_PLATFORM=offscreen BUILD/platform/qt/tbdrawimages resources
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
