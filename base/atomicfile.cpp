@@ -195,7 +195,7 @@ int TAtomicFile::open(TFailure* failure) {
         TFailure readOnly = systemFailure("replace", target_, EACCES);
         readOnly.kind = TFailureKind::ReadOnly;
         readOnly.detail = "the file is read-only";
-        readOnly.message = utf8ToWindows("The file " + target_ + " is read-only.");
+        readOnly.message = "The file " + target_ + " is read-only.";
         return failWith(failure, readOnly);
     }
 
@@ -214,8 +214,8 @@ int TAtomicFile::open(TFailure* failure) {
             const std::string folder = folderForUser(target_);
             f.kind = TFailureKind::FolderReadOnly;
             f.detail = "the folder " + folder + " must be writable to save";
-            f.message = utf8ToWindows("The folder " + folder + " must be writable to save " +
-                                      nameOf(target_) + ".");
+            f.message =
+                ("The folder " + folder + " must be writable to save " + nameOf(target_) + ".");
         }
         return failWith(failure, f);
     }

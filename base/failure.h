@@ -19,8 +19,9 @@ enum class TFailureKind {
 
 struct TFailure {
     TFailureKind kind = TFailureKind::System;
-    // What the user is told, ready for a message box (Windows character
-    // set); describe() when it is empty.
+    // What the user is told; describe() when it is empty. Every text of a
+    // failure is UTF-8 (paths are the file system's); a message box
+    // converts it.
     std::string message;
     // The step that failed, in words that fit "could not ...": "open the
     // temporary file", "write", "commit", "read".

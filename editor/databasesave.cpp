@@ -21,7 +21,8 @@ void tellFailure(const char* first, const TFailure& failure) {
     if (!failure.message.empty() && failure.error != 0 &&
         failure.message.find(failure.reason()) == std::string::npos)
         text += "\n(" + failure.reason() + ")";
-    messageBox(text.c_str(), TMessageStyle::StopOk);
+    // The failure's texts are UTF-8; the box takes the Windows character set.
+    messageBox(utf8ToWindows(text).c_str(), TMessageStyle::StopOk);
 }
 
 } // namespace

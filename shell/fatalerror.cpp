@@ -9,9 +9,9 @@
 void endProgramWith(const TFailure& failure) {
     // Standard error too: a program started from a terminal or a script
     // leaves the reason where its output is read.
-    std::fprintf(stderr, "tourbook: %s\n", windowsToUtf8(failure.text().c_str()).c_str());
+    std::fprintf(stderr, "tourbook: %s\n", failure.text().c_str());
     std::fflush(stderr);
     alertSound(TSound::Asterisk);
-    messageBox(failure.text().c_str(), TMessageStyle::ExclamationOk);
+    messageBox(utf8ToWindows(failure.text()).c_str(), TMessageStyle::ExclamationOk);
     exitProgram(1);
 }

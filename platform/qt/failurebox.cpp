@@ -5,10 +5,9 @@
 #include "base/host.h"
 
 void reportFailure(const TFailure& failure, const std::string& lead) {
-    // A message is worded for the user in the Windows character set; the
-    // description is made of the system's texts, in UTF-8.
-    const std::string reason =
-        failure.message.empty() ? utf8ToWindows(failure.describe()) : failure.message;
+    // The texts of a failure are UTF-8; the box takes the Windows character
+    // set.
+    const std::string reason = utf8ToWindows(failure.text());
     alertSound(TSound::Asterisk);
     messageBox((lead.empty() ? reason : lead + "\n" + reason).c_str(),
                TMessageStyle::ExclamationOk);

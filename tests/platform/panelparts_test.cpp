@@ -126,8 +126,10 @@ TEST(TDialogTest, CanCloseKeepsAWindowShownModelesslyOpen) {
 }
 
 TEST(TFailureBoxTest, TextsIconsCaptionsAndSounds) {
+    // Every text of a failure is UTF-8; the boxes show it in the Windows
+    // character set.
     TFailure worded;
-    worded.message = "Incorrect disk \xE9!";
+    worded.message = "Incorrect disk \xC3\xA9!";
     worded.step = "read the script of";
     worded.path = "/media/\xC3\xA9t\xC3\xA9/setup.inf";
     worded.detail = "it names disk 3";
@@ -151,12 +153,7 @@ TEST(TFailureBoxTest, TextsIconsCaptionsAndSounds) {
         {"a stop under the dialog's caption", [&] { reportStop(system, "Tourbook Setup"); },
          "Could not open /tmp/\xE9t\xE9.csv: No such file or directory", "Tourbook Setup",
          TMessageStyle::StopOk, false},
-        {"a worded stop with its step",
-         [&] {
-             TFailure utf8 = worded;
-             utf8.message = "Incorrect disk \xC3\xA9!";
-             reportStop(utf8, "Tourbook Setup");
-         },
+        {"a worded stop with its step", [&] { reportStop(worded, "Tourbook Setup"); },
          "Incorrect disk \xE9!\n\nCould not read the script of /media/\xE9t\xE9/setup.inf: it "
          "names disk 3",
          "Tourbook Setup", TMessageStyle::ExclamationOk, false},
