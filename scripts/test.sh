@@ -6,6 +6,11 @@
 # lint stage (the include order, clang-format and clang-tidy,
 # scripts/lint.sh). Each stage ends with a line of its time and the load
 # average, and a table of them closes the run.
+# clang-tidy and the build of the fuzz targets need no program built here:
+# they start at once at idle priority and take only the time the cores
+# would otherwise sit idle, chiefly while the end-to-end tests wait on
+# their windows; their stages then wait for them and show what they found.
+# The tests themselves thus run as on a machine of their own.
 # Environment: JOBS, the number of build and test jobs (default: the cores,
 # as many as the memory allows); FUZZ_SECONDS (default 30) per fuzz target,
 # the targets running side by side; SKIP_FUZZ=1, SKIP_SANITIZE=1,
@@ -41,15 +46,59 @@ stage() {
   echo "== $1"
 }
 
+# Work started at idle priority, each in a process group of its own (so
+# that it ends with the run) writing into its log; idleStart sets the
+# variable named first to the job's process id.
+logs=$root/build/ci-logs
+mkdir -p "$logs"
+background=()
+cleanup() {
+  local pid
+  for pid in "${background[@]}"; do
+    # The process itself too, in case it has not yet made its group.
+    kill -- -"$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true
+  done
+}
+trap cleanup EXIT
+idle=(nice -n 19)
+if chrt --idle 0 true 2>/dev/null; then
+  idle+=(chrt --idle 0)
+fi
+idleStart() { # variable log command...
+  local variable=$1 log=$2
+  shift 2
+  setsid "${idle[@]}" bash -c 'start=$(date +%s); "$@"; status=$?
+    echo "-- $(($(date +%s) - start)) s of work at idle priority"; exit $status' idle "$@" >"$log" 2>&1 &
+  background+=($!)
+  printf -v "$variable" '%s' $!
+}
+# Waits for a job of idleStart and shows its log; fails with it.
+idleWait() { # pid log
+  local status=0
+  wait "$1" || status=$?
+  cat "$2"
+  return $status
+}
+fuzzJob=
+lintJob=
+if [ "${SKIP_FUZZ:-0}" != 1 ] && [ -x fuzz/run.sh ]; then
+  idleStart fuzzJob "$logs/fuzz-build.log" env FUZZ_BUILD_ONLY=1 fuzz/run.sh
+fi
+if [ "${SKIP_LINT:-0}" != 1 ]; then
+  idleStart lintJob "$logs/lint.log" scripts/lint.sh
+fi
+
+# The tree is configured for /usr, as the package installs it, so that the
+# tests run the very programs that are packaged; the tests that install
+# choose their own prefix when they install.
 stage "build (warnings are errors)"
-scripts/build.sh build -DTOURBOOK_WERROR=ON
+scripts/build.sh build -DTOURBOOK_WERROR=ON -DCMAKE_INSTALL_PREFIX=/usr
 stage "tests"
 (cd build && ctest --output-on-failure -j"$jobs" --timeout 300)
 
 if [ "${SKIP_PACKAGE:-0}" != 1 ]; then
-  # The tree the tests ran in makes the package: its programs find their
-  # library and data relative to themselves, and every installed text that
-  # names a path is written when cpack installs them under /usr.
+  # The tree the tests ran in makes the package; every installed text that
+  # names a path is written when cpack installs it.
   stage "Debian package: the tested build installed under /usr, packaged and checked"
   rm -f build/packages/*.deb
   cmake --build build --target package-deb -j"$jobs"
@@ -66,14 +115,15 @@ if [ "${SKIP_SANITIZE:-0}" != 1 ]; then
   (cd build-sanitize && ctest --output-on-failure -j"$jobs" --timeout 600 -LE no-sanitize)
 fi
 
-if [ "${SKIP_FUZZ:-0}" != 1 ] && [ -x fuzz/run.sh ]; then
+if [ -n "$fuzzJob" ]; then
   stage "fuzz targets"
+  idleWait "$fuzzJob" "$logs/fuzz-build.log"
   FUZZ_SECONDS=${FUZZ_SECONDS:-30} fuzz/run.sh
 fi
 # Last, so that a style finding never hides the result of a test.
-if [ "${SKIP_LINT:-0}" != 1 ]; then
-  stage "lint"
-  scripts/lint.sh
+if [ -n "$lintJob" ]; then
+  stage "lint (the rest of it, after the tests)"
+  idleWait "$lintJob" "$logs/lint.log"
 fi
 endStage
 echo "== all tests passed in $(($(date +%s) - runStart)) s on $(nproc) cores:"
