@@ -44,12 +44,18 @@ done | while read -r f; do
       } else {
         name = substr(line, 2)
         sub(/>.*/, "", name)
-        # Qt: <QWidget>, <QtCore/qstring.h> and the like.
-        if (name !~ /^Q[A-Za-z0-9_]*(\/|$)/) next
-        target = "platform"
+        split(name, t, "/")
+        if (index(name, "/") > 0 && (t[1] in rank)) {
+          target = t[1]
+        } else if (name ~ /^Q[A-Za-z0-9_]*(\/|$)/) {
+          # Qt: <QWidget>, <QtCore/qstring.h> and the like.
+          target = "platform"
+        } else {
+          next
+        }
       }
       if (rank[target] > rank[own])
-        printf "%s:%d: %s (%s/) includes %s, above it\n", file, FNR, own, own, name
+        printf "%s:%d: includes %s, of %s/, which stands above %s/\n", file, FNR, name, target, own
     }' "$f"
 done >"${TMPDIR:-/tmp}/layers.$$" || status=1
 if [ -s "${TMPDIR:-/tmp}/layers.$$" ]; then
