@@ -48,7 +48,9 @@ stage() {
 
 # Work started at idle priority, each in a process group of its own (so
 # that it ends with the run) writing into its log; idleStart sets the
-# variable named first to the job's process id.
+# variable named first to the job's process id. The group stays in the
+# run's session: a session of its own would be scheduled as a peer of the
+# tests, however low its priority within.
 logs=$root/build/ci-logs
 mkdir -p "$logs"
 background=()
@@ -67,8 +69,10 @@ fi
 idleStart() { # variable log command...
   local variable=$1 log=$2
   shift 2
-  setsid "${idle[@]}" bash -c 'start=$(date +%s); "$@"; status=$?
+  set -m
+  "${idle[@]}" bash -c 'start=$(date +%s); "$@"; status=$?
     echo "-- $(($(date +%s) - start)) s of work at idle priority"; exit $status' idle "$@" >"$log" 2>&1 &
+  set +m
   background+=($!)
   printf -v "$variable" '%s' $!
 }
