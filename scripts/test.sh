@@ -76,10 +76,16 @@ idleStart() { # variable log command...
   background+=($!)
   printf -v "$variable" '%s' $!
 }
-# Waits for a job of idleStart and shows its log; fails with it.
+# Waits for a job of idleStart and shows its log; fails with it. A job
+# waited for leaves the list, so that the cleanup never signals a process
+# id that the system may have given to another process since.
 idleWait() { # pid log
-  local status=0
+  local status=0 pid left=()
   wait "$1" || status=$?
+  for pid in "${background[@]}"; do
+    [ "$pid" = "$1" ] || left+=("$pid")
+  done
+  background=("${left[@]}")
   cat "$2"
   return $status
 }
