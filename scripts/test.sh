@@ -10,7 +10,7 @@
 # they start at once at idle priority and take only the time the cores
 # would otherwise sit idle, chiefly while the end-to-end tests wait on
 # their windows; their stages then wait for them and show what they found.
-# The tests themselves thus run as on a machine of their own.
+# The builds and the tests have the cores whenever they want them.
 # Environment: JOBS, the number of build and test jobs (default: the cores,
 # as many as the memory allows); FUZZ_SECONDS (default 30) per fuzz target,
 # the targets running side by side; SKIP_FUZZ=1, SKIP_SANITIZE=1,
@@ -71,7 +71,7 @@ idleStart() { # variable log command...
   shift 2
   set -m
   "${idle[@]}" bash -c 'start=$(date +%s); "$@"; status=$?
-    echo "-- $(($(date +%s) - start)) s of work at idle priority"; exit $status' idle "$@" >"$log" 2>&1 &
+    echo "-- $(($(date +%s) - start)) s of work at idle priority"; exit $status' idle "$@" </dev/null >"$log" 2>&1 &
   set +m
   background+=($!)
   printf -v "$variable" '%s' $!
