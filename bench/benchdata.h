@@ -1,5 +1,6 @@
 // What the benchmarks share: a scratch directory, generated databases made
-// once per size, and the small statistics of the timings.
+// once per size, the small statistics of the timings, and the load of a
+// database that the panels' timings are measured against.
 #pragma once
 
 #include "datastore/database.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -79,6 +81,23 @@ inline std::string databaseDirectory(long count) {
     }
     setDataDirectory(dir);
     return dir;
+}
+
+// readDatabase of a generated database of count records, median of five
+// loads, measured once per count; later calls load the records once more.
+// The records stay loaded as readDatabase leaves them.
+inline double loadBaseline(long count) {
+    static std::map<long, double> measured;
+    databaseDirectory(count);
+    std::vector<double> times;
+    for (int run = 0; run < (measured.count(count) ? 1 : 5); ++run) {
+        auto start = Clock::now();
+        readDatabase();
+        times.push_back(seconds(Clock::now() - start));
+    }
+    if (!measured.count(count))
+        measured[count] = median(times);
+    return measured[count];
 }
 
 } // namespace bench

@@ -2,7 +2,8 @@
 # Builds the fuzz targets with clang and runs each for FUZZ_SECONDS seconds
 # (default 60) on a copy of its seed corpus in fuzz/corpus/<target>/. Fails
 # when a target crashes; the crashing input is left in the build directory.
-# Usage: fuzz/run.sh [target...]   (BUILD_DIR: default build-fuzz)
+# Usage: fuzz/run.sh [target...]   (BUILD_DIR: default build-fuzz;
+# FUZZ_BUILD_ONLY=1 builds the targets and runs none)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-fuzz}
@@ -13,10 +14,15 @@ targets=("$@")
 if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
   "$root/scripts/deps.sh" test
 fi
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+generator=()
+if [ ! -e "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+  generator=(-G Ninja)
+fi
+cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DTOURBOOK_FUZZ=ON -DTOURBOOK_GUI=OFF -DTOURBOOK_TESTS=OFF >/dev/null
 source "$root/scripts/jobs.sh" && jobs=$(buildJobs)
 cmake --build "$build" -j"$jobs" --target "${targets[@]}"
+[ "${FUZZ_BUILD_ONLY:-0}" != 1 ] || exit 0
 
 # The targets run side by side; each writes its log and any crashing input
 # into its own folder.

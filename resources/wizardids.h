@@ -2,6 +2,7 @@
 // wizardtemplates.cpp, the panels in wizard/ and the tests use these names.
 #pragma once
 
+#include "search/musictypes.h"
 #include "search/searchparameters.h"
 
 #include <cstdint>
@@ -44,6 +45,9 @@ inline constexpr int kClassicRockBox = 116;
 inline constexpr int kUnknownBox = 117;
 inline constexpr int kFirstMusicTypeBox = kPopBox;
 inline constexpr int kMusicTypeBoxCount = kUnknownBox - kFirstMusicTypeBox + 1;
+// One box for each music type bit: the panel reads and sets the bits by the
+// boxes' order.
+static_assert(kMusicTypeBoxCount == kMusicTypeCount);
 inline constexpr int kSelectAllTypesButton = 201;
 inline constexpr int kDeselectAllTypesButton = 202;
 

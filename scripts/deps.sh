@@ -3,7 +3,7 @@
 # Usage: scripts/deps.sh [build|run|test|lint|bench]
 set -euo pipefail
 what=${1:-test}
-pkgs=(cmake g++ make pkg-config qt6-base-dev libgl-dev)
+pkgs=(cmake g++ make ninja-build pkg-config qt6-base-dev libgl-dev)
 case "$what" in
   run) ;;
   test) pkgs+=(libgtest-dev libgmock-dev clang libclang-rt-14-dev xvfb xdotool xclip x11-utils imagemagick dbus at-spi2-core python3-pyatspi desktop-file-utils

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Checks the C++ sources against the committed style: every tracked .cpp and
+# Checks the C++ sources against the committed style: every include must
+# point down the folder order (scripts/layers.sh), every tracked .cpp and
 # .h must be left unchanged by clang-format (.clang-format), and clang-tidy
 # (.clang-tidy) must find nothing in any source file that the build compiles,
 # warnings being errors. The tidy run uses the compile commands of a build
 # tree of its own, configured with clang and every optional part (tests,
 # benchmarks, fuzz targets) so that each file is checked; nothing is built.
-# Usage: scripts/lint.sh [format|tidy]   (default both)
+# Usage: scripts/lint.sh [layers|format|tidy]   (default all three)
 # Environment: LINT_BUILD_DIR (default build-lint; a tree inside the sources is
 # named build*, as every build tree here), LINT_JOBS (default nproc).
 set -euo pipefail
@@ -19,6 +20,11 @@ failed=0
 # Tracked files only: the build trees and what they generate are never
 # tracked, so they are left out without a list of exclusions.
 mapfile -t sources < <(git ls-files -- '*.cpp' '*.h' | while read -r f; do [ -f "$f" ] && echo "$f"; done)
+
+if [ "$what" = all ] || [ "$what" = layers ]; then
+  echo "== include order: ${#sources[@]} files"
+  scripts/layers.sh "${sources[@]}" || failed=1
+fi
 
 if [ "$what" = all ] || [ "$what" = format ]; then
   echo "== clang-format: ${#sources[@]} files"

@@ -39,25 +39,9 @@
 namespace {
 
 using bench::Clock;
-using bench::databaseDirectory;
+using bench::loadBaseline;
 using bench::median;
 using bench::seconds;
-
-// readDatabase of the same records, median of five loads; the records stay
-// loaded.
-double loadBaseline(long count) {
-    static std::map<long, double> measured;
-    databaseDirectory(count);
-    std::vector<double> times;
-    for (int run = 0; run < (measured.count(count) ? 1 : 5); ++run) {
-        auto start = Clock::now();
-        readDatabase();
-        times.push_back(seconds(Clock::now() - start));
-    }
-    if (!measured.count(count))
-        measured[count] = median(times);
-    return measured[count];
-}
 
 rec* lastRecord() {
     rec* last = recordList;

@@ -43,25 +43,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using bench::Clock;
-using bench::databaseDirectory;
+using bench::loadBaseline;
 using bench::median;
 using bench::seconds;
-
-// readDatabase of the same records, median of five loads; it leaves them
-// loaded with every record selected.
-double loadBaseline(long count) {
-    static std::map<long, double> measured;
-    databaseDirectory(count);
-    std::vector<double> times;
-    for (int run = 0; run < (measured.count(count) ? 1 : 5); ++run) {
-        auto start = Clock::now();
-        readDatabase();
-        times.push_back(seconds(Clock::now() - start));
-    }
-    if (!measured.count(count))
-        measured[count] = median(times);
-    return measured[count];
-}
 
 // Acts on each panel as its modal run starts: lets it paint, stops the
 // clock, runs the step under test if any, and closes the panel.
