@@ -6,12 +6,15 @@
 #include "datastore/database.h"
 #include "datastore/datafiles.h"
 #include "datastore/record.h"
+#include "datastore/referencetables.h"
 #include "formats/csvexport.h"
 #include "formats/csvimport.h"
 #include "tools/gendata.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>

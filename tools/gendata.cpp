@@ -2,11 +2,13 @@
 // same seed and count. It made the shipped sample (data/data.tbk, with the
 // default seed and count) and makes the large databases of the benchmarks.
 #include "tools/gendata.h"
+#include "datastore/record.h"
 
 #include "datastore/database.h"
 #include "datastore/datafiles.h"
 #include "datastore/referencetables.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "base/charset.h"
 #include "datastore/database.h"
 #include "datastore/datafiles.h"
+#include "datastore/record.h"
 #include "datastore/referencetables.h"
 #include "search/savedsearch.h"
 #include "search/searchparameters.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>

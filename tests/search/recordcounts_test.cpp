@@ -3,6 +3,7 @@
 #include "search/recordcounts.h"
 
 #include "base/parallel.h"
+#include "datastore/database.h"
 #include "datastore/record.h"
 #include "datastore/recordedit.h"
 #include "datastore/referencetables.h"
@@ -14,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>

@@ -7,6 +7,7 @@
 #include "base/parallel.h"
 #include "datastore/database.h"
 #include "datastore/datafiles.h"
+#include "datastore/record.h"
 #include "datastore/referencetables.h"
 #include "search/savedsearch.h"
 #include "search/searchparameters.h"
@@ -17,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>

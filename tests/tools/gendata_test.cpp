@@ -2,6 +2,7 @@
 // the records read back unchanged, and the data shows every case the
 // panels and the editor have to deal with (on the shipped sample and on
 // small databases of any seed).
+#include "datastore/record.h"
 #include "tools/gendata.h"
 
 #include "datastore/database.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
