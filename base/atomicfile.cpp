@@ -243,28 +243,7 @@ int TAtomicFile::write(const char* data, size_t size, TFailure* failure) {
         return failWith(failure, failure_);
     if (fd_ < 0)
         return failWith(failure, systemFailure("write", target_, EBADF));
-    // Under a file-size limit the system ends a process that writes past it
-    // unless the signal is ignored; ignored, the write fails with EFBIG and
-    // is reported like any other error.
-    struct sigaction ignore = {};
-    struct sigaction previous = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGXFSZ, &ignore, &previous);
-    int error = 0;
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd_, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : EIO;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    ::sigaction(SIGXFSZ, &previous, nullptr);
-    if (error)
+    if (const int error = writeFully(fd_, data, size))
         return failWith(failure, systemFailure("write", target_, error));
     return 1;
 }
@@ -291,6 +270,31 @@ int TAtomicFile::commit(TFailure* failure) {
         ::close(folder);
     }
     return 1;
+}
+
+int writeFully(int fd, const char* data, size_t size) {
+    // Under a file-size limit the system ends a process that writes past it
+    // unless the signal is ignored; ignored, the write fails with EFBIG and
+    // is reported like any other error.
+    struct sigaction ignore = {};
+    struct sigaction previous = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, &previous);
+    int error = 0;
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+    return error;
 }
 
 int replaceFile(const std::string& path, const std::string& data, TFailure* failure) {

@@ -53,6 +53,12 @@ class TAtomicFile {
     TFailure failure_;
 };
 
+// Writes all size bytes of data to the open file fd, again after an
+// interruption, and under a file-size limit with "File too large" instead
+// of the signal that would end the process. Returns 0, or the system's
+// error number (ENOSPC for a write that takes nothing).
+int writeFully(int fd, const char* data, size_t size);
+
 // Removes the temporary files that writes of the file at path left when
 // they were killed before their rename: those that no running writer holds
 // locked. Returns how many were removed. TAtomicFile::open calls it.

@@ -28,6 +28,14 @@ inline double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
+// Ends the benchmark when a step it measures failed.
+inline void check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "%s failed\n", what);
+        std::exit(1);
+    }
+}
+
 inline double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];

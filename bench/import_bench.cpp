@@ -28,14 +28,9 @@ constexpr long kRows = 100000;
 constexpr double kTarget = 2.0;
 constexpr int kRuns = 5;
 
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "%s failed\n", what);
-        std::exit(1);
-    }
-}
-
 } // namespace
+
+using bench::check;
 
 int main() {
     const std::string source = bench::databaseDirectory(kRecords);

@@ -33,13 +33,6 @@ constexpr double kMergeTarget = 2.0;
 constexpr int kRuns = 7;
 constexpr int kAppends = 200;
 
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "%s failed\n", what);
-        std::exit(1);
-    }
-}
-
 // The record at position i of recordList.
 rec* recordAt(long i) {
     rec* r = recordList;
@@ -80,6 +73,8 @@ void makeSessionChanges() {
 }
 
 } // namespace
+
+using bench::check;
 
 int main() {
     const std::string source = bench::databaseDirectory(kRecords);

@@ -2,6 +2,7 @@
 // lock that tells a running program's journal from one left by a crash.
 #include "datastore/journal.h"
 
+#include "base/atomicfile.h"
 #include "datastore/database.h"
 
 #include <algorithm>
@@ -81,16 +82,7 @@ std::string headerFor(const std::string& databasePath) {
 }
 
 int writeAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : EIO;
-        done += static_cast<size_t>(n);
-    }
-    return 0;
+    return writeFully(fd, data.data(), data.size());
 }
 
 bool makeFolders(const std::string& folder, int& error) {

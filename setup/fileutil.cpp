@@ -1,6 +1,8 @@
 // Copying, creating and removing the files of an installation relative to its destination.
 #include "setup/fileutil.h"
 
+#include "base/atomicfile.h"
+
 #include "setup/installrecord.h"
 #include "setup/sha256.h"
 
@@ -19,27 +21,7 @@ constexpr const char* kLinkRefused =
     "it is a symbolic link, and links inside the destination are not followed";
 
 int writeAll(int fd, const char* data, size_t size) {
-    // Under a file-size limit a write fails with "File too large" instead
-    // of ending the installer.
-    struct sigaction ignore = {};
-    struct sigaction previous = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGXFSZ, &ignore, &previous);
-    int error = 0;
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    ::sigaction(SIGXFSZ, &previous, nullptr);
-    return error;
+    return writeFully(fd, data, size);
 }
 
 // Closes a descriptor when it goes out of scope.

@@ -1,6 +1,8 @@
 // Reading and writing the record of what an installation created.
 #include "setup/installrecord.h"
 
+#include "base/atomicfile.h"
+
 #include "setup/fileutil.h"
 #include "setup/sha256.h"
 
@@ -284,20 +286,7 @@ int TInstallRecord::save(TFailure* failure) {
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return fail(failure, systemFailure("write", shown, errno));
-    const char* data = text.data();
-    size_t size = text.size();
-    int error = 0;
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
+    int error = writeFully(fd, text.data(), text.size());
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
     if (::close(fd) != 0 && error == 0)
