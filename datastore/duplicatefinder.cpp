@@ -2,11 +2,11 @@
 // joined in a union-find, and similar names compared within a place.
 #include "datastore/duplicatefinder.h"
 
+#include "base/parallel.h"
 #include "datastore/recordlist.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -148,8 +148,13 @@ uint64_t phoneKey(const char* area, const char* prefix, const char* number) {
     if (!area[0] || !prefix[0] || !number[0])
         return 0;
     char text[16];
-    const int n = std::snprintf(text, sizeof text, "%s-%s-%s", area, prefix, number);
-    return hashBytes(std::string_view(text, static_cast<size_t>(n)));
+    size_t n = 0;
+    for (const char* part : {area, prefix, number}) {
+        for (const char* c = part; *c && n + 1 < sizeof text; ++c)
+            text[n++] = *c;
+        text[n++] = '-';
+    }
+    return hashBytes(std::string_view(text, n));
 }
 
 // Open addressing from a key to the first record that had it.
@@ -224,14 +229,56 @@ class TLinks {
 };
 
 // Links the records of equal nonzero keys; keyOf gives a record's key.
-template <class KeyOf>
-void linkEqualKeys(TKeyTable& table, size_t count, TLinks& links, uint8_t reason, KeyOf keyOf) {
-    table.clear();
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint64_t key = keyOf(i);
-        if (key)
-            links.link(table.firstOf(key, i), i, reason);
+// The links of one kind: pairs of records, and the reason they share.
+using TPairs = std::vector<std::pair<uint32_t, uint32_t>>;
+
+void applyPairs(const std::vector<TPairs>& parts, uint8_t reason, TLinks& links) {
+    for (const TPairs& pairs : parts) {
+        for (auto [a, b] : pairs)
+            links.link(a, b, reason);
     }
+}
+
+// The part of the work a key falls to: each thread keeps a table of its
+// own keys, small enough to stay near its cache.
+size_t partOf(uint64_t key, size_t parts) {
+    return static_cast<size_t>((key >> 32) % parts);
+}
+
+// The records of each part, in record order, by their nonzero keys.
+std::vector<std::vector<uint32_t>> splitByPart(const std::vector<uint64_t>& keys, size_t parts) {
+    std::vector<std::vector<uint32_t>> lists(parts);
+    for (uint32_t i = 0; i < keys.size(); ++i) {
+        if (keys[i])
+            lists[partOf(keys[i], parts)].push_back(i);
+    }
+    return lists;
+}
+
+// Links the records of equal nonzero keys, where accept(first, other)
+// agrees; with probes, also each record whose probe is another's key.
+template <class Accept>
+void linkEqualKeys(const std::vector<uint64_t>& keys, const std::vector<uint64_t>* probes,
+                   uint8_t reason, unsigned threads, TLinks& links, Accept accept) {
+    const size_t parts = threads;
+    std::vector<TPairs> found(parts);
+    const std::vector<std::vector<uint32_t>> lists = splitByPart(keys, parts);
+    const std::vector<std::vector<uint32_t>> probeLists =
+        probes ? splitByPart(*probes, parts) : std::vector<std::vector<uint32_t>>(parts);
+    parallel::forEach(parts, threads, [&](size_t p) {
+        TKeyTable table(lists[p].size());
+        for (uint32_t i : lists[p]) {
+            const uint32_t first = table.firstOf(keys[i], i);
+            if (first != i && accept(first, i))
+                found[p].emplace_back(first, i);
+        }
+        for (uint32_t i : probeLists[p]) {
+            const int64_t first = table.find((*probes)[i]);
+            if (first >= 0 && static_cast<uint32_t>(first) != i)
+                found[p].emplace_back(static_cast<uint32_t>(first), i);
+        }
+    });
+    applyPairs(found, reason, links);
 }
 
 // What the finder keeps of each record while it works.
@@ -245,6 +292,13 @@ struct TFolded {
     }
 };
 
+// The keys of the links by equal values, one per record (0: none).
+struct TKeys {
+    std::vector<uint64_t> name, words, phone, fax, address;
+    explicit TKeys(size_t count)
+        : name(count), words(count), phone(count), fax(count), address(count) {}
+};
+
 uint64_t placeKey(const rec* r) {
     const std::string city = cityKey(r->city);
     if (city.empty())
@@ -252,9 +306,9 @@ uint64_t placeKey(const rec* r) {
     return combine(hashBytes(city), static_cast<uint64_t>(r->state) + 0x10000);
 }
 
-// The characters a text holds, one bit each (some letters share a bit):
-// texts whose sets differ in more than four bits are more than two edits
-// apart.
+// The characters a text holds, one bit each (some characters share a
+// bit): texts whose sets differ in more than four bits are more than two
+// edits apart.
 uint64_t characterMask(std::string_view text) {
     uint64_t mask = 0;
     for (char c : text)
@@ -262,30 +316,52 @@ uint64_t characterMask(std::string_view text) {
     return mask;
 }
 
+// How many of each sixteenth of the characters a text holds (by their
+// code modulo 16, at most 15 each), four bits a count: each edit changes
+// the counts by at most two in all.
+uint64_t characterCounts(std::string_view text) {
+    uint64_t counts = 0;
+    for (char c : text) {
+        const unsigned shift = (static_cast<unsigned char>(c) % 16) * 4;
+        if (((counts >> shift) & 0xF) != 0xF)
+            counts += uint64_t(1) << shift;
+    }
+    return counts;
+}
+
+int countDistance(uint64_t a, uint64_t b) {
+    int distance = 0;
+    for (unsigned shift = 0; shift < 64; shift += 4) {
+        const int x = static_cast<int>((a >> shift) & 0xF);
+        const int y = static_cast<int>((b >> shift) & 0xF);
+        distance += x > y ? x - y : y - x;
+    }
+    return distance;
+}
+
 struct TSimilarEntry {
-    uint64_t place;
     uint64_t mask;
+    uint64_t counts;
     uint32_t index;
-    uint8_t bucket;
+    uint16_t bucket;
     uint8_t length;
+    uint64_t place;
 };
 
 bool sameBucket(const TSimilarEntry& a, const TSimilarEntry& b) {
     return a.place == b.place && a.bucket == b.bucket;
 }
 
-// Compares the names of one place that share their first (or last)
-// character, each with those at most two characters longer.
-void linkSimilarNames(const TFolded& folded, TLinks& links, bool byLast) {
-    std::vector<TSimilarEntry> entries;
-    for (size_t i = 0; i < folded.records.size(); ++i) {
-        const std::string_view name = folded.name(i);
-        if (!folded.places[i] || name.size() < 4 || name.size() > 255)
-            continue;
-        entries.push_back({folded.places[i], characterMask(name), static_cast<uint32_t>(i),
-                           static_cast<uint8_t>(byLast ? name.back() : name.front()),
-                           static_cast<uint8_t>(name.size())});
-    }
+uint16_t bucketOf(std::string_view name, bool byEnd) {
+    const auto first = static_cast<unsigned char>(byEnd ? name[name.size() - 2] : name[0]);
+    const auto second = static_cast<unsigned char>(byEnd ? name.back() : name[1]);
+    return static_cast<uint16_t>(first << 8 | second);
+}
+
+// Compares the names of one place that share their first two (or last
+// two) characters, each with those at most two characters longer. Two
+// names are compared when an edit leaves one end of them alone.
+void compareBuckets(std::vector<TSimilarEntry>& entries, const TFolded& folded, TPairs& found) {
     std::sort(entries.begin(), entries.end(), [](const TSimilarEntry& a, const TSimilarEntry& b) {
         if (a.place != b.place)
             return a.place < b.place;
@@ -299,12 +375,34 @@ void linkSimilarNames(const TFolded& folded, TLinks& links, bool byLast) {
                                entries[b].length <= x.length + 2;
              ++b) {
             const TSimilarEntry& y = entries[b];
-            if (std::popcount(x.mask ^ y.mask) > 4)
+            if (__builtin_popcountll(x.mask ^ y.mask) > 4 || countDistance(x.counts, y.counts) > 4)
                 continue;
             if (similarFoldedNames(folded.name(x.index), folded.name(y.index)))
-                links.link(x.index, y.index, kSimilarName);
+                found.emplace_back(x.index, y.index);
         }
     }
+}
+
+void linkSimilarNames(const TFolded& folded, unsigned threads, TLinks& links) {
+    const size_t parts = size_t(threads) * 4;
+    std::vector<TPairs> found(parts);
+    const std::vector<std::vector<uint32_t>> lists = splitByPart(folded.places, parts);
+    parallel::forEach(parts, threads, [&](size_t p) {
+        std::vector<TSimilarEntry> entries;
+        for (int byEnd = 0; byEnd < 2; ++byEnd) {
+            entries.clear();
+            for (uint32_t i : lists[p]) {
+                const std::string_view name = folded.name(i);
+                if (name.size() < 4 || name.size() > 255)
+                    continue;
+                entries.push_back({characterMask(name), characterCounts(name), i,
+                                   bucketOf(name, byEnd != 0), static_cast<uint8_t>(name.size()),
+                                   folded.places[i]});
+            }
+            compareBuckets(entries, folded, found[p]);
+        }
+    });
+    applyPairs(found, kSimilarName, links);
 }
 
 std::string joinWords(const std::vector<TWord>& words) {
@@ -326,68 +424,57 @@ std::string sortedWords(std::vector<TWord> words) {
     return text;
 }
 
-// The folded names and places, with the links of the same name and of the
-// same words in another order.
-void foldAndLinkNames(TFolded& folded, TKeyTable& table, TLinks& links) {
-    const size_t count = folded.records.size();
-    std::vector<uint64_t> nameKeys(count, 0);
-    std::vector<uint64_t> wordKeys(count, 0);
-    folded.offsets.reserve(count + 1);
-    folded.places.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        const rec* r = folded.records[i];
-        const std::vector<TWord> words = nameWords(r->name);
-        const std::string name = joinWords(words);
-        folded.offsets.push_back(static_cast<uint32_t>(folded.names.size()));
-        folded.names += name;
-        const uint64_t place = placeKey(r);
-        folded.places.push_back(place);
-        if (!place || name.empty())
-            continue;
-        nameKeys[i] = combine(hashBytes(name), place);
+uint64_t addressKey(const rec* r) {
+    const std::string address = foldAddress(r->address1);
+    const std::string zip = zipKey(r->zip);
+    if (address.empty() || zip.empty())
+        return 0;
+    return combine(hashBytes(address), hashBytes(zip));
+}
+
+// The keys of record i and its folded name, appended to names.
+void foldRecord(const rec* r, size_t i, std::string& names, TFolded& folded, TKeys& keys) {
+    const std::vector<TWord> words = nameWords(r->name);
+    const std::string name = joinWords(words);
+    folded.offsets[i] = static_cast<uint32_t>(names.size());
+    names += name;
+    const uint64_t place = placeKey(r);
+    folded.places[i] = place;
+    if (place && !name.empty()) {
+        keys.name[i] = combine(hashBytes(name), place);
         if (words.size() > 1)
-            wordKeys[i] = combine(hashBytes(sortedWords(words), 0x5EED), place);
+            keys.words[i] = combine(hashBytes(sortedWords(words), 0x5EED), place);
     }
-    folded.offsets.push_back(static_cast<uint32_t>(folded.names.size()));
-    linkEqualKeys(table, count, links, kSameName, [&](uint32_t i) { return nameKeys[i]; });
-    table.clear();
-    for (uint32_t i = 0; i < count; ++i) {
-        if (!wordKeys[i])
-            continue;
-        const uint32_t first = table.firstOf(wordKeys[i], i);
-        // The same words in the same order are the same name.
-        if (first != i && folded.name(first) != folded.name(i))
-            links.link(first, i, kSimilarName);
-    }
+    keys.phone[i] = phoneKey(r->phoneArea, r->phonePrefix, r->phoneNumber);
+    keys.fax[i] = phoneKey(r->faxArea, r->faxPrefix, r->faxNumber);
+    keys.address[i] = addressKey(r);
 }
 
-void linkPhones(const std::vector<rec*>& records, TKeyTable& table, TLinks& links) {
-    linkEqualKeys(table, records.size(), links, kSamePhone, [&](uint32_t i) {
-        const rec* r = records[i];
-        return phoneKey(r->phoneArea, r->phonePrefix, r->phoneNumber);
+// Folds every record, in pieces on the threads; the pieces' names are
+// joined in record order.
+void foldRecords(TFolded& folded, TKeys& keys, unsigned threads) {
+    const size_t count = folded.records.size();
+    constexpr size_t kPiece = 16384;
+    const size_t pieces = (count + kPiece - 1) / kPiece;
+    folded.offsets.assign(count + 1, 0);
+    folded.places.assign(count, 0);
+    std::vector<std::string> names(pieces);
+    parallel::forEach(pieces, threads, [&](size_t p) {
+        for (size_t i = p * kPiece; i < std::min(count, (p + 1) * kPiece); ++i)
+            foldRecord(folded.records[i], i, names[p], folded, keys);
     });
-    // One record's fax is the other's phone: the table still holds the
-    // first record of every phone.
-    for (uint32_t i = 0; i < records.size(); ++i) {
-        const rec* r = records[i];
-        const uint64_t fax = phoneKey(r->faxArea, r->faxPrefix, r->faxNumber);
-        if (!fax)
-            continue;
-        const int64_t first = table.find(fax);
-        if (first >= 0)
-            links.link(static_cast<uint32_t>(first), i, kSamePhone);
+    size_t total = 0;
+    for (const std::string& n : names)
+        total += n.size();
+    folded.names.reserve(total);
+    for (size_t p = 0; p < pieces; ++p) {
+        const auto base = static_cast<uint32_t>(folded.names.size());
+        for (size_t i = p * kPiece; i < std::min(count, (p + 1) * kPiece); ++i)
+            folded.offsets[i] += base;
+        folded.names += names[p];
+        std::string().swap(names[p]);
     }
-}
-
-void linkAddresses(const std::vector<rec*>& records, TKeyTable& table, TLinks& links) {
-    linkEqualKeys(table, records.size(), links, kSameAddress, [&](uint32_t i) -> uint64_t {
-        const rec* r = records[i];
-        const std::string address = foldAddress(r->address1);
-        const std::string zip = zipKey(r->zip);
-        if (address.empty() || zip.empty())
-            return 0;
-        return combine(hashBytes(address), hashBytes(zip));
-    });
+    folded.offsets[count] = static_cast<uint32_t>(folded.names.size());
 }
 
 // 0: same phone or same name; 1: same address; 2: similar name alone.
@@ -442,31 +529,36 @@ std::string zipKey(const char* zip) {
 int boundedEditDistance(std::string_view a, std::string_view b, int limit) {
     const int la = static_cast<int>(a.size());
     const int lb = static_cast<int>(b.size());
-    if (std::abs(la - lb) > limit || la > 255 || lb > 255)
+    if (std::abs(la - lb) > limit || la > 255 || lb > 255 || limit < 0)
         return a == b ? 0 : limit + 1;
-    // Three rows of the table of the optimal string alignment distance.
+    // Three rows of the table of the optimal string alignment distance,
+    // only within limit of the diagonal: a cell further off is above limit.
+    const int far = limit + 1;
     std::array<int, 257> before{}, previous{}, current{};
     for (int j = 0; j <= lb; ++j)
-        previous[static_cast<size_t>(j)] = j;
+        previous[static_cast<size_t>(j)] = std::min(j, far);
     for (int i = 1; i <= la; ++i) {
-        current[0] = i;
-        int rowBest = i;
-        for (int j = 1; j <= lb; ++j) {
+        const int from = std::max(1, i - limit);
+        const int to = std::min(lb, i + limit);
+        current.fill(far);
+        current[0] = std::min(i, far);
+        int rowBest = current[0];
+        for (int j = from; j <= to; ++j) {
             const auto uj = static_cast<size_t>(j);
-            const int cost = a[static_cast<size_t>(i - 1)] == b[uj - 1] ? 0 : 1;
+            const char ai = a[static_cast<size_t>(i - 1)];
+            const int cost = ai == b[uj - 1] ? 0 : 1;
             int d = std::min({previous[uj] + 1, current[uj - 1] + 1, previous[uj - 1] + cost});
-            if (i > 1 && j > 1 && a[static_cast<size_t>(i - 1)] == b[uj - 2] &&
-                a[static_cast<size_t>(i - 2)] == b[uj - 1])
+            if (i > 1 && j > 1 && ai == b[uj - 2] && a[static_cast<size_t>(i - 2)] == b[uj - 1])
                 d = std::min(d, before[uj - 2] + 1);
-            current[uj] = d;
-            rowBest = std::min(rowBest, d);
+            current[uj] = std::min(d, far);
+            rowBest = std::min(rowBest, current[uj]);
         }
         if (rowBest > limit)
-            return limit + 1;
+            return far;
         before = previous;
         previous = current;
     }
-    return std::min(previous[static_cast<size_t>(lb)], limit + 1);
+    return std::min(previous[static_cast<size_t>(lb)], far);
 }
 
 bool similarFoldedNames(std::string_view a, std::string_view b) {
@@ -492,15 +584,20 @@ std::vector<TDuplicateGroup> findDuplicateGroups() {
     for (rec* r = recordList; r; r = r->next)
         folded.records.push_back(r);
     const size_t count = folded.records.size();
+    const unsigned threads = count < 65536 ? 1 : parallel::threadCount();
     TLinks links(count);
     {
-        TKeyTable table(count);
-        linkPhones(folded.records, table, links);
-        foldAndLinkNames(folded, table, links);
-        linkAddresses(folded.records, table, links);
+        TKeys keys(count);
+        foldRecords(folded, keys, threads);
+        auto any = [](uint32_t, uint32_t) { return true; };
+        linkEqualKeys(keys.phone, &keys.fax, kSamePhone, threads, links, any);
+        linkEqualKeys(keys.name, nullptr, kSameName, threads, links, any);
+        // The same words in the same order are the same name.
+        linkEqualKeys(keys.words, nullptr, kSimilarName, threads, links,
+                      [&](uint32_t a, uint32_t b) { return folded.name(a) != folded.name(b); });
+        linkEqualKeys(keys.address, nullptr, kSameAddress, threads, links, any);
     }
-    linkSimilarNames(folded, links, false);
-    linkSimilarNames(folded, links, true);
+    linkSimilarNames(folded, threads, links);
 
     std::vector<TDuplicateGroup> groups;
     std::vector<uint32_t> firstIndex;
