@@ -39,8 +39,7 @@ std::string tag(char kind, uint64_t k) {
     return t;
 }
 
-void setPhone(char* area, char* prefix, char* number, const char* areaCode, uint64_t id,
-              bool fax) {
+void setPhone(char* area, char* prefix, char* number, const char* areaCode, uint64_t id, bool fax) {
     std::snprintf(area, 4, "%s", areaCode[0] ? areaCode : "555");
     std::snprintf(prefix, 4, "%03u", static_cast<unsigned>((fax ? 500 : 0) + id / 10000 % 500));
     std::snprintf(number, 5, "%04u", static_cast<unsigned>(id % 10000));
@@ -97,12 +96,10 @@ void plant(rec* dup, const rec* orig, uint64_t id, int kind, uint64_t k) {
         break;
     case kName: {
         std::string name = origName;
-        if (name.rfind("The ", 0) == 0)
-        {
+        if (name.rfind("The ", 0) == 0) {
             name.erase(0, 4);
             name += ", The";
-        }
-        else if (k % 2)
+        } else if (k % 2)
             name += " Inc.";
         for (char& c : name)
             c = static_cast<char>(k % 4 == 0 ? std::toupper(static_cast<unsigned char>(c)) : c);
@@ -139,14 +136,17 @@ void nearMiss(rec* miss, const rec* orig, uint64_t id, int kind, uint64_t k) {
     case kOtherZip: {
         COPY_FIELD(miss->address1, orig->address1);
         char zip[11];
-        std::snprintf(zip, sizeof zip, "%05u", (static_cast<unsigned>(std::atoi(orig->zip)) + 1) % 100000);
+        std::snprintf(zip, sizeof zip, "%05u",
+                      (static_cast<unsigned>(std::atoi(orig->zip)) + 1) % 100000);
         COPY_FIELD(miss->zip, zip);
         break;
     }
     default: {
         std::string name = origName;
-        for (size_t at = name.size() - 7; at < name.size() - 4; ++at)
-            name[at] = name[at] == 'q' ? 'j' : 'q';
+        // Three letters of the token, none beside another, each moved
+        // half the alphabet on: three edits whatever the letters were.
+        for (size_t at = name.size() - 7; at < name.size() - 2; at += 2)
+            name[at] = static_cast<char>('a' + (name[at] - 'a' + 13) % 26);
         COPY_FIELD(miss->name, name.c_str());
         break;
     }
@@ -178,7 +178,8 @@ int main(int argc, char** argv) {
 
     const std::string dir = bench::scratchRoot() + "/dedupe";
     fs::create_directories(dir);
-    for (const char* name : {"types.tbk", "regions.tbk", "states.tbk", "naca_rgs.tbk", "naca_sts.tbk"})
+    for (const char* name :
+         {"types.tbk", "regions.tbk", "states.tbk", "naca_rgs.tbk", "naca_sts.tbk"})
         fs::copy_file(std::string(TOURBOOK_DATA_DIR) + "/" + name, dir + "/" + name,
                       fs::copy_options::overwrite_existing);
     setDataDirectory(dir);
@@ -199,7 +200,8 @@ int main(int argc, char** argv) {
     gendata::TRandom random(7);
     const size_t stride = originals.size() / static_cast<size_t>(planted + misses);
     for (long k = 0; k < planted + misses; ++k) {
-        rec* orig = originals[static_cast<size_t>(k) * stride + random.below(static_cast<uint32_t>(stride))];
+        rec* orig = originals[static_cast<size_t>(k) * stride +
+                              random.below(static_cast<uint32_t>(stride))];
         rec* r = allocateRecord();
         if (k < planted) {
             plant(r, orig, id++, static_cast<int>(k % kKinds), static_cast<uint64_t>(k));
@@ -265,8 +267,13 @@ int main(int argc, char** argv) {
         const bool together = a != groupOf.end() && b != groupOf.end() && a->second == b->second;
         if (key[0] == 'D')
             found += together ? 1 : 0;
-        else
-            missesGrouped += a != groupOf.end() ? 1 : 0;
+        else if (a != groupOf.end() && ++missesGrouped <= 3) {
+            const TDuplicateGroup& g = groups[a->second];
+            std::printf("near miss grouped (%s):", duplicateReasonText(g.reasons).c_str());
+            for (const rec* m : g.records)
+                std::printf(" [%s, %s, %s, %s]", m->name, m->address1, m->city, m->zip);
+            std::printf("\n");
+        }
     }
     // A grouped record is right when it is a planted duplicate or its
     // original, grouped with its partner.

@@ -247,7 +247,14 @@ size_t partOf(uint64_t key, size_t parts) {
 
 // The records of each part, in record order, by their nonzero keys.
 std::vector<std::vector<uint32_t>> splitByPart(const std::vector<uint64_t>& keys, size_t parts) {
+    std::vector<uint32_t> sizes(parts, 0);
+    for (uint64_t key : keys) {
+        if (key)
+            ++sizes[partOf(key, parts)];
+    }
     std::vector<std::vector<uint32_t>> lists(parts);
+    for (size_t p = 0; p < parts; ++p)
+        lists[p].reserve(sizes[p]);
     for (uint32_t i = 0; i < keys.size(); ++i) {
         if (keys[i])
             lists[partOf(keys[i], parts)].push_back(i);
@@ -281,14 +288,18 @@ void linkEqualKeys(const std::vector<uint64_t>& keys, const std::vector<uint64_t
     applyPairs(found, reason, links);
 }
 
+// Records are folded in pieces of this many, each piece on one thread.
+constexpr size_t kFoldPiece = 16384;
+
 // What the finder keeps of each record while it works.
 struct TFolded {
     std::vector<rec*> records;
-    std::string names;             // the folded names, one after the other
-    std::vector<uint32_t> offsets; // where each begins; one more at the end
-    std::vector<uint64_t> places;  // city and state, 0 without a city
+    std::vector<std::string> names; // the folded names of each piece, one after the other
+    std::vector<uint32_t> offsets;  // where each begins in its piece's names
+    std::vector<uint8_t> lengths;
+    std::vector<uint64_t> places; // city and state, 0 without a city
     std::string_view name(size_t i) const {
-        return std::string_view(names).substr(offsets[i], offsets[i + 1] - offsets[i]);
+        return std::string_view(names[i / kFoldPiece]).substr(offsets[i], lengths[i]);
     }
 };
 
@@ -371,8 +382,8 @@ void compareBuckets(std::vector<TSimilarEntry>& entries, const TFolded& folded, 
     });
     for (size_t a = 0; a < entries.size(); ++a) {
         const TSimilarEntry& x = entries[a];
-        for (size_t b = a + 1; b < entries.size() && sameBucket(x, entries[b]) &&
-                               entries[b].length <= x.length + 2;
+        for (size_t b = a + 1;
+             b < entries.size() && sameBucket(x, entries[b]) && entries[b].length <= x.length + 2;
              ++b) {
             const TSimilarEntry& y = entries[b];
             if (__builtin_popcountll(x.mask ^ y.mask) > 4 || countDistance(x.counts, y.counts) > 4)
@@ -435,8 +446,12 @@ uint64_t addressKey(const rec* r) {
 // The keys of record i and its folded name, appended to names.
 void foldRecord(const rec* r, size_t i, std::string& names, TFolded& folded, TKeys& keys) {
     const std::vector<TWord> words = nameWords(r->name);
-    const std::string name = joinWords(words);
+    std::string name = joinWords(words);
+    // A name of only "and"s can outgrow what a length holds; its start is
+    // enough to compare.
+    name.resize(std::min<size_t>(name.size(), 255));
     folded.offsets[i] = static_cast<uint32_t>(names.size());
+    folded.lengths[i] = static_cast<uint8_t>(name.size());
     names += name;
     const uint64_t place = placeKey(r);
     folded.places[i] = place;
@@ -450,31 +465,19 @@ void foldRecord(const rec* r, size_t i, std::string& names, TFolded& folded, TKe
     keys.address[i] = addressKey(r);
 }
 
-// Folds every record, in pieces on the threads; the pieces' names are
-// joined in record order.
+// Folds every record, in pieces on the threads.
 void foldRecords(TFolded& folded, TKeys& keys, unsigned threads) {
     const size_t count = folded.records.size();
-    constexpr size_t kPiece = 16384;
-    const size_t pieces = (count + kPiece - 1) / kPiece;
-    folded.offsets.assign(count + 1, 0);
+    const size_t pieces = (count + kFoldPiece - 1) / kFoldPiece;
+    folded.offsets.assign(count, 0);
+    folded.lengths.assign(count, 0);
     folded.places.assign(count, 0);
-    std::vector<std::string> names(pieces);
+    folded.names.assign(pieces, std::string());
     parallel::forEach(pieces, threads, [&](size_t p) {
-        for (size_t i = p * kPiece; i < std::min(count, (p + 1) * kPiece); ++i)
-            foldRecord(folded.records[i], i, names[p], folded, keys);
+        for (size_t i = p * kFoldPiece; i < std::min(count, (p + 1) * kFoldPiece); ++i)
+            foldRecord(folded.records[i], i, folded.names[p], folded, keys);
+        folded.names[p].shrink_to_fit();
     });
-    size_t total = 0;
-    for (const std::string& n : names)
-        total += n.size();
-    folded.names.reserve(total);
-    for (size_t p = 0; p < pieces; ++p) {
-        const auto base = static_cast<uint32_t>(folded.names.size());
-        for (size_t i = p * kPiece; i < std::min(count, (p + 1) * kPiece); ++i)
-            folded.offsets[i] += base;
-        folded.names += names[p];
-        std::string().swap(names[p]);
-    }
-    folded.offsets[count] = static_cast<uint32_t>(folded.names.size());
 }
 
 // 0: same phone or same name; 1: same address; 2: similar name alone.
@@ -488,9 +491,9 @@ int strength(uint8_t reasons) {
 
 std::string duplicateReasonText(uint8_t reasons) {
     std::string text;
-    for (auto [bit, words] : {std::pair{kSamePhone, "same phone"}, std::pair{kSameName, "same name"},
-                              std::pair{kSameAddress, "same address"},
-                              std::pair{kSimilarName, "similar name"}}) {
+    for (auto [bit, words] :
+         {std::pair{kSamePhone, "same phone"}, std::pair{kSameName, "same name"},
+          std::pair{kSameAddress, "same address"}, std::pair{kSimilarName, "similar name"}}) {
         if (!(reasons & bit))
             continue;
         if (!text.empty())
@@ -520,8 +523,8 @@ std::string foldAddress(const char* address) {
 
 std::string zipKey(const char* zip) {
     const std::string_view text(zip);
-    if (text.size() >= 5 && std::all_of(text.begin(), text.begin() + 5,
-                                         [](char c) { return c >= '0' && c <= '9'; }))
+    if (text.size() >= 5 &&
+        std::all_of(text.begin(), text.begin() + 5, [](char c) { return c >= '0' && c <= '9'; }))
         return std::string(text.substr(0, 5));
     return foldAddress(zip);
 }
@@ -581,6 +584,10 @@ bool similarFoldedNames(std::string_view a, std::string_view b) {
 
 std::vector<TDuplicateGroup> findDuplicateGroups() {
     TFolded folded;
+    size_t listed = 0;
+    for (const rec* r = recordList; r; r = r->next)
+        ++listed;
+    folded.records.reserve(listed);
     for (rec* r = recordList; r; r = r->next)
         folded.records.push_back(r);
     const size_t count = folded.records.size();

@@ -167,18 +167,18 @@ void TDuplicatesPanelDlg::showStatus(const std::string& lead) {
     if (groups_.empty()) {
         text += "No likely duplicates are left.";
     } else {
-        text += "Group " + std::to_string(current_ + 1) + " of " + std::to_string(groups_.size()) +
-                ".";
+        text +=
+            "Group " + std::to_string(current_ + 1) + " of " + std::to_string(groups_.size()) + ".";
     }
     status_.SetText(text);
 }
 
 void TDuplicatesPanelDlg::updateButtons() {
     const bool any = merge_ != nullptr;
-    for (TControl* c : {static_cast<TControl*>(&merge_button_), static_cast<TControl*>(&skip_),
-                        static_cast<TControl*>(&notDuplicates_),
-                        static_cast<TControl*>(&musicTypes_), static_cast<TControl*>(&keep_),
-                        static_cast<TControl*>(&value_)})
+    for (TControl* c :
+         {static_cast<TControl*>(&merge_button_), static_cast<TControl*>(&skip_),
+          static_cast<TControl*>(&notDuplicates_), static_cast<TControl*>(&musicTypes_),
+          static_cast<TControl*>(&keep_), static_cast<TControl*>(&value_)})
         c->EnableWindow(any);
 }
 
@@ -214,7 +214,7 @@ void TDuplicatesPanelDlg::valueChosen(TMessage& msg) {
     if (index < 0)
         return;
     const size_t from = static_cast<size_t>(index) < merge_->size() ? static_cast<size_t>(index)
-                                                                     : TDuplicateMerge::kAllRecords;
+                                                                    : TDuplicateMerge::kAllRecords;
     merge_->take(static_cast<TMergeField>(row), from);
     fillFields();
 }

@@ -26,8 +26,7 @@ class TDuplicatesPanelDlg : public TDialog {
     // a merge deleted records: the selection then holds every record again.
     // dismissedPath is the file of the dismissed groups (the state
     // folder's by default).
-    TDuplicatesPanelDlg(TWindow* parent, const char* resourceName,
-                        bool* deletedRecords = nullptr,
+    TDuplicatesPanelDlg(TWindow* parent, const char* resourceName, bool* deletedRecords = nullptr,
                         const std::string& dismissedPath = TDismissedDuplicates::defaultPath());
     ~TDuplicatesPanelDlg() override;
 

@@ -11,7 +11,7 @@
 namespace {
 
 const char* const kFieldNames[kMergeFieldCount] = {
-    "Name", "Bus. Type", "Address", "Address 2", "City", "State",
+    "Name", "Bus. Type", "Address", "Address 2", "City",        "State",
     "ZIP",  "Phone",     "FAX",     "Contact",   "Music Types",
 };
 

@@ -101,7 +101,8 @@ int parseOption(int argc, char** argv, int& i, TArguments& args) {
     }
     if (!std::strcmp(a, "-C") || !std::strcmp(a, "--csv")) {
         if (++i >= argc)
-            return wrongArguments(std::string(a) + (a[1] == 'C' ? " needs a directory" : " needs a file"));
+            return wrongArguments(std::string(a) +
+                                  (a[1] == 'C' ? " needs a directory" : " needs a file"));
         (a[1] == 'C' ? args.dir : args.csv) = argv[i];
         return kRun;
     }
@@ -130,7 +131,8 @@ int parseArguments(int argc, char** argv, TArguments& args) {
 }
 
 int writeStandardOutput(const std::string& text) {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
         say(std::string("could not write standard output: ") + std::strerror(errno));
         return kExitWrite;
     }

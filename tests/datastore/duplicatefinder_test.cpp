@@ -96,7 +96,9 @@ TEST(DuplicateFinder, PlantedCasesAreFoundAndNearMissesLeftAlone) {
           {.name = "The Blue-Note"}},
          {"same name: Blue Note, The | BLUE NOTE INC. | The Blue-Note"}},
         {"ampersand and accented capitals",
-         {{.name = "Smith & Jones"}, {.name = "smith and jones"}, {.name = "Caf\xE9 Noir"},
+         {{.name = "Smith & Jones"},
+          {.name = "smith and jones"},
+          {.name = "Caf\xE9 Noir"},
           {.name = "CAF\xC9 NOIR"}},
          {"same name: Caf\xE9 Noir | CAF\xC9 NOIR", "same name: Smith & Jones | smith and jones"}},
         {"the same name in another city or state",
@@ -188,7 +190,9 @@ TEST(DuplicateFinder, NamesFoldAsTheFinderComparesThem) {
 
 TEST(DismissedDuplicates, StayDismissedUntilARecordChanges) {
     TDataDir data;
-    load(data, {{.name = "Blue Note"}, {.name = "Blue Note, The"}, {.name = "Zed Room"},
+    load(data, {{.name = "Blue Note"},
+                {.name = "Blue Note, The"},
+                {.name = "Zed Room"},
                 {.name = "Zed Rooms"}});
     const std::string path = data.file("state/tourbook/dismissed-duplicates");
     {
@@ -204,7 +208,9 @@ TEST(DismissedDuplicates, StayDismissedUntilARecordChanges) {
               std::vector<std::string>{"similar name: Zed Room | Zed Rooms"});
 
     // Another order of the records in the file keeps the group dismissed.
-    load(data, {{.name = "Blue Note, The"}, {.name = "Zed Room"}, {.name = "Blue Note"},
+    load(data, {{.name = "Blue Note, The"},
+                {.name = "Zed Room"},
+                {.name = "Blue Note"},
                 {.name = "Zed Rooms"}});
     EXPECT_EQ(dismissed.without(findDuplicateGroups()).size(), 1u);
 

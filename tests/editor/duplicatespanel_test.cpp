@@ -109,7 +109,8 @@ TEST_F(TDuplicatesTest, ADismissedGroupStaysAwayAndSkipChangesNothing) {
         p.click(kDupSkipButton);
         EXPECT_EQ(p.text(kDupStatus), "Group 1 of 1.");
         p.click(kDupNotDuplicatesButton);
-        EXPECT_EQ(p.text(kDupStatus), "Dismissed as not duplicates. No likely duplicates are left.");
+        EXPECT_EQ(p.text(kDupStatus),
+                  "Dismissed as not duplicates. No likely duplicates are left.");
         p.pressEscape();
     }));
     EXPECT_EQ(listNames().size(), 3u);
