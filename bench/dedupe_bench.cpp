@@ -167,25 +167,22 @@ void resetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// Writes the database of the run: the base records made unique, then the
+// planted duplicates and near misses of records spread over the list,
+// each original used once. The original's contact names its partner.
+bool writePlantedDatabase(long base, long planted, long misses) {
     namespace fs = std::filesystem;
-    const long count = argc > 1 ? std::atol(argv[1]) : 1000000;
-    const long planted = count / 100;
-    const long misses = count / 500;
-    const long base = count - planted - misses;
-
     const std::string dir = bench::scratchRoot() + "/dedupe";
     fs::create_directories(dir);
     for (const char* name :
-         {"types.tbk", "regions.tbk", "states.tbk", "naca_rgs.tbk", "naca_sts.tbk"})
+         {"types.tbk", "regions.tbk", "states.tbk", "naca_rgs.tbk", "naca_sts.tbk"}) {
         fs::copy_file(std::string(TOURBOOK_DATA_DIR) + "/" + name, dir + "/" + name,
                       fs::copy_options::overwrite_existing);
+    }
     setDataDirectory(dir);
     if (!loadReferenceTables()) {
         std::fprintf(stderr, "cannot read the reference tables\n");
-        return 1;
+        return false;
     }
     gendata::generateDatabase(gendata::kDefaultSeed, base);
     std::vector<rec*> originals;
@@ -194,8 +191,6 @@ int main(int argc, char** argv) {
         makeUnique(r, id, tag('B', id).c_str());
         originals.push_back(r);
     }
-    // Duplicates and near misses of records spread over the list, each
-    // original used once; they go at the end of the list.
     rec* tail = originals.back();
     gendata::TRandom random(7);
     const size_t stride = originals.size() / static_cast<size_t>(planted + misses);
@@ -208,8 +203,10 @@ int main(int argc, char** argv) {
         } else {
             nearMiss(r, orig, id++, static_cast<int>(k % kMisses), static_cast<uint64_t>(k));
         }
-        // The original's contact names its partner.
-        COPY_FIELD(orig->contact, (std::string(r->contact) + "=" + orig->contact).c_str());
+        std::string contact = r->contact;
+        contact += "=";
+        contact += orig->contact;
+        COPY_FIELD(orig->contact, contact.c_str());
         r->next = nullptr;
         tail->next = r;
         tail = r;
@@ -217,88 +214,118 @@ int main(int argc, char** argv) {
     TFailure failure;
     if (writeDatabase(&failure) != 1) {
         std::fprintf(stderr, "%s\n", failure.describe().c_str());
-        return 1;
+        return false;
     }
     freeAllRecords();
+    return true;
+}
 
+struct TTimes {
     double readSeconds = 1e9;
     double findSeconds = 1e9;
-    std::vector<TDuplicateGroup> groups;
     long peakKb = 0;
+};
+
+// The best of three rounds of reading the file and finding the groups.
+bool measure(TTimes& times, std::vector<TDuplicateGroup>& groups) {
+    TFailure failure;
     for (int round = 0; round < 3; ++round) {
         freeAllRecords();
         auto t0 = bench::Clock::now();
         if (!readDatabase(&failure)) {
             std::fprintf(stderr, "%s\n", failure.describe().c_str());
-            return 1;
+            return false;
         }
-        readSeconds = std::min(readSeconds, bench::seconds(bench::Clock::now() - t0));
+        times.readSeconds = std::min(times.readSeconds, bench::seconds(bench::Clock::now() - t0));
         groups.clear();
         groups.shrink_to_fit();
         const long before = peakKilobytes("VmRSS:");
         resetPeak();
         t0 = bench::Clock::now();
         groups = findDuplicateGroups();
-        findSeconds = std::min(findSeconds, bench::seconds(bench::Clock::now() - t0));
-        peakKb = std::max(peakKb, peakKilobytes("VmHWM:") - before);
+        times.findSeconds = std::min(times.findSeconds, bench::seconds(bench::Clock::now() - t0));
+        times.peakKb = std::max(times.peakKb, peakKilobytes("VmHWM:") - before);
     }
+    return true;
+}
 
-    // Which records each planted pair or near miss holds, by their contacts.
+// How the groups meet the planted set, known by the records' contacts.
+struct TScore {
+    long records = 0;
+    long found = 0;         // planted duplicates grouped with their original
+    long missesGrouped = 0; // near misses in any group
+    long right = 0;         // grouped records that are a planted pair, together
+    size_t grouped = 0;
+};
+
+void tellNearMiss(const TDuplicateGroup& g) {
+    std::printf("near miss grouped (%s):", duplicateReasonText(g.reasons).c_str());
+    for (const rec* m : g.records)
+        std::printf(" [%s, %s, %s, %s]", m->name, m->address1, m->city, m->zip);
+    std::printf("\n");
+}
+
+TScore score(const std::vector<TDuplicateGroup>& groups) {
+    TScore s;
     std::unordered_map<const rec*, size_t> groupOf;
     for (size_t g = 0; g < groups.size(); ++g) {
         for (const rec* r : groups[g].records)
             groupOf[r] = g;
     }
-    std::map<std::string, const rec*> partners; // "D12" or "N12" -> its record
+    std::map<std::string, const rec*> partners; // "D12" or "N12": its record
     std::map<std::string, const rec*> originalsOf;
-    long records = 0;
-    for (const rec* r = recordList; r; r = r->next, ++records) {
+    for (const rec* r = recordList; r; r = r->next, ++s.records) {
         const char* c = r->contact;
-        if (const char* eq = std::strchr(c, '='))
+        if (const char* eq = std::strchr(c, '=')) {
             originalsOf[std::string(c, eq)] = r;
-        else if (c[0] == 'D' || c[0] == 'N')
+        } else if (c[0] == 'D' || c[0] == 'N') {
             partners[c] = r;
-    }
-    long found = 0, missesGrouped = 0;
-    for (const auto& [key, r] : partners) {
-        const rec* orig = originalsOf[key];
-        const auto a = groupOf.find(r);
-        const auto b = groupOf.find(orig);
-        const bool together = a != groupOf.end() && b != groupOf.end() && a->second == b->second;
-        if (key[0] == 'D')
-            found += together ? 1 : 0;
-        else if (a != groupOf.end() && ++missesGrouped <= 3) {
-            const TDuplicateGroup& g = groups[a->second];
-            std::printf("near miss grouped (%s):", duplicateReasonText(g.reasons).c_str());
-            for (const rec* m : g.records)
-                std::printf(" [%s, %s, %s, %s]", m->name, m->address1, m->city, m->zip);
-            std::printf("\n");
         }
     }
-    // A grouped record is right when it is a planted duplicate or its
-    // original, grouped with its partner.
-    long right = 0;
-    for (const auto& [r, g] : groupOf) {
-        std::string key = r->contact;
-        if (const size_t eq = key.find('='); eq != std::string::npos)
-            key.resize(eq);
-        const bool planted = key[0] == 'D' && partners.count(key) && originalsOf.count(key);
-        if (planted && groupOf.count(partners[key]) && groupOf.count(originalsOf[key]) &&
-            groupOf[partners[key]] == groupOf[originalsOf[key]])
-            ++right;
+    auto together = [&](const rec* a, const rec* b) {
+        const auto x = groupOf.find(a);
+        const auto y = groupOf.find(b);
+        return x != groupOf.end() && y != groupOf.end() && x->second == y->second;
+    };
+    for (const auto& [key, r] : partners) {
+        const bool paired = together(r, originalsOf[key]);
+        if (key[0] == 'D') {
+            s.found += paired ? 1 : 0;
+            s.right += paired ? 2 : 0;
+        } else if (groupOf.count(r) && ++s.missesGrouped <= 3) {
+            tellNearMiss(groups[groupOf[r]]);
+        }
     }
-    const double storeMb = static_cast<double>(records) * sizeof(rec) / 1e6;
-    std::printf("records %ld (planted duplicates %ld, near misses %ld), groups %zu\n", records,
+    s.grouped = groupOf.size();
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const long count = argc > 1 ? std::atol(argv[1]) : 1000000;
+    const long planted = count / 100;
+    const long misses = count / 500;
+    if (!writePlantedDatabase(count - planted - misses, planted, misses))
+        return 1;
+    TTimes times;
+    std::vector<TDuplicateGroup> groups;
+    if (!measure(times, groups))
+        return 1;
+    const TScore s = score(groups);
+    const double storeMb = static_cast<double>(s.records) * sizeof(rec) / 1e6;
+    const double peakMb = static_cast<double>(times.peakKb) / 1e3;
+    std::printf("records %ld (planted duplicates %ld, near misses %ld), groups %zu\n", s.records,
                 planted, misses, groups.size());
     std::printf("readDatabase %.3f s, finding all groups %.3f s: ratio %.2f (target at most 2)\n",
-                readSeconds, findSeconds, findSeconds / readSeconds);
+                times.readSeconds, times.findSeconds, times.findSeconds / times.readSeconds);
     std::printf("peak memory of the finding %.1f MB, record store %.1f MB: ratio %.2f (target at "
                 "most 0.5)\n",
-                peakKb / 1e3, storeMb, peakKb / 1e3 / storeMb);
+                peakMb, storeMb, peakMb / storeMb);
     std::printf("recall %.4f (%ld of %ld planted found), precision %.4f (%ld of %zu grouped "
                 "records planted), near misses grouped %ld of %ld\n",
-                static_cast<double>(found) / planted, found, planted,
-                groupOf.empty() ? 1.0 : static_cast<double>(right) / groupOf.size(), right,
-                groupOf.size(), missesGrouped, misses);
+                static_cast<double>(s.found) / static_cast<double>(planted), s.found, planted,
+                s.grouped ? static_cast<double>(s.right) / static_cast<double>(s.grouped) : 1.0,
+                s.right, s.grouped, s.missesGrouped, misses);
     return 0;
 }

@@ -100,9 +100,10 @@ int parseOption(int argc, char** argv, int& i, TArguments& args) {
         return printed(version.c_str());
     }
     if (!std::strcmp(a, "-C") || !std::strcmp(a, "--csv")) {
-        if (++i >= argc)
+        if (++i >= argc) {
             return wrongArguments(std::string(a) +
                                   (a[1] == 'C' ? " needs a directory" : " needs a file"));
+        }
         (a[1] == 'C' ? args.dir : args.csv) = argv[i];
         return kRun;
     }
