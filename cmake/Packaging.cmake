@@ -15,7 +15,8 @@ set(TOURBOOK_SCREENSHOT_URL "https://tourbook.example.org/screenshots" CACHE STR
     "Where the pictures of the screenshot target are published")
 
 # Manual pages, written at installation time with the installed data folder.
-set(man_pages ${PROJECT_SOURCE_DIR}/docs/man/tourbook-export.1 ${PROJECT_SOURCE_DIR}/docs/man/tourbook-import.1)
+set(man_pages ${PROJECT_SOURCE_DIR}/docs/man/tourbook-export.1 ${PROJECT_SOURCE_DIR}/docs/man/tourbook-import.1
+    ${PROJECT_SOURCE_DIR}/docs/man/tourbook-dedupe.1)
 if(TOURBOOK_GUI)
   list(APPEND man_pages ${PROJECT_SOURCE_DIR}/docs/man/tourbook.1
        ${PROJECT_SOURCE_DIR}/docs/man/tourbook-setup.1)

@@ -87,6 +87,7 @@ TOURBOOK_TEMPLATES(shell) {
                   {CM_QUIT, "E&xit", "Ctrl+Q"}}},
                 {"&Edit",
                  {{CM_ADDITEMTODATABASE, "&Add/Change Database Items", "Ctrl+E"},
+                  {CM_FINDDUPLICATES, "&Find Duplicates..."},
                   kMenuSeparator,
                   {CM_OPTIONS, "&Options..."}}},
                 {"&Help",

@@ -12,6 +12,8 @@ inline constexpr int CM_EXPORTRECORDS = 104;
 inline constexpr int CM_IMPORTRECORDS = 110;
 inline constexpr int CM_QUIT = 105;
 inline constexpr int CM_ADDITEMTODATABASE = 106;
+// "Find Duplicates...": the panel in which likely duplicates are merged.
+inline constexpr int CM_FINDDUPLICATES = 111;
 inline constexpr int CM_HELP = 108;
 inline constexpr int CM_ABOUTTOURBOOK = 109;
 inline constexpr int CM_OPTIONS = 202;

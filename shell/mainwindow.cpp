@@ -17,6 +17,7 @@
 #include "platform/qt/help.h"
 #include "platform/qt/settings.h"
 #include "platform/qt/static.h"
+#include "resources/duplicateids.h"
 #include "resources/importids.h"
 #include "resources/wizardids.h"
 #include "search/savedsearch.h"
@@ -27,6 +28,7 @@
 #include "shell/statusline.h"
 
 #include "editor/databasesave.h"
+#include "editor/duplicatespanel.h"
 #include "editor/editpanel.h"
 #include "wizard/typespanel.h"
 
@@ -83,6 +85,7 @@ TMainWindow::TMainWindow(TWindow* parent, const char* resourceName)
     onClick(CM_IMPORTRECORDS, &TMainWindow::IMPORTRECORDS);
     onClick(CM_QUIT, &TMainWindow::QUIT);
     onClick(CM_ADDITEMTODATABASE, &TMainWindow::ADDITEMTODATABASE);
+    onClick(CM_FINDDUPLICATES, &TMainWindow::FINDDUPLICATES);
     onClick(CM_OPTIONS, &TMainWindow::OpenOptionsPanel);
     onClick(CM_HELP, &TMainWindow::HELP);
     onClick(CM_ABOUTTOURBOOK, &TMainWindow::ABOUTTOURBOOK);
@@ -421,6 +424,16 @@ void TMainWindow::ADDITEMTODATABASE(TMessage&) {
         statusLine_->showCopied(-1);
     }
     showMerged();
+    showTotals();
+}
+
+void TMainWindow::FINDDUPLICATES(TMessage&) {
+    bool deleted = false;
+    ExecDialog(new TDuplicatesPanelDlg(this, kDuplicatesResource, &deleted));
+    if (deleted) {
+        searched_ = false;
+        statusLine_->showCopied(-1);
+    }
     showTotals();
 }
 

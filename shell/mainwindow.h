@@ -52,6 +52,8 @@ class TMainWindow : public TDialog {
     void IMPORTRECORDS(TMessage& msg);
     void QUIT(TMessage& msg);
     void ADDITEMTODATABASE(TMessage& msg);
+    // The panel DUPLICATES, over every record.
+    void FINDDUPLICATES(TMessage& msg);
     void OpenOptionsPanel(TMessage& msg);
     void HELP(TMessage& msg);
     void ABOUTTOURBOOK(TMessage& msg);

@@ -7,6 +7,7 @@
 // 0100 to 0199.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace gendata {
@@ -14,6 +15,31 @@ namespace gendata {
 inline constexpr uint64_t kDefaultSeed = 1994;
 inline constexpr long kDefaultCount = 2000;
 inline constexpr int kMusicTypeBits = 17;
+
+// splitmix64: tiny, fast and the same on every platform, unlike the
+// standard distributions, whose results differ between libraries.
+class TRandom {
+  public:
+    explicit TRandom(uint64_t seed) : state_(seed) {}
+    uint64_t next() {
+        uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+    // A number from 0 to n - 1.
+    uint32_t below(uint32_t n) {
+        return static_cast<uint32_t>(((next() >> 32) * static_cast<uint64_t>(n)) >> 32);
+    }
+    bool percent(uint32_t p) { return below(1000) < p * 10; }
+    bool permille(uint32_t p) { return below(1000) < p; }
+    template <class T, size_t N> const T& pick(const T (&items)[N]) {
+        return items[below(static_cast<uint32_t>(N))];
+    }
+
+  private:
+    uint64_t state_;
+};
 
 // Bits of the music types (fixed by the file formats).
 enum : uint32_t {

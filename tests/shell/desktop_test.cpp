@@ -153,6 +153,7 @@ TEST_F(TShellTest, MenuItemsShowTheirShortcutsBesideTheirTexts) {
                                                          {"&Import Records...", ""},
                                                          {"E&xit", "Ctrl+Q"},
                                                          {"&Add/Change Database Items", "Ctrl+E"},
+                                                         {"&Find Duplicates...", ""},
                                                          {"&Options...", ""},
                                                          {"&Help", "F1"},
                                                          {"&About Tourbook...", ""}};

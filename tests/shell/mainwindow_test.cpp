@@ -141,6 +141,7 @@ TEST_F(TShellTest, TheMenuHasItsCommandsInOrder) {
         "E&xit",
         "&Edit:",
         "&Add/Change Database Items",
+        "&Find Duplicates...",
         "-",
         "&Options...",
         "&Help:",
