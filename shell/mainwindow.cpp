@@ -314,7 +314,7 @@ void TMainWindow::EXPORTRECORDS(TMessage&) {
     {
         TWaitCursor wait;
         written = namesVCardFile(path) ? writeVCardFile(path, includeFlags, &failure)
-                                       : writeCsvFile(path, includeFlags, false, &failure);
+                                       : writeCsvFile(path, includeFlags, true, &failure);
     }
     if (written < 0) {
         // The file as it was is still there; the reason tells what to put

@@ -12,10 +12,10 @@
 
 namespace {
 
-const char* const kEverythingCsv = "name,contact\r\n"
-                                   "Blue Room,Ann Lee\r\n"
-                                   "Star Agency,Bob Ray\r\n"
-                                   "WXYZ Radio,\r\n";
+const char* const kEverythingCsv = "name,contact,business type,music types\r\n"
+                                   "Blue Room,Ann Lee,Club,Pop/Top 40; Alternative Rock\r\n"
+                                   "Star Agency,Bob Ray,Agency,Acoustic/Folk\r\n"
+                                   "WXYZ Radio,,Radio Station,Unknown\r\n";
 
 class TExportRecordsTest : public TShellTest {
   protected:
@@ -65,12 +65,14 @@ TEST_F(TExportRecordsTest, AVcfNameGetsVCardsAndAnExistingFileIsReplacedOnceAske
     EXPECT_EQ(driver.messages()[0].text, "clubs.vcf already exists.\nDo you want to replace it?");
     const std::string cards = data->read("clubs.vcf");
     // Name and contact are the groups of the search: no address or phone,
-    // and no second FN where the contact is empty.
-    EXPECT_EQ(cards, "BEGIN:VCARD\r\nVERSION:4.0\r\nKIND:org\r\nFN:Blue Room\r\nFN:Ann Lee\r\n"
-                     "ORG:Blue Room\r\nCATEGORIES:Club,Pop/Top 40,Alternative Rock\r\n"
+    // and no RELATED where the contact is empty.
+    EXPECT_EQ(cards, "BEGIN:VCARD\r\nVERSION:4.0\r\nKIND:org\r\nFN:Blue Room\r\n"
+                     "ORG:Blue Room\r\nRELATED;TYPE=contact;VALUE=text:Ann Lee\r\n"
+                     "CATEGORIES:Club,Pop/Top 40,Alternative Rock\r\n"
                      "END:VCARD\r\n"
-                     "BEGIN:VCARD\r\nVERSION:4.0\r\nKIND:org\r\nFN:Star Agency\r\nFN:Bob Ray\r\n"
-                     "ORG:Star Agency\r\nCATEGORIES:Agency,Acoustic/Folk\r\nEND:VCARD\r\n"
+                     "BEGIN:VCARD\r\nVERSION:4.0\r\nKIND:org\r\nFN:Star Agency\r\n"
+                     "ORG:Star Agency\r\nRELATED;TYPE=contact;VALUE=text:Bob Ray\r\n"
+                     "CATEGORIES:Agency,Acoustic/Folk\r\nEND:VCARD\r\n"
                      "BEGIN:VCARD\r\nVERSION:4.0\r\nKIND:org\r\nFN:WXYZ Radio\r\n"
                      "ORG:WXYZ Radio\r\nCATEGORIES:Radio Station,Unknown\r\nEND:VCARD\r\n");
 }

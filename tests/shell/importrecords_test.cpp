@@ -81,6 +81,10 @@ class TImportRecordsTest : public TShellTest {
 
 } // namespace
 
+// A row without music types names the panel's choice that gives them.
+const char* const kNoMusic = "Rejected: no music types specified: the row has none (give them in "
+                             "\"Music types for rows without any\")";
+
 TEST_F(TImportRecordsTest, TheHeaderGivesTheMappingThePreviewItsReasonsAndCancelWritesNothing) {
     const std::string before = data->read("data.tbk");
     importWith("clubs.csv", kClubsCsv, [&](TPanelView& p) {
@@ -97,10 +101,8 @@ TEST_F(TImportRecordsTest, TheHeaderGivesTheMappingThePreviewItsReasonsAndCancel
         // Without music types no row passes; the first check that fails
         // is the reason.
         EXPECT_EQ(column(p, kImportPreviewTable, 1),
-                  (std::vector<std::string>{"Rejected: no music types specified",
-                                            "Rejected: invalid business type \"Zoo\"",
-                                            "Rejected: no music types specified",
-                                            "Rejected: no music types specified"}));
+                  (std::vector<std::string>{kNoMusic, "Rejected: invalid business type \"Zoo\"",
+                                            kNoMusic, kNoMusic}));
         EXPECT_EQ(column(p, kImportPreviewTable, 2)[0], "New Club");
         EXPECT_EQ(tableOf(p, kImportPreviewTable)->horizontalHeaderItem(7)->text().toStdString(),
                   "Styles\nnone");
