@@ -49,7 +49,7 @@ TEST_F(TExportRecordsTest, WritesTheRecordsOfTheLastSearchAsCsv) {
     const TSeenFileDialog& dialog = driver.fileDialogs()[0];
     EXPECT_TRUE(dialog.save);
     EXPECT_EQ(dialog.title, "Export Records");
-    EXPECT_EQ(dialog.filter, "CSV or vCard files (*.csv *.vcf)");
+    EXPECT_EQ(dialog.filter, "CSV, vCard or workbook files (*.csv *.vcf *.xlsx)");
     EXPECT_EQ(dialog.defaultExtension, "csv");
     EXPECT_EQ(dialog.initialFileName, "");
     EXPECT_TRUE(driver.messages().empty());
