@@ -159,7 +159,9 @@ int32_t writeWorkbook(const std::string& temporary, const std::string& folder,
             // An empty field is an empty cell.
             if (!*cells[c])
                 continue;
-            error = worksheet_write_string(sheet, row, static_cast<lxw_col_t>(c), cells[c], text);
+            // A string cell is text whatever it holds; the column's format
+            // stands for the rest, which keeps every cell's XML short.
+            error = worksheet_write_string(sheet, row, static_cast<lxw_col_t>(c), cells[c], nullptr);
             widths[c] = std::max(widths[c], characters(cells[c]));
         }
         ++records;
