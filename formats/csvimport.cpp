@@ -11,6 +11,7 @@
 #include "datastore/record.h"
 #include "datastore/recordedit.h"
 #include "datastore/recordlist.h"
+#include "datastore/referencetables.h"
 #include "datastore/selectionmarker.h"
 #include "datastore/sessionchanges.h"
 #include "formats/csvexport.h"
@@ -18,7 +19,6 @@
 #include "formats/importrows.h"
 #include "formats/importthreads.h"
 #include "search/musictypes.h"
-#include "datastore/referencetables.h"
 
 #include <optional>
 #include <unordered_map>
@@ -76,7 +76,8 @@ std::string decoded(const std::string& text) {
 // reason when one cannot be taken.
 int settleOptions(const TImportOptions& options, const std::string& text, char& separator,
                   TRowDefaults& defaults, std::string& error) {
-    separator = options.separator ? options.separator : detectCsvSeparator(text.data(), text.size());
+    separator =
+        options.separator ? options.separator : detectCsvSeparator(text.data(), text.size());
     if (options.separator && !csvSeparatorFitsHeader(text.data(), text.size(), separator)) {
         error = std::string("the header row is not separated by ") + csvSeparatorName(separator) +
                 " but by " + csvSeparatorName(detectCsvSeparator(text.data(), text.size()));
@@ -404,7 +405,7 @@ int previewCsvFile(const std::string& path, const std::vector<TColumnChoice>& ch
 }
 
 int previewCsvImport(const std::string& path, const TImportOptions& options, size_t rows,
-                   TImportPreview& preview, TFailure* failure) {
+                     TImportPreview& preview, TFailure* failure) {
     preview = TImportPreview{};
     std::string raw;
     if (!readWholeFile(path.c_str(), kLargestFile, raw, failure))

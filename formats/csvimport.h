@@ -105,7 +105,7 @@ int previewCsvFile(const std::string& path, const std::vector<TColumnChoice>& ch
 // The same with the choices, the separator and the defaults of options; a
 // separator or a default that cannot be taken is the mapping error.
 int previewCsvImport(const std::string& path, const TImportOptions& options, size_t rows,
-                   TImportPreview& preview, TFailure* failure = nullptr);
+                     TImportPreview& preview, TFailure* failure = nullptr);
 
 // Writes the rejected rows as CSV: the columns "line" and "reason", then
 // the file's own columns. Returns 1, or 0 with the failure.

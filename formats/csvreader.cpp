@@ -51,8 +51,8 @@ const char* TCsvReader::plainEnd(const char* p) const {
     for (; end_ - p >= 8; p += 8) {
         uint64_t w;
         std::memcpy(&w, p, 8);
-        const uint64_t found = zeroBytes(w ^ (kOnes * static_cast<unsigned char>(separator_))) | zeroBytes(w ^ (kOnes * '\n')) |
-                               zeroBytes(w ^ (kOnes * '\r'));
+        const uint64_t found = zeroBytes(w ^ (kOnes * static_cast<unsigned char>(separator_))) |
+                               zeroBytes(w ^ (kOnes * '\n')) | zeroBytes(w ^ (kOnes * '\r'));
         if (found)
             return p + __builtin_ctzll(found) / 8;
     }

@@ -60,8 +60,8 @@ std::string_view withoutCountryCode(std::string_view text) {
     std::string_view rest = text.substr(plus ? 2 : 1);
     if (!rest.empty() && (rest.front() == ' ' || rest.front() == '-' || rest.front() == '.')) {
         rest.remove_prefix(1);
-    } else if (!plus && !(rest.size() == 10 && rest.find_first_not_of("0123456789") ==
-                                                   std::string_view::npos)) {
+    } else if (!plus && !(rest.size() == 10 &&
+                          rest.find_first_not_of("0123456789") == std::string_view::npos)) {
         return text;
     }
     size_t digits = 0;

@@ -110,8 +110,8 @@ std::string folderOf(const std::string& path) {
 }
 
 // Stores the failure and gives -1, the result of a failed export.
-int32_t writeFailure(TFailure* failure, const std::string& step, const std::string& path,
-                     int error, const char* detail = nullptr) {
+int32_t writeFailure(TFailure* failure, const std::string& step, const std::string& path, int error,
+                     const char* detail = nullptr) {
     TFailure why = systemFailure(step, path, error != 0 ? error : EIO);
     if (detail)
         why.detail = detail;
@@ -161,7 +161,8 @@ int32_t writeWorkbook(const std::string& temporary, const std::string& folder,
                 continue;
             // A string cell is text whatever it holds; the column's format
             // stands for the rest, which keeps every cell's XML short.
-            error = worksheet_write_string(sheet, row, static_cast<lxw_col_t>(c), cells[c], nullptr);
+            error =
+                worksheet_write_string(sheet, row, static_cast<lxw_col_t>(c), cells[c], nullptr);
             widths[c] = std::max(widths[c], characters(cells[c]));
         }
         ++records;
@@ -192,8 +193,8 @@ std::string xlsxSheetName(std::string_view fileName) {
     const size_t dot = fileName.find_last_of('.');
     if (dot != std::string_view::npos && dot > 0)
         fileName = fileName.substr(0, dot);
-    std::string name = isUtf8(fileName) ? std::string(fileName)
-                                        : windowsToUtf8(std::string(fileName).c_str());
+    std::string name =
+        isUtf8(fileName) ? std::string(fileName) : windowsToUtf8(std::string(fileName).c_str());
     for (char& c : name) {
         if (std::strchr("[]:*?/\\", c) || static_cast<unsigned char>(c) < 0x20)
             c = '_';
@@ -221,14 +222,14 @@ std::string xlsxSheetName(std::string_view fileName) {
 int32_t writeXlsxFile(const std::string& path, const std::string& sheetName, int16_t includeFlags,
                       TFailure* failure) {
     const std::string folder = folderOf(path);
-    struct stat old{};
+    struct stat old {};
     const bool exists = ::stat(path.c_str(), &old) == 0;
     if (exists && ::access(path.c_str(), W_OK) != 0)
         return writeFailure(failure, "write", path, errno);
     const size_t slash = path.find_last_of('/');
-    std::string temporary = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
-                            "." + path.substr(slash == std::string::npos ? 0 : slash + 1) +
-                            ".XXXXXX";
+    std::string temporary =
+        (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "." +
+        path.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         return writeFailure(failure, "create a temporary file for", path, errno);
@@ -242,7 +243,8 @@ int32_t writeXlsxFile(const std::string& path, const std::string& sheetName, int
     }
     ::fchmod(fd, mode);
     ::close(fd);
-    const int32_t records = writeWorkbook(temporary, folder, sheetName, includeFlags, failure, path);
+    const int32_t records =
+        writeWorkbook(temporary, folder, sheetName, includeFlags, failure, path);
     if (records < 0) {
         ::unlink(temporary.c_str());
         return -1;

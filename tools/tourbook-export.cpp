@@ -193,8 +193,7 @@ int setFormat(const char* value, TArguments& args) {
     } else if (!std::strcmp(value, "xlsx")) {
         args.format = TFormat::Xlsx;
     } else {
-        return wrongArguments(std::string("unknown format ") + value +
-                              ": give csv, vcard or xlsx");
+        return wrongArguments(std::string("unknown format ") + value + ": give csv, vcard or xlsx");
     }
     return kRun;
 }

@@ -114,18 +114,18 @@ TEST(Exchange, TheCsvExportImportsIntoAnotherDatabaseAndExportsTheSameBytes) {
         into.writeDatabase({});
         into.write("all.tbs", everythingSearch(includeFlags));
 
-        const TToolRun first = runTool("tourbook-export", {"-C", from.path(), "--format", "csv",
-                                                           "--output", from.file("a.csv"),
-                                                           from.file("all.tbs")});
+        const TToolRun first =
+            runTool("tourbook-export", {"-C", from.path(), "--format", "csv", "--output",
+                                        from.file("a.csv"), from.file("all.tbs")});
         ASSERT_EQ(first.status, 0) << first.err;
         const TToolRun added = runTool("tourbook-import", {"-C", into.path(), from.file("a.csv")});
         EXPECT_EQ(added.status, 0) << added.err;
         EXPECT_EQ(added.out, "4 added, 0 updated, 0 rejected, 0 duplicates\n");
         // Every column is understood.
         EXPECT_EQ(added.err, "");
-        const TToolRun second = runTool("tourbook-export", {"-C", into.path(), "--format", "csv",
-                                                            "--output", into.file("b.csv"),
-                                                            into.file("all.tbs")});
+        const TToolRun second =
+            runTool("tourbook-export", {"-C", into.path(), "--format", "csv", "--output",
+                                        into.file("b.csv"), into.file("all.tbs")});
         ASSERT_EQ(second.status, 0) << second.err;
         EXPECT_EQ(into.read("b.csv"), from.read("a.csv"));
 

@@ -298,7 +298,8 @@ TEST_F(TImportRecordsTest, AColumnWhoseHeaderAnEarlierOneHasIsChosenByItsNumber)
 }
 
 TEST_F(TImportRecordsTest, ASemicolonFileOfAContactProgramWithTheTypesOfRowsWithoutThem) {
-    const char* const csv = "Company;Business Street;E-mail\r\nHarbor;1 Dock St;ann@example.org\r\n";
+    const char* const csv =
+        "Company;Business Street;E-mail\r\nHarbor;1 Dock St;ann@example.org\r\n";
     importWith("contacts.csv", csv, [&](TPanelView& p) {
         EXPECT_EQ(p.text(kImportSeparatorList), "Semicolon");
         EXPECT_EQ(column(p, kImportMappingTable, 1),
