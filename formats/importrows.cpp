@@ -431,10 +431,11 @@ std::string newEntryProblem(TRecordEntry& e, const TRowDefaults& defaults) {
     if (problem.empty())
         return problem;
     const TEntryCheck check = checkNewEntry(e);
-    if (check == TEntryCheck::InvalidBusinessType && e.businessType.empty())
+    if (check == TEntryCheck::InvalidBusinessType && e.businessType.empty()) {
         problem += ": the row has none (give one " + defaults.typeOption + ")";
-    else if (check == TEntryCheck::NoMusicTypes)
+    } else if (check == TEntryCheck::NoMusicTypes) {
         problem += ": the row has none (give them " + defaults.musicOption + ")";
+    }
     return problem;
 }
 

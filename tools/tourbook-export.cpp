@@ -214,6 +214,19 @@ int parseFileOption(const char* a, int argc, char** argv, int& i, TArguments& ar
     return kRun;
 }
 
+// Whether the options read go together: kRun, or the exit status.
+int checkArguments(const TArguments& args) {
+    if (!args.searchFile)
+        return wrongArguments("no search file given");
+    if (args.output && args.format == TFormat::Text)
+        return wrongArguments("--output needs --format");
+    if (!args.output && args.format == TFormat::Xlsx) {
+        return wrongArguments("--format xlsx needs --output: a workbook is not written to a "
+                              "terminal or a pipe");
+    }
+    return kRun;
+}
+
 // Reads the options and the search file. Returns kRun, or the exit status
 // when the run ends here (help, version, wrong arguments).
 int parseArguments(int argc, char** argv, const TConsoleHost& console, TArguments& args) {
@@ -248,14 +261,7 @@ int parseArguments(int argc, char** argv, const TConsoleHost& console, TArgument
             return wrongArguments(std::string("unknown option ") + a);
         }
     }
-    if (!searchFile)
-        return wrongArguments("no search file given");
-    if (args.output && args.format == TFormat::Text)
-        return wrongArguments("--output needs --format");
-    if (!args.output && args.format == TFormat::Xlsx)
-        return wrongArguments("--format xlsx needs --output: a workbook is not written to a "
-                              "terminal or a pipe");
-    return kRun;
+    return checkArguments(args);
 }
 
 // The records of the search in a file format, to standard output or to

@@ -318,10 +318,8 @@ TEST(Exchange, NamesAndBusinessTypesInAnyLetterCase) {
     EXPECT_EQ(result.summary(), "4 added, 0 updated, 1 rejected, 1 duplicates");
     ASSERT_EQ(result.rejectedRows.size(), 1u);
     EXPECT_EQ(result.rejectedRows[0].reason, "invalid business type \"Clubz\"");
-    EXPECT_EQ(allFields(),
-              (std::vector<std::string>{"1|Blue||||-1|||||||||1024",
-                                        "1|Caf\xe9 Static|1 Main St||Dover|7|02134|615|555|0100||||"
-                                        "|1",
-                                        "5|Gold||||-1|||||||||1024", "1|Green||||-1|||||||||1024",
-                                        "3|Red||||-1|||||||||1024"}));
+    const std::string cafe = "1|Caf\xe9 Static|1 Main St||Dover|7|02134|615|555|0100|||||1";
+    EXPECT_EQ(allFields(), (std::vector<std::string>{
+                               "1|Blue||||-1|||||||||1024", cafe, "5|Gold||||-1|||||||||1024",
+                               "1|Green||||-1|||||||||1024", "3|Red||||-1|||||||||1024"}));
 }
