@@ -1,7 +1,7 @@
 // "Export Records...": the records of the last search written to the file
-// chosen in the save dialog, as CSV or vCards by the file's extension, and
-// what the user is told when there is no search yet or the file cannot be
-// written.
+// chosen in the save dialog, as CSV, vCards or a workbook by the file's
+// extension, and what the user is told when there is no search yet or the
+// file cannot be written.
 #include "shelltest.h"
 
 #include "resources/editids.h"
@@ -117,4 +117,16 @@ TEST_F(TExportRecordsTest, AfterTheEditorDeletesARecordTheLastSearchIsGone) {
     ASSERT_EQ(driver.messages().size(), 1u);
     EXPECT_EQ(driver.messages()[0].text,
               "There is no search yet. Run a new search or open a saved one first.");
+}
+
+TEST_F(TExportRecordsTest, AnXlsxNameGetsAWorkbook) {
+    openEverything();
+    driver.chooseFile(data->file("Clubs.XLSX"));
+    EXPECT_TRUE(driver.runScript([&] { command(CM_EXPORTRECORDS); }));
+    EXPECT_TRUE(driver.messages().empty());
+    // A zip archive holding a sheet; its cells are read back by the
+    // exchange checks.
+    const std::string workbook = data->read("Clubs.XLSX");
+    EXPECT_TRUE(workbook.starts_with("PK\x03\x04"));
+    EXPECT_NE(workbook.find("xl/worksheets/sheet1.xml"), std::string::npos);
 }
