@@ -17,6 +17,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -224,6 +225,15 @@ int32_t writeXlsxFile(const std::string& path, const std::string& sheetName, int
     const std::string folder = folderOf(path);
     struct stat old {};
     const bool exists = ::stat(path.c_str(), &old) == 0;
+    // A read-only file stays as it is, for root too, as the other exports
+    // leave it.
+    if (exists && (old.st_mode & 0222) == 0) {
+        TFailure readOnly = systemFailure("write", path, EACCES);
+        readOnly.detail = "the file is read-only";
+        readOnly.message = utf8ToWindows("The file " + path + " is read-only.");
+        fail(failure, std::move(readOnly));
+        return -1;
+    }
     if (exists && ::access(path.c_str(), W_OK) != 0)
         return writeFailure(failure, "write", path, errno);
     const size_t slash = path.find_last_of('/');
