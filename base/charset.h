@@ -30,3 +30,23 @@ enum class TUtf8Read {
 // Decodes the UTF-8 character at the start of text (length bytes, at least
 // one): its code point and its length in bytes.
 TUtf8Read decodeUtf8(const char* text, size_t length, char32_t& codePoint, size_t& bytes);
+
+// The capital of a small letter of the Windows character set ("a" to "z",
+// "\xE0" to "\xFE" but the division sign, and the small s, z, oe and y
+// with their marks); every other character as it is.
+// Inline: the duplicate tests of an import fold every byte of every name.
+inline char windowsUpperCase(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7))
+        return static_cast<char>(u - 0x20);
+    switch (u) {
+    case 0x9A: // s with caron
+    case 0x9C: // oe
+    case 0x9E: // z with caron
+        return static_cast<char>(u - 0x10);
+    case 0xFF: // y with diaeresis
+        return static_cast<char>(0x9F);
+    default:
+        return c;
+    }
+}

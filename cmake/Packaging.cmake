@@ -92,6 +92,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TOURBOOK_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION database)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The shared libraries the programs link, Qt and libxlsxwriter (the
+# workbook export), are named as dependencies by dpkg-shlibdeps from the
+# binaries, with the versions their symbols need.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The desktop's databases of file types and of applications pick up the
 # package's files by their own triggers.

@@ -11,12 +11,14 @@
 #include "datastore/record.h"
 #include "datastore/recordedit.h"
 #include "datastore/recordlist.h"
+#include "datastore/referencetables.h"
 #include "datastore/selectionmarker.h"
 #include "datastore/sessionchanges.h"
 #include "formats/csvexport.h"
 #include "formats/importduplicates.h"
 #include "formats/importrows.h"
 #include "formats/importthreads.h"
+#include "search/musictypes.h"
 
 #include <optional>
 #include <unordered_map>
@@ -70,6 +72,35 @@ std::string decoded(const std::string& text) {
     return validUtf8(text) ? text : windowsToUtf8(text.c_str(), text.size());
 }
 
+// The separator and the defaults of the options, checked: 0 with the
+// reason when one cannot be taken.
+int settleOptions(const TImportOptions& options, const std::string& text, char& separator,
+                  TRowDefaults& defaults, std::string& error) {
+    separator =
+        options.separator ? options.separator : detectCsvSeparator(text.data(), text.size());
+    if (options.separator && !csvSeparatorFitsHeader(text.data(), text.size(), separator)) {
+        error = std::string("the header row is not separated by ") + csvSeparatorName(separator) +
+                " but by " + csvSeparatorName(detectCsvSeparator(text.data(), text.size()));
+        return 0;
+    }
+    defaults.typeOption = options.typeOption;
+    defaults.musicOption = options.musicOption;
+    if (!options.defaultType.empty()) {
+        const int type = matchBusinessType(utf8ToWindows(options.defaultType));
+        if (type < 0) {
+            error = "no business type is called \"" + options.defaultType + "\"";
+            return 0;
+        }
+        defaults.businessType = businessTypes[type];
+    }
+    std::string unknown;
+    if (!parseMusicTypeNames(options.defaultMusic, defaults.musicTypes, &unknown)) {
+        error = "unknown music type \"" + unknown + "\"";
+        return 0;
+    }
+    return 1;
+}
+
 } // namespace
 
 std::string TImportResult::summary() const {
@@ -80,7 +111,8 @@ std::string TImportResult::summary() const {
 namespace {
 
 // Reads and checks every row on its own, on several threads.
-TStagedRows stageRows(const std::vector<TCsvRow>& rows, const TImportMapping& mapping) {
+TStagedRows stageRows(const std::vector<TCsvRow>& rows, const TImportMapping& mapping,
+                      const TRowDefaults& defaults) {
     const size_t total = rows.size();
     TStagedRows staged(total, total < 4096 ? 1 : machineThreads());
     // Each thread makes the rows of its stretch where it will use them.
@@ -95,10 +127,11 @@ TStagedRows stageRows(const std::vector<TCsvRow>& rows, const TImportMapping& ma
             s.reason = readRow(rows[i], mapping, values);
             if (!s.reason.empty())
                 continue;
+            settleRowTypes(values);
             prepareIdentity(s, values);
             s.mask = maskOf(values);
             overlay(s.asNew, std::move(values));
-            s.newProblem = entryProblem(s.asNew, true);
+            s.newProblem = newEntryProblem(s.asNew, defaults);
         }
     });
     return staged;
@@ -330,18 +363,22 @@ int importCsvText(const std::string& raw, const TImportOptions& options, TImport
     const bool utf8 = validUtf8(raw);
     const std::string converted = utf8 ? std::string() : windowsToUtf8(raw.c_str(), raw.size());
     const std::string& text = utf8 ? raw : converted;
+    TRowDefaults defaults;
+    std::string error;
+    if (!settleOptions(options, text, result.separator, defaults, error))
+        return mappingFailure(failure, error);
     TCsvReader reader(text.data(), text.size());
+    reader.setSeparator(result.separator);
     TCsvRow header;
     if (!reader.next(header))
         return mappingFailure(failure, "the file holds no header row");
     if (!header.error.empty())
         return mappingFailure(failure, "the header row cannot be read: " + header.error);
-    std::string error;
     if (!mapColumns(header.fields, options.choices, result.mapping, &error))
         return mappingFailure(failure, error);
 
     std::vector<TCsvRow> rows = readRows(reader, text);
-    TStagedRows staged = stageRows(rows, result.mapping);
+    TStagedRows staged = stageRows(rows, result.mapping, defaults);
     const TRowsRelease release(rows, staged);
     TImportRun run(options, result, staged);
     run.run();
@@ -362,29 +399,47 @@ int importCsvFile(const std::string& path, const TImportOptions& options, TImpor
 
 int previewCsvFile(const std::string& path, const std::vector<TColumnChoice>& choices, size_t rows,
                    TImportPreview& preview, TFailure* failure) {
+    TImportOptions options;
+    options.choices = choices;
+    return previewCsvImport(path, options, rows, preview, failure);
+}
+
+int previewCsvImport(const std::string& path, const TImportOptions& options, size_t rows,
+                     TImportPreview& preview, TFailure* failure) {
     preview = TImportPreview{};
     std::string raw;
     if (!readWholeFile(path.c_str(), kLargestFile, raw, failure))
         return 0;
     const std::string text = decoded(raw);
+    TRowDefaults defaults;
+    std::string optionsError;
+    // The rows are still shown with what can be taken of the options.
+    if (!settleOptions(options, text, preview.separator, defaults, optionsError) &&
+        !options.separator) {
+        preview.separator = detectCsvSeparator(text.data(), text.size());
+    }
     TCsvReader reader(text.data(), text.size());
+    reader.setSeparator(preview.separator);
     TCsvRow header;
     if (!reader.next(header)) {
         preview.mappingError = "the file holds no header row";
         return 1;
     }
-    if (!mapColumns(header.fields, choices, preview.mapping, &preview.mappingError)) {
+    if (!mapColumns(header.fields, options.choices, preview.mapping, &preview.mappingError)) {
         // The columns are still shown, each as its header maps it.
         preview.mapping.columns = header.fields;
         preview.mapping.fields.resize(header.fields.size(), TImportField::None);
     }
+    if (!optionsError.empty())
+        preview.mappingError = optionsError;
     for (TCsvRow row; preview.rows.size() < rows && reader.next(row);) {
         TRowValues values;
         std::string reason = readRow(row, preview.mapping, values);
         if (reason.empty()) {
+            settleRowTypes(values);
             TRecordEntry entry;
             overlay(entry, values);
-            reason = entryProblem(entry, true);
+            reason = newEntryProblem(entry, defaults);
         }
         preview.rows.push_back(row);
         preview.reasons.push_back(reason);

@@ -18,6 +18,18 @@
 
 struct TImportOptions {
     std::vector<TColumnChoice> choices;
+    // The character between the fields (',', ';' or a tab); 0 takes the one
+    // of the header row. One that the header row does not use while it uses
+    // another is refused.
+    char separator = 0;
+    // The business type (a name of the types table, typed loosely) and the
+    // music types (names separated by semicolons) of the new records whose
+    // rows give none; empty: such rows are rejected.
+    std::string defaultType;
+    std::string defaultMusic;
+    // How the rejection of a row without them names these two options.
+    std::string typeOption = "with --type";
+    std::string musicOption = "with --music";
     // Duplicates update the record they duplicate instead of being skipped.
     bool update = false;
     // Everything is checked and counted; nothing is changed or written.
@@ -45,11 +57,15 @@ struct TImportResult {
     std::vector<TImportRow> rejectedRows;
     std::vector<TImportRow> duplicateRows;
     TImportMapping mapping;
+    // The separator the fields were read with.
+    char separator = ',';
     // The file was written (nothing to store writes nothing).
     bool written = false;
 
     // "N added, M updated, K rejected, D duplicates".
     std::string summary() const;
+    // The columns left out, as columnsLeftOut names them; empty when none.
+    std::string leftOut() const { return columnsLeftOut(mapping); }
 };
 
 // The name of the backup of the database file, beside it.
@@ -76,6 +92,8 @@ struct TImportPreview {
     TImportMapping mapping;
     std::vector<TCsvRow> rows;
     std::vector<std::string> reasons;
+    // The separator the fields were read with.
+    char separator = ',';
     // Why the header cannot be mapped; the rows are read all the same.
     std::string mappingError;
 };
@@ -84,6 +102,10 @@ struct TImportPreview {
 // the failure when the file cannot be read.
 int previewCsvFile(const std::string& path, const std::vector<TColumnChoice>& choices, size_t rows,
                    TImportPreview& preview, TFailure* failure = nullptr);
+// The same with the choices, the separator and the defaults of options; a
+// separator or a default that cannot be taken is the mapping error.
+int previewCsvImport(const std::string& path, const TImportOptions& options, size_t rows,
+                     TImportPreview& preview, TFailure* failure = nullptr);
 
 // Writes the rejected rows as CSV: the columns "line" and "reason", then
 // the file's own columns. Returns 1, or 0 with the failure.

@@ -51,12 +51,12 @@ const char* TCsvReader::plainEnd(const char* p) const {
     for (; end_ - p >= 8; p += 8) {
         uint64_t w;
         std::memcpy(&w, p, 8);
-        const uint64_t found = zeroBytes(w ^ (kOnes * ',')) | zeroBytes(w ^ (kOnes * '\n')) |
-                               zeroBytes(w ^ (kOnes * '\r'));
+        const uint64_t found = zeroBytes(w ^ (kOnes * static_cast<unsigned char>(separator_))) |
+                               zeroBytes(w ^ (kOnes * '\n')) | zeroBytes(w ^ (kOnes * '\r'));
         if (found)
             return p + __builtin_ctzll(found) / 8;
     }
-    while (p < end_ && *p != ',' && *p != '\n' && *p != '\r')
+    while (p < end_ && *p != separator_ && *p != '\n' && *p != '\r')
         ++p;
     return p;
 }
@@ -125,7 +125,7 @@ bool TCsvReader::next(TCsvRow& row) {
         } else if (row.error.empty()) {
             row.error = "a row has more than " + std::to_string(kMaxFields) + " fields";
         }
-        if (p_ < end_ && *p_ == ',') {
+        if (p_ < end_ && *p_ == separator_) {
             ++p_;
             continue;
         }
@@ -147,7 +147,7 @@ bool TCsvReader::skip() {
             quoted(nullptr, tooLong);
         }
         p_ = plainEnd(p_);
-        if (p_ < end_ && *p_ == ',') {
+        if (p_ < end_ && *p_ == separator_) {
             ++p_;
             continue;
         }
@@ -156,4 +156,69 @@ bool TCsvReader::skip() {
     if (p_ < end_)
         skipLineEnd();
     return true;
+}
+
+namespace {
+
+// How often each of kCsvSeparators stands in the header row outside quotes.
+struct TSeparatorCounts {
+    size_t count[sizeof kCsvSeparators] = {};
+};
+
+TSeparatorCounts headerSeparators(const char* data, size_t size) {
+    TSeparatorCounts counts;
+    const char* p = data;
+    const char* end = data + size;
+    if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0)
+        p += 3;
+    while (p < end && (*p == '\r' || *p == '\n'))
+        ++p;
+    bool inQuotes = false;
+    for (; p < end; ++p) {
+        const char c = *p;
+        // A doubled quote inside quotes closes and opens again.
+        if (c == '"') {
+            inQuotes = !inQuotes;
+        } else if (!inQuotes && (c == '\r' || c == '\n')) {
+            break;
+        } else if (!inQuotes) {
+            for (size_t k = 0; k < sizeof kCsvSeparators; ++k)
+                counts.count[k] += c == kCsvSeparators[k];
+        }
+    }
+    return counts;
+}
+
+} // namespace
+
+char detectCsvSeparator(const char* data, size_t size) {
+    const TSeparatorCounts counts = headerSeparators(data, size);
+    size_t best = 0;
+    for (size_t k = 1; k < sizeof kCsvSeparators; ++k) {
+        if (counts.count[k] > counts.count[best])
+            best = k;
+    }
+    return kCsvSeparators[best];
+}
+
+bool csvSeparatorFitsHeader(const char* data, size_t size, char separator) {
+    const TSeparatorCounts counts = headerSeparators(data, size);
+    size_t any = 0;
+    for (size_t k = 0; k < sizeof kCsvSeparators; ++k) {
+        if (kCsvSeparators[k] == separator && counts.count[k] > 0)
+            return true;
+        any += counts.count[k];
+    }
+    return any == 0;
+}
+
+const char* csvSeparatorName(char separator) {
+    switch (separator) {
+    case ';':
+        return "\";\"";
+    case '\t':
+        return "tab";
+    default:
+        return "\",\"";
+    }
 }

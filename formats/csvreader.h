@@ -1,5 +1,6 @@
 // A bounded reader of CSV text as RFC 4180 gives it: fields separated by
-// commas, rows by CR LF (or LF alone), fields in double quotes may hold
+// commas (or a semicolon or a tab, as spreadsheets in many languages save
+// them), rows by CR LF (or LF alone), fields in double quotes may hold
 // commas, quotes (doubled) and line breaks. Whatever the text holds, a
 // field keeps at most kMaxFieldBytes and a row at most kMaxFields; a row
 // that breaks a rule or a limit is still read to its end and carries the
@@ -32,6 +33,10 @@ class TCsvReader {
     // reads there.
     TCsvReader(const char* data, size_t size, long line);
 
+    // The character between two fields: ',' unless set.
+    void setSeparator(char separator) { separator_ = separator; }
+    char separator() const { return separator_; }
+
     // Reads the next row; false at the end of the text. Lines that hold
     // nothing at all are skipped.
     bool next(TCsvRow& row);
@@ -57,4 +62,20 @@ class TCsvReader {
     const char* p_;
     const char* end_;
     long line_ = 1;
+    char separator_ = ',';
 };
+
+// The separators a file may use, in the order they are preferred.
+inline constexpr char kCsvSeparators[] = {',', ';', '\t'};
+
+// The separator of a text's header row (its first row that holds
+// anything): the one of kCsvSeparators that stands most often in it outside
+// quotes; ',' when none does.
+char detectCsvSeparator(const char* data, size_t size);
+
+// Whether the header row can be separated by separator: it holds it, or it
+// holds none of the separators (a file of one column).
+bool csvSeparatorFitsHeader(const char* data, size_t size, char separator);
+
+// The separator as people write it: "\",\"", "\";\"" or "tab".
+const char* csvSeparatorName(char separator);

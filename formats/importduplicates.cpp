@@ -2,6 +2,7 @@
 // duplicates.
 #include "formats/importduplicates.h"
 
+#include "base/charset.h"
 #include "datastore/referencetables.h"
 #include "formats/importthreads.h"
 
@@ -13,8 +14,9 @@ namespace csvimport {
 
 namespace {
 
+// Letters with a capital and a small form are the same letter.
 char foldedChar(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c;
+    return windowsUpperCase(c);
 }
 
 // A hash of texts, their bytes gathered eight at a time into a word that is

@@ -50,27 +50,38 @@ const TSpelling kSpellings[] = {
     {"org", TImportField::Name},
     {"business", TImportField::Name},
     {"venue", TImportField::Name},
+    {"organization1name", TImportField::Name},
     {"address1", TImportField::Address1},
     {"address", TImportField::Address1},
     {"addressline1", TImportField::Address1},
     {"street", TImportField::Address1},
     {"streetaddress", TImportField::Address1},
+    {"businessstreet", TImportField::Address1},
+    {"address1street", TImportField::Address1},
     {"address2", TImportField::Address2},
     {"addressline2", TImportField::Address2},
     {"street2", TImportField::Address2},
     {"suite", TImportField::Address2},
+    {"businessstreet2", TImportField::Address2},
+    {"address1extendedaddress", TImportField::Address2},
     {"city", TImportField::City},
     {"town", TImportField::City},
     {"locality", TImportField::City},
+    {"businesscity", TImportField::City},
+    {"address1city", TImportField::City},
     {"state", TImportField::State},
     {"st", TImportField::State},
     {"stateabbreviation", TImportField::State},
     {"province", TImportField::State},
+    {"businessstate", TImportField::State},
+    {"address1region", TImportField::State},
     {"zip", TImportField::Zip},
     {"zipcode", TImportField::Zip},
     {"postalcode", TImportField::Zip},
     {"postcode", TImportField::Zip},
     {"postal", TImportField::Zip},
+    {"businesspostalcode", TImportField::Zip},
+    {"address1postalcode", TImportField::Zip},
     {"phone", TImportField::Phone},
     {"phonenumber", TImportField::Phone},
     {"telephone", TImportField::Phone},
@@ -78,6 +89,7 @@ const TSpelling kSpellings[] = {
     {"tel", TImportField::Phone},
     {"workphone", TImportField::Phone},
     {"businessphone", TImportField::Phone},
+    {"phone1value", TImportField::Phone},
     {"phoneareacode", TImportField::PhoneArea},
     {"areacode", TImportField::PhoneArea},
     {"phoneexchange", TImportField::PhonePrefix},
@@ -165,13 +177,23 @@ size_t columnOf(const std::vector<std::string>& header, const std::string& colum
 }
 
 // Each column's field as its header names it; a field that a header names
-// twice fills from its first column.
+// twice fills from its first column. Contact exports name the company in a
+// column of its own and the person in "Name": beside a company or
+// organization column, "Name" is the contact.
 void mapHeader(const std::vector<std::string>& header, TImportMapping& mapping) {
     mapping.columns = header;
     mapping.fields.assign(header.size(), TImportField::None);
+    std::vector<TImportField> named(header.size());
+    bool company = false;
+    for (size_t c = 0; c < header.size(); ++c) {
+        named[c] = importFieldFromName(header[c]);
+        company = company || (named[c] == TImportField::Name && foldedName(header[c]) != "name");
+    }
     bool taken[kFieldCount] = {};
     for (size_t c = 0; c < header.size(); ++c) {
-        const TImportField f = importFieldFromName(header[c]);
+        TImportField f = named[c];
+        if (company && f == TImportField::Name && foldedName(header[c]) == "name")
+            f = TImportField::Contact;
         if (f != TImportField::None && !taken[static_cast<size_t>(f)]) {
             mapping.fields[c] = f;
             taken[static_cast<size_t>(f)] = true;
@@ -230,4 +252,21 @@ int mapColumns(const std::vector<std::string>& header, const std::vector<TColumn
         return failWith("no column holds the business name");
     }
     return 1;
+}
+
+std::string columnsLeftOut(const TImportMapping& mapping) {
+    std::string names;
+    size_t count = 0;
+    for (size_t c = 0; c < mapping.columns.size(); ++c) {
+        if (c < mapping.fields.size() && mapping.fields[c] != TImportField::None)
+            continue;
+        if (count++)
+            names += ", ";
+        names += mapping.columns[c].empty() ? "(column " + std::to_string(c + 1) + ")"
+                                            : mapping.columns[c];
+    }
+    if (count == 0)
+        return "";
+    return std::to_string(count) + (count == 1 ? " column" : " columns") +
+           " not imported: " + names;
 }

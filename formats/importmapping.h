@@ -47,6 +47,12 @@ struct TImportMapping {
     std::vector<TImportField> fields;
 };
 
+// The columns that fill no field, as the summary of an import names them:
+// "2 columns not imported: Business Street, E-mail Address" ("1 column
+// ..."); a column without a header by its number, "(column 3)". Empty
+// when every column fills a field.
+std::string columnsLeftOut(const TImportMapping& mapping);
+
 // A user's choice: the column (its header text, or its number from 1) and
 // the field name it is mapped to.
 using TColumnChoice = std::pair<std::string, std::string>;

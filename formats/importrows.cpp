@@ -12,7 +12,22 @@
 
 namespace {
 
-// "(A) P-N", "(A) -" and the like, as the export writes a phone.
+// Exchange and line number as two groups of digits: "555 0190" or
+// "555.0190", as contact services write them after the area code.
+bool splitTwoGroups(std::string_view rest, std::string& prefix, std::string& number) {
+    const size_t gap = rest.find_first_of(" .");
+    if (gap == std::string_view::npos)
+        return false;
+    prefix = std::string(rest.substr(0, gap));
+    number = std::string(rest.substr(gap + 1));
+    auto digits = [](const std::string& s) {
+        return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+    };
+    return digits(prefix) && digits(number);
+}
+
+// "(A) P-N", "(A) -" and the like, as the export writes a phone; also
+// "(A) P N".
 bool splitParenthesised(std::string_view text, std::string& area, std::string& prefix,
                         std::string& number) {
     const size_t close = text.find(')');
@@ -23,16 +38,36 @@ bool splitParenthesised(std::string_view text, std::string& area, std::string& p
     if (!rest.empty() && rest.front() == ' ')
         rest.remove_prefix(1);
     const size_t dash = rest.find('-');
-    if (dash == std::string_view::npos && !rest.empty())
+    if (dash == std::string_view::npos && !rest.empty() && !splitTwoGroups(rest, prefix, number))
         return false;
     if (dash != std::string_view::npos) {
         prefix = std::string(rest.substr(0, dash));
         number = std::string(rest.substr(dash + 1));
     }
-    const char* const separators = "() -";
+    const char* const separators = "() -.";
     return area.find_first_of(separators) == std::string::npos &&
            prefix.find_first_of(separators) == std::string::npos &&
            number.find_first_of(separators) == std::string::npos;
+}
+
+// The number without the North American country code in front ("+1 ",
+// "+1-", "1-", "1 ", "1."), when ten digits follow it. Another country code
+// stays, and the text is then refused.
+std::string_view withoutCountryCode(std::string_view text) {
+    const bool plus = text.starts_with("+1");
+    if (!plus && !text.starts_with("1"))
+        return text;
+    std::string_view rest = text.substr(plus ? 2 : 1);
+    if (!rest.empty() && (rest.front() == ' ' || rest.front() == '-' || rest.front() == '.')) {
+        rest.remove_prefix(1);
+    } else if (!plus && !(rest.size() == 10 &&
+                          rest.find_first_not_of("0123456789") == std::string_view::npos)) {
+        return text;
+    }
+    size_t digits = 0;
+    for (char c : rest)
+        digits += c >= '0' && c <= '9';
+    return digits == 10 ? rest : text;
 }
 
 // Groups of digits as 3, 3 and 4, or all ten or seven digits together.
@@ -74,6 +109,7 @@ bool splitPhoneText(std::string_view text, std::string& area, std::string& prefi
         text.remove_suffix(1);
     if (text.empty())
         return true;
+    text = withoutCountryCode(text);
     // The export's forms, read back exactly: "(A) P-N" and "P-N".
     if (text.front() == '(')
         return splitParenthesised(text, area, prefix, number);
@@ -351,6 +387,58 @@ std::string entryProblem(const TRecordEntry& e, bool adding) {
     return reason;
 }
 
+int matchBusinessType(const std::string& name) {
+    for (int i = 0; i < numBusinessTypes; ++i) {
+        if (name == businessTypes[i])
+            return i;
+    }
+    auto folded = [](std::string_view text) {
+        std::string f(text);
+        for (char& c : f)
+            c = windowsUpperCase(c);
+        return f;
+    };
+    const std::string given = folded(name);
+    const bool plural = given.size() > 1 && given.back() == 'S';
+    for (int i = 0; i < numBusinessTypes; ++i) {
+        const std::string type = folded(businessTypes[i]);
+        if (given == type || (plural && given.substr(0, given.size() - 1) == type) ||
+            (type.size() > 1 && type.back() == 'S' && type.substr(0, type.size() - 1) == given)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void settleRowTypes(TRowValues& v) {
+    if (v.hasType && v.businessType.empty())
+        v.hasType = false;
+    if (v.hasMusic && v.musicTypes == 0)
+        v.hasMusic = false;
+    if (v.hasType) {
+        const int type = matchBusinessType(v.businessType);
+        if (type >= 0)
+            v.businessType = businessTypes[type];
+    }
+}
+
+std::string newEntryProblem(TRecordEntry& e, const TRowDefaults& defaults) {
+    if (e.businessType.empty())
+        e.businessType = defaults.businessType;
+    if (e.musicTypes == 0)
+        e.musicTypes = defaults.musicTypes;
+    std::string problem = entryProblem(e, true);
+    if (problem.empty())
+        return problem;
+    const TEntryCheck check = checkNewEntry(e);
+    if (check == TEntryCheck::InvalidBusinessType && e.businessType.empty()) {
+        problem += ": the row has none (give one " + defaults.typeOption + ")";
+    } else if (check == TEntryCheck::NoMusicTypes) {
+        problem += ": the row has none (give them " + defaults.musicOption + ")";
+    }
+    return problem;
+}
+
 uint32_t maskOf(const TRowValues& v) {
     uint32_t mask = 0;
     for (int f = 0; f < kEntryFieldCount; ++f)
@@ -390,6 +478,7 @@ std::vector<TCsvRow> readRows(TCsvReader& reader, const std::string& text) {
         const auto& [from, line] = starts[stretches * t / threads];
         const size_t to = starts[stretches * (t + 1) / threads].first;
         TCsvReader part(text.data() + from, to - from, line);
+        part.setSeparator(reader.separator());
         for (TCsvRow row; part.next(row);)
             parts[t].push_back(std::move(row));
     });

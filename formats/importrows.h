@@ -15,8 +15,10 @@
 
 // Splits a phone text into area code, exchange and line number: the
 // export's own forms "(615) 555-0123" and "555-0123", and "615-555-0123",
-// "615.555.0123", "615 555 0123", "6155550123", "5550123". False when the
-// text is none of these.
+// "615.555.0123", "615 555 0123", "6155550123", "5550123", "(615) 555 0123",
+// and any of the ten-digit forms after the North American country code
+// ("+1 615-555-0123", "1-615-555-0123", "+1 (615) 555 0123"). False when
+// the text is none of these.
 bool splitPhoneText(std::string_view text, std::string& area, std::string& prefix,
                     std::string& number);
 
@@ -49,6 +51,29 @@ void overlay(TRecordEntry& e, TRowValues&& v);
 
 // Why the editor would refuse the entry; empty when it takes it.
 std::string entryProblem(const TRecordEntry& e, bool adding);
+
+// The index in the business types table of a name (Windows character set)
+// as people type it: exactly, else without regard to case and with or
+// without a plural "s" at the end ("clubs" is "Club"); -1 when none.
+int matchBusinessType(const std::string& name);
+
+// What a new record takes where its row gives nothing, and how the
+// rejection of a row without it names the option that gives it.
+struct TRowDefaults {
+    std::string businessType; // a name of the table, or empty
+    int32_t musicTypes = 0;
+    std::string typeOption = "with --type";
+    std::string musicOption = "with --music";
+};
+
+// Makes a row's values ready for the checks: a business type or music
+// types given empty count as not given, and a business type named loosely
+// is the table's own name.
+void settleRowTypes(TRowValues& v);
+
+// The entry a row makes as a new record (the defaults laid under it), and
+// why the editor would refuse it; a missing type names the option.
+std::string newEntryProblem(TRecordEntry& e, const TRowDefaults& defaults);
 
 // The bits of a row's mask for its business type and its music types,
 // after one bit for each text field.

@@ -88,10 +88,11 @@ void appendCard(std::string& out, const rec* r, int16_t includeFlags) {
     appendVCardLine(out, "BEGIN", "VCARD");
     appendVCardLine(out, "VERSION", "4.0");
     appendVCardLine(out, "KIND", "org");
+    // One FN, the business: address books file a card under its last FN.
     appendVCardLine(out, "FN", text(r->name));
-    if ((includeFlags & kIncludeContact) && r->contact[0])
-        appendVCardLine(out, "FN", text(r->contact));
     appendVCardLine(out, "ORG", text(r->name));
+    if ((includeFlags & kIncludeContact) && r->contact[0])
+        appendVCardLine(out, "RELATED;TYPE=contact;VALUE=text", text(r->contact));
     if (includeFlags & kIncludeAddress) {
         const char* state = r->state >= 0 && r->state < kNumStates ? abbr[r->state] : "";
         // Post office box; extended address; street; locality; region;

@@ -1,6 +1,7 @@
 // The selected records as vCards (version 4.0, RFC 6350), one card per
-// record, for address books: the business name as ORG and FN, the contact
-// as a second FN, ADR, TEL of the work phone and fax, and the business and
+// record, for address books: a card of KIND org with the business name as
+// its only FN and as ORG, the contact person as RELATED (of TYPE contact,
+// a text value), ADR, TEL of the work phone and fax, and the business and
 // music types as CATEGORIES. Lines are folded at 75 octets, values
 // escaped, text in UTF-8, CR LF line ends.
 #pragma once

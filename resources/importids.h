@@ -31,6 +31,17 @@ inline constexpr int kImportPreviewTable = 114;
 // being skipped.
 inline constexpr int kImportUpdateCheck = 115;
 
+// The separator of the file's fields: "Comma", "Semicolon" or "Tab", the
+// one the header row uses until the user chooses another.
+inline constexpr int kImportSeparatorList = 116;
+// The business type of new records whose rows give none: "(none)", then
+// the names of the business types table.
+inline constexpr int kImportDefaultTypeList = 117;
+// Opens the music types panel on the music types of new records whose rows
+// give none; the text beside it names them, "(none)" when there are none.
+inline constexpr int kImportDefaultMusicButton = 118;
+inline constexpr int kImportDefaultMusicText = 119;
+
 // Buttons: "IMPORT", the default button, and "CANCEL", which is the cancel
 // command (the Escape key).
 inline constexpr int kImportButton = 141;

@@ -4,9 +4,12 @@
 #include "base/charset.h"
 #include "base/host.h"
 #include "datastore/recordedit.h"
+#include "datastore/referencetables.h"
 #include "editor/databasesave.h"
 #include "platform/qt/failurebox.h"
 #include "resources/importids.h"
+#include "search/musictypes.h"
+#include "wizard/mtypespanel.h"
 
 #include <utility>
 
@@ -28,19 +31,28 @@ std::string columnName(const std::vector<std::string>& columns, size_t c) {
     return columns[c].empty() ? "(column " + std::to_string(c + 1) + ")" : shown(columns[c]);
 }
 
+// The separators in the order of the panel's list.
+constexpr char kSeparators[] = {',', ';', '\t'};
+
+const char* const kMusicTypesPanel = "MusicTypesPanel";
+
 } // namespace
 
 TImportDialog::TImportDialog(TWindow* parent, const char* resourceName, std::string path,
                              TImportPreview preview, TImportResult& result)
     : TDialog(parent, resourceName), path_(std::move(path)), preview_(std::move(preview)),
       result_(result), mapping_(this, kImportMappingTable), rows_(this, kImportPreviewTable),
-      field_(this, kImportFieldList), update_(this, kImportUpdateCheck),
+      field_(this, kImportFieldList), separatorList_(this, kImportSeparatorList),
+      typeList_(this, kImportDefaultTypeList), update_(this, kImportUpdateCheck),
       import_(this, kImportButton), file_(this, kImportFileText),
-      mappingError_(this, kImportMappingError) {
+      mappingError_(this, kImportMappingError), defaultMusicText_(this, kImportDefaultMusicText) {
     chosen_.assign(preview_.mapping.columns.size(), TImportField::None);
     chosenSet_.assign(preview_.mapping.columns.size(), false);
     bind(kImportMappingTable, &TImportDialog::selectColumn);
     bind(kImportFieldList, &TImportDialog::chooseField);
+    bind(kImportSeparatorList, &TImportDialog::chooseSeparator);
+    bind(kImportDefaultTypeList, &TImportDialog::chooseDefaultType);
+    onClick(kImportDefaultMusicButton, &TImportDialog::chooseDefaultMusic);
     onClick(kImportButton, &TImportDialog::importRecords);
 }
 
@@ -55,7 +67,26 @@ void TImportDialog::SetupWindow() {
     mapping_.SetSelIndex(mapping_.GetRowCount() > 0 ? 0 : -1);
     field_.SetSelIndex(mapping_.GetRowCount() > 0 ? static_cast<int>(shownField(0)) : -1);
     field_.EnableWindow(mapping_.GetRowCount() > 0);
+    for (const char* name : {"Comma", "Semicolon", "Tab"})
+        separatorList_.AddString(name);
+    showSeparator();
+    typeList_.AddString("(none)");
+    for (int t = 0; t < numBusinessTypes; ++t)
+        typeList_.AddString(businessTypes[t]);
+    typeList_.SetSelIndex(0);
+    // The reasons of the rows name the panel's own choices for rows without
+    // types; should the file be gone now, the rows stay as they were read.
+    TImportPreview again;
+    if (previewCsvImport(path_, options(), kImportPreviewRows, again))
+        preview_ = std::move(again);
     showRows();
+}
+
+void TImportDialog::showSeparator() {
+    for (size_t k = 0; k < sizeof kSeparators; ++k) {
+        if (kSeparators[k] == preview_.separator)
+            separatorList_.SetSelIndex(static_cast<int>(k));
+    }
 }
 
 TImportField TImportDialog::shownField(size_t column) const {
@@ -143,25 +174,92 @@ void TImportDialog::chooseField(TMessage& msg) {
     }
     chosen_[c] = chosenField;
     chosenSet_[c] = true;
+    if (!readAgain()) {
+        chosen_ = chosenBefore;
+        chosenSet_ = setBefore;
+        field_.SetSelIndex(static_cast<int>(shownField(c)));
+    }
+}
+
+TImportOptions TImportDialog::options() const {
+    TImportOptions options;
+    options.choices = choices();
+    options.separator = separator_;
+    options.defaultType = defaultType_;
+    options.defaultMusic = musicTypeNames(defaultMusic_);
+    options.typeOption = "in \"Business type for rows without one\"";
+    options.musicOption = "in \"Music types for rows without any\"";
+    return options;
+}
+
+bool TImportDialog::readAgain() {
     TImportPreview again;
     TFailure failure;
     int read;
     {
         TWaitCursor wait;
-        read = previewCsvFile(path_, choices(), kImportPreviewRows, again, &failure);
+        read = previewCsvImport(path_, options(), kImportPreviewRows, again, &failure);
     }
     if (!read) {
         // The file went away or changed under the panel: the mapping and
         // the rows stay as they were last read.
-        chosen_ = chosenBefore;
-        chosenSet_ = setBefore;
-        field_.SetSelIndex(static_cast<int>(shownField(c)));
         reportFailure(failure, "Could not read the file.");
-        return;
+        return false;
     }
     preview_ = std::move(again);
     showMapping();
     showRows();
+    showSeparator();
+    return true;
+}
+
+void TImportDialog::chooseSeparator(TMessage& msg) {
+    const int k = separatorList_.GetSelIndex();
+    if (msg.code != CBN_SELCHANGE || k < 0 || kSeparators[k] == preview_.separator)
+        return;
+    const char before = separator_;
+    separator_ = kSeparators[k];
+    // Another separator gives other columns: the user's choices of fields
+    // were made for the columns as they were.
+    const std::vector<TImportField> chosenBefore = chosen_;
+    const std::vector<bool> setBefore = chosenSet_;
+    chosen_.clear();
+    chosenSet_.clear();
+    if (!readAgain()) {
+        separator_ = before;
+        chosen_ = chosenBefore;
+        chosenSet_ = setBefore;
+        showSeparator();
+        return;
+    }
+    chosen_.assign(preview_.mapping.columns.size(), TImportField::None);
+    chosenSet_.assign(preview_.mapping.columns.size(), false);
+    mapping_.SetSelIndex(mapping_.GetRowCount() > 0 ? 0 : -1);
+    field_.SetSelIndex(mapping_.GetRowCount() > 0 ? static_cast<int>(shownField(0)) : -1);
+    field_.EnableWindow(mapping_.GetRowCount() > 0);
+}
+
+void TImportDialog::chooseDefaultType(TMessage& msg) {
+    const int t = typeList_.GetSelIndex();
+    if (msg.code != CBN_SELCHANGE || t < 0)
+        return;
+    const std::string before = defaultType_;
+    defaultType_ = t == 0 ? std::string() : windowsToUtf8(businessTypes[t - 1]);
+    if (defaultType_ != before && !readAgain())
+        defaultType_ = before;
+}
+
+void TImportDialog::chooseDefaultMusic() {
+    const int32_t before = defaultMusic_;
+    ExecDialog(new TMusicTypesPanelDlg(this, kMusicTypesPanel, defaultMusic_));
+    if (defaultMusic_ == before)
+        return;
+    if (!readAgain()) {
+        defaultMusic_ = before;
+        return;
+    }
+    const std::string names = musicTypeNames(defaultMusic_);
+    defaultMusicText_.SetText(names.empty() ? "(none)" : names);
 }
 
 void TImportDialog::importRecords() {
@@ -177,8 +275,7 @@ void TImportDialog::importRecords() {
     case TPullResult::Unchanged:
         break;
     }
-    TImportOptions options;
-    options.choices = choices();
+    TImportOptions options = this->options();
     options.update = update_.GetCheck() == BF_CHECKED;
     TFailure failure;
     int imported;

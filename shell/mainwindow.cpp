@@ -13,6 +13,7 @@
 #include "formats/csvexport.h"
 #include "formats/csvimport.h"
 #include "formats/vcardexport.h"
+#include "formats/xlsxexport.h"
 #include "platform/qt/failurebox.h"
 #include "platform/qt/help.h"
 #include "platform/qt/settings.h"
@@ -293,6 +294,14 @@ bool namesVCardFile(const std::string& path) {
     return lower.ends_with(".vcf") || lower.ends_with(".vcard");
 }
 
+// Whether a file name asks for a workbook: it ends in ".xlsx", in any case.
+bool namesWorkbook(const std::string& path) {
+    std::string lower = path;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.ends_with(".xlsx");
+}
+
 } // namespace
 
 void TMainWindow::EXPORTRECORDS(TMessage&) {
@@ -304,8 +313,8 @@ void TMainWindow::EXPORTRECORDS(TMessage&) {
     }
     setupOFN();
     ofn.title = "Export Records";
-    ofn.filterLabel = "CSV or vCard files";
-    ofn.filterPattern = "*.csv *.vcf";
+    ofn.filterLabel = "CSV, vCard or workbook files";
+    ofn.filterPattern = "*.csv *.vcf *.xlsx";
     ofn.defExt = "csv";
     ofn.flags = (ofn.flags & ~OFN_FILEMUSTEXIST) | OFN_OVERWRITEPROMPT;
     if (!GetSaveFileName(ofn))
@@ -316,8 +325,12 @@ void TMainWindow::EXPORTRECORDS(TMessage&) {
     int32_t written;
     {
         TWaitCursor wait;
-        written = namesVCardFile(path) ? writeVCardFile(path, includeFlags, &failure)
-                                       : writeCsvFile(path, includeFlags, false, &failure);
+        if (namesWorkbook(path)) {
+            written = writeXlsxFile(path, xlsxSheetName(path), includeFlags, &failure);
+        } else {
+            written = namesVCardFile(path) ? writeVCardFile(path, includeFlags, &failure)
+                                           : writeCsvFile(path, includeFlags, true, &failure);
+        }
     }
     if (written < 0) {
         // The file as it was is still there; the reason tells what to put
@@ -364,7 +377,9 @@ void TMainWindow::IMPORTRECORDS(TMessage&) {
 }
 
 void TMainWindow::tellImport(const TImportResult& result) {
-    const std::string summary = result.summary();
+    const std::string leftOut = result.leftOut();
+    const std::string summary =
+        result.summary() + (leftOut.empty() ? "" : "\n" + utf8ToWindows(leftOut));
     if (result.rejected == 0) {
         alertSound(TSound::Information);
         messageBox(summary.c_str(), TMessageStyle::InformationOk);

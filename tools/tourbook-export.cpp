@@ -8,6 +8,7 @@
 #include "datastore/referencetables.h"
 #include "formats/csvexport.h"
 #include "formats/vcardexport.h"
+#include "formats/xlsxexport.h"
 #include "search/savedsearch.h"
 #include "search/searchparameters.h"
 #include "search/streamsearch.h"
@@ -21,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -38,6 +40,7 @@ const char* const kUsage =
     "Usage: tourbook-export [-C DIR] [--] SEARCH.tbs\n"
     "       tourbook-export [-C DIR] -       (the search on standard input)\n"
     "       tourbook-export [-C DIR] --format csv|vcard [--output FILE] [--] SEARCH.tbs|-\n"
+    "       tourbook-export [-C DIR] --format xlsx --output FILE.xlsx [--] SEARCH.tbs|-\n"
     "\n"
     "Runs a saved Tourbook search and writes the matching records to standard\n"
     "output, exactly as \"Open Saved Search\" puts them on the clipboard: the\n"
@@ -46,8 +49,11 @@ const char* const kUsage =
     "\n"
     "With --format, the same records are written instead as CSV (RFC 4180: a\n"
     "header row, one column per field of the field groups the search includes,\n"
-    "CR LF line ends, UTF-8) or as vCards 4.0, one card per record; with\n"
-    "--output, to FILE, which is replaced only once it is written whole.\n"
+    "then the business type and the music types, CR LF line ends, UTF-8), as\n"
+    "vCards 4.0, one card per record, or as an XLSX workbook (the CSV's columns\n"
+    "on one sheet named after the search file, every cell text, so that ZIP\n"
+    "codes keep their leading zeros); with --output, to FILE, which is replaced\n"
+    "only once it is written whole. A workbook is written only with --output.\n"
     "\"tourbook-export: Wrote N records\" then goes to standard error.\n"
     "\n"
     "The reference tables (types.tbk, regions.tbk, states.tbk and, for searches\n"
@@ -60,7 +66,7 @@ const char* const kUsage =
     "Options:\n"
     "  -C DIR     read the data files from DIR\n"
     "  --format FORMAT\n"
-    "             write the records as csv or vcard\n"
+    "             write the records as csv, vcard or xlsx\n"
     "  --output FILE\n"
     "             write them to FILE instead of standard output (with --format)\n"
     "  -h, --help show this text\n"
@@ -72,7 +78,7 @@ const char* const kUsage =
     "  0  success\n"
     "  1  a reference file is missing, or a data file cannot be read\n"
     "  2  the search file cannot be opened or read, or is larger than any\n"
-    "     saved search; or the arguments are wrong\n"
+    "     saved search; or the arguments are wrong (xlsx without --output)\n"
     "  3  standard output cannot be written (a full disk, a closed output), or\n"
     "     the file of --output cannot be written (its old content stays).\n"
     "     A pipe whose reader has gone ends the program with SIGPIPE, as it\n"
@@ -152,7 +158,7 @@ int finish(const TConsoleHost& console, int status) {
 constexpr int kRun = -1;
 
 // What the run writes: the export text, or the records in a file format.
-enum class TFormat { Text, Csv, VCard };
+enum class TFormat { Text, Csv, VCard, Xlsx };
 
 struct TArguments {
     std::string dir;
@@ -184,8 +190,10 @@ int setFormat(const char* value, TArguments& args) {
         args.format = TFormat::Csv;
     } else if (!std::strcmp(value, "vcard")) {
         args.format = TFormat::VCard;
+    } else if (!std::strcmp(value, "xlsx")) {
+        args.format = TFormat::Xlsx;
     } else {
-        return wrongArguments(std::string("unknown format ") + value + ": give csv or vcard");
+        return wrongArguments(std::string("unknown format ") + value + ": give csv, vcard or xlsx");
     }
     return kRun;
 }
@@ -196,13 +204,26 @@ int parseFileOption(const char* a, int argc, char** argv, int& i, TArguments& ar
     if (const char* format = optionValue(a, "--format", argc, argv, i, missing))
         return setFormat(format, args);
     if (missing)
-        return wrongArguments("--format needs csv or vcard");
+        return wrongArguments("--format needs csv, vcard or xlsx");
     const char* output = optionValue(a, "--output", argc, argv, i, missing);
     if (missing || (output && !*output))
         return wrongArguments("--output needs a file");
     if (!output)
         return wrongArguments(std::string("unknown option ") + a);
     args.output = output;
+    return kRun;
+}
+
+// Whether the options read go together: kRun, or the exit status.
+int checkArguments(const TArguments& args) {
+    if (!args.searchFile)
+        return wrongArguments("no search file given");
+    if (args.output && args.format == TFormat::Text)
+        return wrongArguments("--output needs --format");
+    if (!args.output && args.format == TFormat::Xlsx) {
+        return wrongArguments("--format xlsx needs --output: a workbook is not written to a "
+                              "terminal or a pipe");
+    }
     return kRun;
 }
 
@@ -240,21 +261,19 @@ int parseArguments(int argc, char** argv, const TConsoleHost& console, TArgument
             return wrongArguments(std::string("unknown option ") + a);
         }
     }
-    if (!searchFile)
-        return wrongArguments("no search file given");
-    if (args.output && args.format == TFormat::Text)
-        return wrongArguments("--output needs --format");
-    return kRun;
+    return checkArguments(args);
 }
 
 // The records of the search in a file format, to standard output or to
 // the output file. Fills writeError (standard output) or fileFailure (the
 // file) when they could not be written.
 struct TFileExport {
-    TFileExport(TFormat f, const char* o) : format(f), output(o) {}
+    TFileExport(TFormat f, const char* o, std::string sheet)
+        : format(f), output(o), sheetName(std::move(sheet)) {}
 
     TFormat format;
     const char* output;
+    std::string sheetName;
     int16_t includeFlags = 0;
     int writeError = 0;
     TFailure fileFailure;
@@ -263,9 +282,14 @@ struct TFileExport {
     int32_t operator()() {
         includeFlags = searchParameters.includeFlags;
         if (output) {
-            const int32_t count = format == TFormat::Csv
-                                      ? writeCsvFile(output, includeFlags, false, &fileFailure)
-                                      : writeVCardFile(output, includeFlags, &fileFailure);
+            int32_t count = 0;
+            if (format == TFormat::Csv) {
+                count = writeCsvFile(output, includeFlags, true, &fileFailure);
+            } else if (format == TFormat::Xlsx) {
+                count = writeXlsxFile(output, sheetName, includeFlags, &fileFailure);
+            } else {
+                count = writeVCardFile(output, includeFlags, &fileFailure);
+            }
             fileFailed = count < 0;
             return count < 0 ? 0 : count;
         }
@@ -279,7 +303,7 @@ struct TFileExport {
             return false;
         };
         if (format == TFormat::Csv) {
-            const int32_t count = writeCsvPieces(includeFlags, false, put);
+            const int32_t count = writeCsvPieces(includeFlags, true, put);
             return count < 0 ? 0 : count;
         }
         int32_t count = 0;
@@ -365,7 +389,8 @@ int main(int argc, char** argv) {
     initializeSearchParameters();
     // The search is known before any record is read, so the database is
     // streamed through its first stages instead of loaded whole.
-    TFileExport fileExport(args.format, args.output);
+    TFileExport fileExport(args.format, args.output,
+                           xlsxSheetName(fromInput ? "Records" : searchFile));
     TStandardOutput text;
     const int32_t copied =
         args.format == TFormat::Text

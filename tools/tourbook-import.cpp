@@ -32,18 +32,24 @@ constexpr size_t kRowsTold = 20;
 
 const char* const kUsage =
     "Usage: tourbook-import [-C DIR] [--map COLUMN=FIELD ...] [--dry-run] [--update]\n"
+    "                       [--separator C] [--type NAME] [--music \"NAME;NAME\"]\n"
     "                       [--] FILE.csv\n"
     "\n"
     "Adds the businesses of a CSV file (RFC 4180, UTF-8 or the Windows character\n"
     "set, a header row first) to the Tourbook database data.tbk, in name order.\n"
+    "The fields are separated by commas, semicolons or tabs, whichever the header\n"
+    "row uses.\n"
     "The columns are found by their header: the field names of the file formats\n"
     "(name, address 1, address 2, city, state, ZIP, phone, phone area code,\n"
     "phone exchange, phone line number, fax, fax area code, fax exchange, fax\n"
     "line number, contact, business type, music types) and common spellings\n"
     "such as Company, Organization, Zip, Postal Code or Telephone. The business\n"
-    "type is given by its name, the state by its abbreviation, the music types\n"
-    "by their names separated by semicolons; a phone or fax number may be one\n"
-    "text, such as (615) 555-0123, which is split into its parts.\n"
+    "type is given by its name (in any case, with or without a plural s), the\n"
+    "state by its abbreviation, the music types by their names separated by\n"
+    "semicolons; rows without them take those of --type and --music. A phone or\n"
+    "fax number may be one text, such as (615) 555-0123 or +1 615-555-0123,\n"
+    "which is split into its parts. The columns that fill no field are named on\n"
+    "standard error.\n"
     "\n"
     "Every row is checked as the database editor checks a record. A rejected\n"
     "row is told with its line number and reason, and all rejected rows are\n"
@@ -64,6 +70,9 @@ const char* const kUsage =
     "                       from 1); FIELD none leaves the column out\n"
     "  --dry-run            check and count everything, change nothing\n"
     "  --update             duplicates update the business they duplicate\n"
+    "  --separator C        the fields are separated by C: ',', ';' or '\\t' (a tab)\n"
+    "  --type NAME          the business type of new businesses whose rows have none\n"
+    "  --music \"NAME;NAME\"  the music types of new businesses whose rows have none\n"
     "  -h, --help           show this text\n"
     "  --version            show the program's version\n"
     "  --                   end of the options\n"
@@ -71,8 +80,9 @@ const char* const kUsage =
     "Exit status:\n"
     "  0  the import is done (rejected rows, if any, are in FILE.rejected.csv)\n"
     "  1  a reference file is missing, or a data file cannot be read\n"
-    "  2  the CSV file cannot be read or its columns cannot be mapped; or the\n"
-    "     arguments are wrong\n"
+    "  2  the CSV file cannot be read or its columns cannot be mapped, its header\n"
+    "     row is not separated by the separator given, or --type or --music\n"
+    "     names no type; or the arguments are wrong\n"
     "  3  the database, its backup or the rejected rows cannot be written; the\n"
     "     database file is then as it was\n";
 
@@ -111,6 +121,39 @@ struct TArguments {
 
 constexpr int kRun = -1;
 
+// The separator as --separator gives it: the character, or "\\t" for a tab.
+int setSeparator(TArguments& args, const std::string& text) {
+    if (text == "," || text == ";" || text == "\t" || text == "\\t") {
+        args.options.separator = text == "\\t" ? '\t' : text[0];
+        return kRun;
+    }
+    return wrongArguments("--separator needs ',', ';' or '\\t', not \"" + text + "\"");
+}
+
+// The options that take a value: "--name VALUE" or "--name=VALUE". Returns
+// kRun, the exit status when the value is wrong, or 0 when a is none of them.
+int valueOption(int argc, char** argv, int& i, TArguments& args) {
+    const char* a = argv[i];
+    for (const char* name : {"--separator", "--type", "--music"}) {
+        const size_t length = std::strlen(name);
+        if (std::strncmp(a, name, length) != 0 || (a[length] != '\0' && a[length] != '='))
+            continue;
+        std::string value;
+        if (a[length] == '=') {
+            value = a + length + 1;
+        } else if (++i < argc) {
+            value = argv[i];
+        } else {
+            return wrongArguments(std::string(name) + " needs a value");
+        }
+        if (name[2] == 's')
+            return setSeparator(args, value);
+        (name[2] == 't' ? args.options.defaultType : args.options.defaultMusic) = value;
+        return kRun;
+    }
+    return 0;
+}
+
 int addChoice(TArguments& args, const std::string& text) {
     const size_t eq = text.find_last_of('=');
     if (eq == std::string::npos || eq == 0)
@@ -144,6 +187,8 @@ int parseOption(int argc, char** argv, int& i, TArguments& args) {
     }
     if (!std::strncmp(a, "--map=", 6))
         return addChoice(args, a + 6);
+    if (const int status = valueOption(argc, argv, i, args); status != 0)
+        return status;
     if (!std::strncmp(a, "-C", 2)) {
         args.dir = a + 2;
     } else if (!std::strcmp(a, "--dry-run")) {
@@ -224,6 +269,8 @@ int main(int argc, char** argv) {
         say(args.file + ": " + failure.text());
         return kExitInput;
     }
+    if (const std::string leftOut = result.leftOut(); !leftOut.empty())
+        say(args.file + ": " + leftOut);
     tellRows(args.file, result.rejectedRows, "rejected rows");
     tellRows(args.file, result.duplicateRows, "duplicates");
     if (!imported) {

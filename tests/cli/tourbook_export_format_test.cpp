@@ -97,17 +97,17 @@ const char* const kClubsSearch = "0\r\n1\r\n31\r\nc\r\nc\r\nc\r\nc\r\n"
                                  "0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \r\n0\r\n";
 
 const char* const kClubsCsv =
-    "name,address 1,address 2,city,state,ZIP,phone,fax,contact\r\n"
+    "name,address 1,address 2,city,state,ZIP,phone,fax,contact,business type,music types\r\n"
     "\"Caf\xc3\xa9, \xe2\x82\xacuro\",1 Main St,,Dover,A7,01990,(302) 555-0101,"
-    "(302) 555-0102,\"Ann \"\"Bo\"\" Lee\"\r\n"
-    "Red Hall,2 Side Rd,Suite 4,Laramie,WY,82070,,,\r\n";
+    "(302) 555-0102,\"Ann \"\"Bo\"\" Lee\",Club,Pop/Top 40\r\n"
+    "Red Hall,2 Side Rd,Suite 4,Laramie,WY,82070,,,,Club,\r\n";
 
 const char* const kClubsVCard = "BEGIN:VCARD\r\n"
                                 "VERSION:4.0\r\n"
                                 "KIND:org\r\n"
                                 "FN:Caf\xc3\xa9\\, \xe2\x82\xacuro\r\n"
-                                "FN:Ann \"Bo\" Lee\r\n"
                                 "ORG:Caf\xc3\xa9\\, \xe2\x82\xacuro\r\n"
+                                "RELATED;TYPE=contact;VALUE=text:Ann \"Bo\" Lee\r\n"
                                 "ADR;TYPE=work:;;1 Main St;Dover;A7;01990;\r\n"
                                 "TEL;VALUE=text;TYPE=work,voice:(302) 555-0101\r\n"
                                 "TEL;VALUE=text;TYPE=work,fax:(302) 555-0102\r\n"
@@ -201,8 +201,12 @@ TEST_F(ExportFormat, WrongArgumentsAreRefusedBeforeAnythingIsWritten) {
         EXPECT_NE(r.err.find("Try 'tourbook-export --help'"), std::string::npos);
     }
     EXPECT_EQ(access(path.c_str(), F_OK), -1);
+    EXPECT_EQ(runExport(args({"--format", "ods"})).err,
+              "tourbook-export: unknown format ods: give csv, vcard or xlsx\n"
+              "Try 'tourbook-export --help' for more information.\n");
     EXPECT_EQ(runExport(args({"--format", "xlsx"})).err,
-              "tourbook-export: unknown format xlsx: give csv or vcard\n"
+              "tourbook-export: --format xlsx needs --output: a workbook is not written to a "
+              "terminal or a pipe\n"
               "Try 'tourbook-export --help' for more information.\n");
     // A missing value is told, not taken from the search file's place.
     EXPECT_EQ(runExport({"-C", dir_.path(), dir_.file("clubs.tbs"), "--format"}).status, 2);

@@ -158,7 +158,7 @@ TEST_F(ImportTest, RejectedRowsWithTheirLinesAndReasons) {
     const std::vector<TExpected> expected = {
         {3, "invalid business type \"Clubb\""},
         {4, "invalid state abbreviation. \"a3\""},
-        {5, "no music types specified"},
+        {5, "no music types specified: the row has none (give them with --music)"},
         {6, "unknown music type \"Polka\""},
         {7, "no name"},
         {8, "the Name field \"" + longName + "\" is longer than 49 characters"},

@@ -191,10 +191,13 @@ TEST(VCardExport, CardsReadBackByAStrictReader) {
 
     const auto& first = cards[0];
     EXPECT_EQ(valuesOf(first, "KIND"), std::vector<std::string>{"org"});
+    // One FN, the business: address books file the card under it.
     const auto names = valuesOf(first, "FN");
-    ASSERT_EQ(names.size(), 2u);
+    ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(components(names[0], '\0'), std::vector<std::string>{"Caf\xC3\xA9 \"Blue\", Inc."});
-    EXPECT_EQ(components(names[1], '\0'), std::vector<std::string>{"Ann \\ Lee; Desk"});
+    const auto contacts = valuesOf(first, "RELATED;TYPE=contact;VALUE=text");
+    ASSERT_EQ(contacts.size(), 1u);
+    EXPECT_EQ(components(contacts[0], '\0'), std::vector<std::string>{"Ann \\ Lee; Desk"});
     EXPECT_EQ(components(valuesOf(first, "ORG").at(0), ';'),
               std::vector<std::string>{"Caf\xC3\xA9 \"Blue\", Inc."});
     EXPECT_EQ(
@@ -207,9 +210,10 @@ TEST(VCardExport, CardsReadBackByAStrictReader) {
     EXPECT_EQ(components(valuesOf(first, "CATEGORIES").at(0), ','),
               (std::vector<std::string>{"Club", "Alternative Rock", "Unknown"}));
 
-    // No contact, phone or fax: no second FN and no TEL.
+    // No contact, phone or fax: no RELATED and no TEL.
     const auto& second = cards[1];
     EXPECT_EQ(valuesOf(second, "FN").size(), 1u);
+    EXPECT_TRUE(valuesOf(second, "RELATED;TYPE=contact;VALUE=text").empty());
     EXPECT_TRUE(valuesOf(second, "TEL;VALUE=text;TYPE=work,voice").empty());
     EXPECT_EQ(components(valuesOf(second, "CATEGORIES").at(0), ','),
               (std::vector<std::string>{"Radio Station", "Pop/Top 40"}));

@@ -28,10 +28,11 @@ note() { echo "-- $*"; }
 note "control fields"
 control=$(dpkg-deb --field "$deb")
 grep -qx 'Package: tourbook' <<<"$control" || fail "the package is not named tourbook"
-# The Qt libraries come by dependency, found from the binaries themselves,
+# The Qt libraries and the workbook writer come by dependency, found from
+# the binaries themselves,
 # and apt resolves every dependency from the machine's archives (a
 # simulation: nothing is installed).
-for lib in libqt6widgets6 libqt6gui6 libqt6core6; do
+for lib in libqt6widgets6 libqt6gui6 libqt6core6 libxlsxwriter4; do
     grep -q "^Depends:.*\b$lib\b" <<<"$control" || fail "the package does not depend on $lib"
 done
 

@@ -1,7 +1,7 @@
 // "Export Records...": the records of the last search written to the file
-// chosen in the save dialog, as CSV or vCards by the file's extension, and
-// what the user is told when there is no search yet or the file cannot be
-// written.
+// chosen in the save dialog, as CSV, vCards or a workbook by the file's
+// extension, and what the user is told when there is no search yet or the
+// file cannot be written.
 #include "shelltest.h"
 
 #include "resources/editids.h"
@@ -12,10 +12,10 @@
 
 namespace {
 
-const char* const kEverythingCsv = "name,contact\r\n"
-                                   "Blue Room,Ann Lee\r\n"
-                                   "Star Agency,Bob Ray\r\n"
-                                   "WXYZ Radio,\r\n";
+const char* const kEverythingCsv = "name,contact,business type,music types\r\n"
+                                   "Blue Room,Ann Lee,Club,Pop/Top 40; Alternative Rock\r\n"
+                                   "Star Agency,Bob Ray,Agency,Acoustic/Folk\r\n"
+                                   "WXYZ Radio,,Radio Station,Unknown\r\n";
 
 class TExportRecordsTest : public TShellTest {
   protected:
@@ -49,7 +49,7 @@ TEST_F(TExportRecordsTest, WritesTheRecordsOfTheLastSearchAsCsv) {
     const TSeenFileDialog& dialog = driver.fileDialogs()[0];
     EXPECT_TRUE(dialog.save);
     EXPECT_EQ(dialog.title, "Export Records");
-    EXPECT_EQ(dialog.filter, "CSV or vCard files (*.csv *.vcf)");
+    EXPECT_EQ(dialog.filter, "CSV, vCard or workbook files (*.csv *.vcf *.xlsx)");
     EXPECT_EQ(dialog.defaultExtension, "csv");
     EXPECT_EQ(dialog.initialFileName, "");
     EXPECT_TRUE(driver.messages().empty());
@@ -65,12 +65,14 @@ TEST_F(TExportRecordsTest, AVcfNameGetsVCardsAndAnExistingFileIsReplacedOnceAske
     EXPECT_EQ(driver.messages()[0].text, "clubs.vcf already exists.\nDo you want to replace it?");
     const std::string cards = data->read("clubs.vcf");
     // Name and contact are the groups of the search: no address or phone,
-    // and no second FN where the contact is empty.
-    EXPECT_EQ(cards, "BEGIN:VCARD\r\nVERSION:4.0\r\nKIND:org\r\nFN:Blue Room\r\nFN:Ann Lee\r\n"
-                     "ORG:Blue Room\r\nCATEGORIES:Club,Pop/Top 40,Alternative Rock\r\n"
+    // and no RELATED where the contact is empty.
+    EXPECT_EQ(cards, "BEGIN:VCARD\r\nVERSION:4.0\r\nKIND:org\r\nFN:Blue Room\r\n"
+                     "ORG:Blue Room\r\nRELATED;TYPE=contact;VALUE=text:Ann Lee\r\n"
+                     "CATEGORIES:Club,Pop/Top 40,Alternative Rock\r\n"
                      "END:VCARD\r\n"
-                     "BEGIN:VCARD\r\nVERSION:4.0\r\nKIND:org\r\nFN:Star Agency\r\nFN:Bob Ray\r\n"
-                     "ORG:Star Agency\r\nCATEGORIES:Agency,Acoustic/Folk\r\nEND:VCARD\r\n"
+                     "BEGIN:VCARD\r\nVERSION:4.0\r\nKIND:org\r\nFN:Star Agency\r\n"
+                     "ORG:Star Agency\r\nRELATED;TYPE=contact;VALUE=text:Bob Ray\r\n"
+                     "CATEGORIES:Agency,Acoustic/Folk\r\nEND:VCARD\r\n"
                      "BEGIN:VCARD\r\nVERSION:4.0\r\nKIND:org\r\nFN:WXYZ Radio\r\n"
                      "ORG:WXYZ Radio\r\nCATEGORIES:Radio Station,Unknown\r\nEND:VCARD\r\n");
 }
@@ -115,4 +117,16 @@ TEST_F(TExportRecordsTest, AfterTheEditorDeletesARecordTheLastSearchIsGone) {
     ASSERT_EQ(driver.messages().size(), 1u);
     EXPECT_EQ(driver.messages()[0].text,
               "There is no search yet. Run a new search or open a saved one first.");
+}
+
+TEST_F(TExportRecordsTest, AnXlsxNameGetsAWorkbook) {
+    openEverything();
+    driver.chooseFile(data->file("Clubs.XLSX"));
+    EXPECT_TRUE(driver.runScript([&] { command(CM_EXPORTRECORDS); }));
+    EXPECT_TRUE(driver.messages().empty());
+    // A zip archive holding a sheet; its cells are read back by the
+    // exchange checks.
+    const std::string workbook = data->read("Clubs.XLSX");
+    EXPECT_TRUE(workbook.starts_with("PK\x03\x04"));
+    EXPECT_NE(workbook.find("xl/worksheets/sheet1.xml"), std::string::npos);
 }

@@ -7,9 +7,11 @@
 #include "shelltest.h"
 
 #include "datastore/record.h"
+#include "datastore/referencetables.h"
 #include "formats/csvimport.h"
 #include "resources/editids.h"
 #include "resources/importids.h"
+#include "resources/wizardids.h"
 #include "shell/statusline.h"
 
 #include <QTableWidget>
@@ -81,6 +83,10 @@ class TImportRecordsTest : public TShellTest {
 
 } // namespace
 
+// A row without music types names the panel's choice that gives them.
+const char* const kNoMusic = "Rejected: no music types specified: the row has none (give them in "
+                             "\"Music types for rows without any\")";
+
 TEST_F(TImportRecordsTest, TheHeaderGivesTheMappingThePreviewItsReasonsAndCancelWritesNothing) {
     const std::string before = data->read("data.tbk");
     importWith("clubs.csv", kClubsCsv, [&](TPanelView& p) {
@@ -97,10 +103,8 @@ TEST_F(TImportRecordsTest, TheHeaderGivesTheMappingThePreviewItsReasonsAndCancel
         // Without music types no row passes; the first check that fails
         // is the reason.
         EXPECT_EQ(column(p, kImportPreviewTable, 1),
-                  (std::vector<std::string>{"Rejected: no music types specified",
-                                            "Rejected: invalid business type \"Zoo\"",
-                                            "Rejected: no music types specified",
-                                            "Rejected: no music types specified"}));
+                  (std::vector<std::string>{kNoMusic, "Rejected: invalid business type \"Zoo\"",
+                                            kNoMusic, kNoMusic}));
         EXPECT_EQ(column(p, kImportPreviewTable, 2)[0], "New Club");
         EXPECT_EQ(tableOf(p, kImportPreviewTable)->horizontalHeaderItem(7)->text().toStdString(),
                   "Styles\nnone");
@@ -291,4 +295,47 @@ TEST_F(TImportRecordsTest, AColumnWhoseHeaderAnEarlierOneHasIsChosenByItsNumber)
     const rec* added = findRecord("Blue Hall");
     ASSERT_NE(added, nullptr);
     EXPECT_STREQ(added->contact, "Ann Lee");
+}
+
+TEST_F(TImportRecordsTest, ASemicolonFileOfAContactProgramWithTheTypesOfRowsWithoutThem) {
+    const char* const csv =
+        "Company;Business Street;E-mail\r\nHarbor;1 Dock St;ann@example.org\r\n";
+    importWith("contacts.csv", csv, [&](TPanelView& p) {
+        EXPECT_EQ(p.text(kImportSeparatorList), "Semicolon");
+        EXPECT_EQ(column(p, kImportMappingTable, 1),
+                  (std::vector<std::string>{"name", "address 1", "none"}));
+        EXPECT_EQ(column(p, kImportPreviewTable, 1),
+                  std::vector<std::string>{"Rejected: invalid business type: the row has none "
+                                           "(give one in \"Business type for rows without one\")"});
+        // Commas make one column of the header, which names no field.
+        p.choose(kImportSeparatorList, "Comma");
+        EXPECT_EQ(column(p, kImportMappingTable, 0),
+                  std::vector<std::string>{"Company;Business Street;E-mail"});
+        EXPECT_FALSE(p.isEnabled(kImportButton));
+        p.choose(kImportSeparatorList, "Semicolon");
+        EXPECT_TRUE(p.isEnabled(kImportButton));
+
+        p.choose(kImportDefaultTypeList, "Club");
+        EXPECT_EQ(column(p, kImportPreviewTable, 1), std::vector<std::string>{kNoMusic});
+        driver.onPanel("MusicTypesPanel", [](TPanelView& m) {
+            m.click(kDeselectAllTypesButton);
+            m.tick(kUnknownBox, false);
+            m.tick(kSkaBox);
+            m.click(IDOK);
+        });
+        p.click(kImportDefaultMusicButton);
+        EXPECT_EQ(p.text(kImportDefaultMusicText), "Ska");
+        EXPECT_EQ(column(p, kImportPreviewTable, 1), std::vector<std::string>{"OK"});
+        p.click(kImportButton);
+    });
+    driver.answerMessage(IDOK);
+    EXPECT_TRUE(runImport());
+    ASSERT_EQ(driver.messages().size(), 1u);
+    EXPECT_EQ(driver.messages()[0].text,
+              "1 added, 0 updated, 0 rejected, 0 duplicates\n1 column not imported: E-mail");
+    const rec* added = findRecord("Harbor");
+    ASSERT_NE(added, nullptr);
+    EXPECT_STREQ(added->address1, "1 Dock St");
+    EXPECT_STREQ(businessTypes[added->businessType], "Club");
+    EXPECT_EQ(added->musicTypes, 1 << 10);
 }
