@@ -13,8 +13,8 @@ constexpr int kPanelFontSize = 10;
 
 // The list-picker form shared by the business types, region, state, city
 // and name panels.
-TDialogTemplate listPicker(const char* name, const char* caption, const char* heading, int y,
-                           const char* backText, int backWidth) {
+TDialogTemplate listPicker(const char* name, const char* caption, const char* heading,
+                           const char* listName, int y, const char* backText, int backWidth) {
     return {
         .name = name,
         .caption = caption,
@@ -31,8 +31,10 @@ TDialogTemplate listPicker(const char* name, const char* caption, const char* he
                 {kNoId, TControlKind::ShadeFrame, "", 4, 2, 160, 14, kShadeRaised},
                 {kNoId, TControlKind::CentredText, heading, 6, 5, 156, 8, 0},
                 {kNoId, TControlKind::ShadeFrame, "", 4, 19, 160, 57, 0},
-                {kAvailableList, TControlKind::SortedListBox, "", 7, 22, 156, 52,
-                 kTabStop | kGroup},
+                // The heading says what to do; the list is named by what it
+                // holds.
+                {kAvailableList, TControlKind::SortedListBox, "", 7, 22, 156, 52, kTabStop | kGroup,
+                 listName},
                 {kNoId, TControlKind::ShadeFrame, "", 4, 75, 48, 14, 0},
                 {kNoId, TControlKind::LeftText, "Selected List", 7, 77, 42, 9, 0},
                 {kSelectAllButton, TControlKind::PushButton, "Select All", 66, 75, 50, 14,
@@ -52,15 +54,16 @@ TDialogTemplate listPicker(const char* name, const char* caption, const char* he
 
 TOURBOOK_TEMPLATES(wizard) {
     reg.addDialog(listPicker("TypesPanel", "New Search: Business Types",
-                             "Double Click to Select Business Types", 18, "CANCEL SEARCH", 62));
-    reg.addDialog(listPicker("RegionPanel", "Search: Regions", "Double Click to Select Regions", 6,
-                             "PREV. PANEL", 52));
-    reg.addDialog(listPicker("StatePanel", "Search: States", "Double Click to Select States", 18,
-                             "PREV. PANEL", 52));
-    reg.addDialog(listPicker("CityPanel", "Search: Cities", "Double Click to Select Cities", 18,
-                             "PREV. PANEL", 52));
-    reg.addDialog(listPicker("NamePanel", "Search: Names", "Double Click to Select Names", 18,
-                             "PREV. PANEL", 52));
+                             "Double Click to Select Business Types", "Business Types", 18,
+                             "CANCEL SEARCH", 62));
+    reg.addDialog(listPicker("RegionPanel", "Search: Regions", "Double Click to Select Regions",
+                             "Regions", 6, "PREV. PANEL", 52));
+    reg.addDialog(listPicker("StatePanel", "Search: States", "Double Click to Select States",
+                             "States", 18, "PREV. PANEL", 52));
+    reg.addDialog(listPicker("CityPanel", "Search: Cities", "Double Click to Select Cities",
+                             "Cities", 18, "PREV. PANEL", 52));
+    reg.addDialog(listPicker("NamePanel", "Search: Names", "Double Click to Select Names", "Names",
+                             18, "PREV. PANEL", 52));
 
     // Two columns of eight boxes and "Unknown" centred below. The boxes'
     // ids give their music types, so "Classic Rock" (116) stands third in
@@ -161,19 +164,19 @@ TOURBOOK_TEMPLATES(wizard) {
                 {kIncludeNameBox, TControlKind::AutoCheckBox, "Name", 10, 20, 39, 12,
                  kTabStop | kGroup},
                 {kNameDelimiterList, TControlKind::DropDownList, "", 86, 20, 49, 42,
-                 kTabStop | kDisabled},
+                 kTabStop | kDisabled, "Name delimiter"},
                 {kIncludeAddressBox, TControlKind::AutoCheckBox, "Address", 10, 35, 40, 12,
                  kTabStop},
                 {kAddressDelimiterList, TControlKind::DropDownList, "", 86, 35, 49, 42,
-                 kTabStop | kDisabled},
+                 kTabStop | kDisabled, "Address delimiter"},
                 {kIncludePhoneBox, TControlKind::AutoCheckBox, "Phone Number", 10, 50, 58, 12,
                  kTabStop},
                 {kPhoneDelimiterList, TControlKind::DropDownList, "", 86, 50, 49, 43,
-                 kTabStop | kDisabled},
+                 kTabStop | kDisabled, "Phone number delimiter"},
                 {kIncludeFaxBox, TControlKind::AutoCheckBox, "FAX Number", 10, 65, 59, 12,
                  kTabStop},
                 {kFaxDelimiterList, TControlKind::DropDownList, "", 86, 65, 49, 46,
-                 kTabStop | kDisabled},
+                 kTabStop | kDisabled, "FAX number delimiter"},
                 {kIncludeContactBox, TControlKind::AutoCheckBox, "Contact Person", 10, 80, 62, 12,
                  kTabStop},
                 {kBackButton, TControlKind::PushButton, "PREV. PANEL", 4, 100, 52, 13,

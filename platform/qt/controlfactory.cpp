@@ -1,6 +1,7 @@
 // The template-to-widget factory: one function per kind of control.
 #include "platform/qt/controlfactory.h"
 
+#include "platform/qt/accessibility.h"
 #include "platform/qt/customcontrolapi.h"
 #include "platform/qt/dialog.h"
 #include "platform/qt/dialogtemplate.h"
@@ -158,10 +159,12 @@ QWidget* buildBitmapButton(const TBuild& b) {
         QObject::connect(button, &QAbstractButton::clicked, b.client, b.sender(BN_CLICKED));
     }
     // The picture carries no text, so accessibility tools read the
-    // template's text as its name.
+    // template's text as its name, and know it as a picture: clicking it
+    // does nothing.
     if (b.c.text && *b.c.text) {
         w->setAccessibleName(toQt(b.c.text));
     }
+    markAsPicture(w);
     return w;
 }
 

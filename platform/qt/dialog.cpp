@@ -4,6 +4,7 @@
 // the window and the keyboard rules have files of their own.
 #include "platform/qt/dialog.h"
 
+#include "platform/qt/accessibility.h"
 #include "platform/qt/control.h"
 #include "platform/qt/controlfactory.h"
 #include "platform/qt/customcontrolsinternal.h"
@@ -47,6 +48,11 @@ TDialogWindow* makeWindow(TDialog* dialog, TDialogState& d, QWidget* parentWidge
         window->setWindowTitle(caption.isEmpty() ? QString::fromStdString(d.resourceName)
                                                  : caption);
     }
+    // A window of its own with the buttons of an application's window is
+    // the program's main window, not a dialog.
+    if (!parentWidget && (t.style & kMaximizeBox)) {
+        markAsMainWindow(window);
+    }
     d.font = dialogFont(t.fontName, t.fontSize);
     d.units = TDialogUnits::fromFont(d.font);
     window->setFont(d.font);
@@ -84,6 +90,7 @@ QWidget* buildControls(TDialog* dialog, TDialogState& d) {
         built.emplace_back(&c, w);
     }
     lowerFrames(built);
+    nameControls(built);
     d.groups = groupRadioButtons(built, d.client);
     d.client->setFixedSize(extent);
     return firstFocus;
