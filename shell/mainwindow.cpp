@@ -320,7 +320,9 @@ void TMainWindow::EXPORTRECORDS(TMessage&) {
         // The file as it was is still there; the reason tells what to put
         // right before exporting again.
         reportFailure(failure, "Could not export the records.");
+        return;
     }
+    statusLine_->showNotice(TStatusLine::exportedText(written, path));
 }
 
 void TMainWindow::IMPORTRECORDS(TMessage&) {
@@ -348,16 +350,28 @@ void TMainWindow::IMPORTRECORDS(TMessage&) {
                                      result)) != IDOK) {
         return;
     }
-    if (result.added > 0 || result.updated > 0) {
+    const bool hadSearch = searched_;
+    const bool changed = result.added > 0 || result.updated > 0;
+    if (changed) {
         // The import selected every record again: the last search's
-        // records are gone from the selection, so there is nothing left
-        // to export until the next search.
+        // records are gone from the selection until the search runs again.
         searched_ = false;
         statusLine_->showCopied(-1);
     }
     showMerged();
+    if (changed && hadSearch)
+        runLastSearchAgain();
     showTotals();
     tellImport(result);
+}
+
+void TMainWindow::runLastSearchAgain() {
+    // The search as a saved search runs it, on the records as they are now,
+    // so that Export Records writes what the search keeps of them.
+    applySearchParameters(searchParameters.searchFlags);
+    searched_ = true;
+    statusLine_->showNotice(
+        TStatusLine::searchAgainText(countRecords(selectedRecordList, &rec::nextSelected)));
 }
 
 void TMainWindow::tellImport(const TImportResult& result) {

@@ -86,6 +86,9 @@ class TMainWindow : public TDialog {
     void offerRecovery(std::vector<TOrphanJournal>& orphans);
     // After a save or an import that merged another program's changes.
     void showMerged();
+    // After an import changed the records: the last search keeps what it
+    // keeps of them, for Export Records.
+    void runLastSearchAgain();
     // The window's place and size, kept for the next start.
     void rememberPlace();
     void restorePlace();

@@ -156,7 +156,7 @@ TEST_F(ImportTest, RejectedRowsWithTheirLinesAndReasons) {
     };
     const std::vector<TExpected> expected = {
         {3, "invalid business type \"Clubb\""},
-        {4, "invalid state abbreviation. \"a3\""},
+        {4, "invalid state abbreviation \"a3\""},
         {5, "no music types specified"},
         {6, "unknown music type \"Polka\""},
         {7, "no name"},

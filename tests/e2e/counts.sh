@@ -105,7 +105,7 @@ cp "$datadir"/*.tbk "$run"/
 pid=$!
 waitMain "$pid" "$work/out.txt"
 # Every record, as the status line counts them.
-all=$(uiTree "$pid" | sed -n 's/^ *label: \([0-9]*\) records .*/\1/p' | head -n 1)
+all=$(uiTree "$pid" | sed -n 's/^ *label: \([0-9,]*\) records .*/\1/p' | head -n 1 | tr -d ,)
 if [ -z "$all" ]; then
     fail "the status line shows no number of records"
     exit 1

@@ -5,6 +5,8 @@
 #include "shelltest.h"
 
 #include "resources/editids.h"
+#include "resources/importids.h"
+#include "shell/statusline.h"
 
 #include <sys/stat.h>
 
@@ -115,4 +117,28 @@ TEST_F(TExportRecordsTest, AfterTheEditorDeletesARecordTheLastSearchIsGone) {
     ASSERT_EQ(driver.messages().size(), 1u);
     EXPECT_EQ(driver.messages()[0].text,
               "There is no search yet. Run a new search or open a saved one first.");
+}
+
+TEST_F(TExportRecordsTest, AfterAnImportTheLastSearchRunsAgainAndTheExportIsTold) {
+    openEverything();
+    data->write("more.csv", "name,business type,city,state,music types\r\n"
+                            "New Club,Club,Memphis,A1,Pop/Top 40\r\n");
+    driver.chooseFile(data->file("more.csv"))
+        .onPanel(kImportDialogResource, [](TPanelView& p) { p.click(kImportButton); })
+        .answerMessage(IDOK);
+    ASSERT_TRUE(driver.runScript([&] { command(CM_IMPORTRECORDS); }));
+    EXPECT_NE(main->statusLine().text().find("Last search run again: 4 records"), std::string::npos)
+        << main->statusLine().text();
+    driver.clearRecords();
+    driver.chooseFile(data->file("clubs.csv"));
+    EXPECT_TRUE(driver.runScript([&] { command(CM_EXPORTRECORDS); }));
+    EXPECT_TRUE(driver.messages().empty());
+    EXPECT_EQ(data->read("clubs.csv"), "name,contact\r\n"
+                                       "Blue Room,Ann Lee\r\n"
+                                       "New Club,\r\n"
+                                       "Star Agency,Bob Ray\r\n"
+                                       "WXYZ Radio,\r\n");
+    EXPECT_NE(main->statusLine().text().find("Exported 4 records to " + data->file("clubs.csv")),
+              std::string::npos)
+        << main->statusLine().text();
 }
