@@ -299,6 +299,11 @@ void TDialog::AttachMenu(const char* menuName) {
     d_->window->setMenuBar(d_->menuBar, d_->tmpl->style & kSizingBorder);
 }
 
+void TDialog::SetMenuList(int beforeId, int firstId, const std::vector<std::string>& texts) {
+    setMenuList(d_->menuBar, beforeId, firstId, texts, d_->window,
+                [this](int id) { notify(id, BN_CLICKED); });
+}
+
 TTextLine TDialog::addLineBelow(const std::string& name) {
     if (!d_->created) {
         layerFailure("a line was added to the dialog \"" + d_->resourceName +
