@@ -141,12 +141,13 @@ QWidget* buildShadeFrame(const TBuild& b) {
 QWidget* plainPictureButton(const TBuild& b) {
     auto* button = new QPushButton(b.client);
     const QPixmap picture = resourceBitmap(1000 + b.c.id);
+    const QSize size = picture.deviceIndependentSize().toSize();
     button->setIcon(QIcon(picture));
-    button->setIconSize(picture.size());
+    button->setIconSize(size);
     button->setFlat(true);
     button->setAutoDefault(false);
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
-    button->setFixedSize(picture.isNull() ? QSize(64, 32) : picture.size());
+    button->setFixedSize(picture.isNull() ? QSize(64, 32) : size);
     return button;
 }
 
