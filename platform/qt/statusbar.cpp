@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QStringList>
 #include <QWidget>
@@ -30,9 +31,18 @@ class TElidingLabel : public QLabel {
         QLabel::resizeEvent(event);
         elide();
     }
+    void showEvent(QShowEvent* event) override {
+        QLabel::showEvent(event);
+        elide();
+    }
 
   private:
     void elide() {
+        // Until the label is shown its width is not yet the window's.
+        if (!isVisible()) {
+            setText(whole_);
+            return;
+        }
         const QFontMetrics metrics(font());
         const int width = contentsRect().width();
         QStringList lines = whole_.split(QLatin1Char('\n'));
