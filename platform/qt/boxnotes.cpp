@@ -25,7 +25,7 @@ void addNote(QWidget* client, const std::vector<QWidget*>& boxes, size_t index,
     for (const QWidget* other : boxes) {
         const QRect r = other->geometry();
         if (r.left() > place.left() && r.top() < place.bottom() && r.bottom() > place.top())
-            right = std::min(right, r.left() - kNoteGap);
+            right = std::min(right, r.left() - 2 * kNoteGap);
     }
     QStyleOptionButton option;
     option.initFrom(box);

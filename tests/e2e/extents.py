@@ -2,8 +2,9 @@
 """Prints where the running program's objects lie on screen, as its
 accessibility interface tells it: one line per object on screen, "role: name
 @ x y width height" in screen pixels, indented by depth; a list adds the rows
-its box shows whole and the height of a row ("rows 5 of 14.0"). Usage:
-extents.py PID"""
+its box shows and how many rows of that height the box holds ("rows 5 of
+6.1"), and " cut" when a row that begins inside the box ends below it.
+Usage: extents.py PID"""
 import sys
 
 import pyatspi
@@ -17,18 +18,24 @@ def extents(acc):
 def rows_of(acc, box):
     """The rows of a list that lie on screen, and how many the box holds."""
     heights = []
+    cut = False
+    bottom = box[1] + box[3]
     for i in range(acc.childCount):
         child = acc.getChildAtIndex(i)
         try:
             if not child.getState().contains(pyatspi.STATE_SHOWING):
                 continue
-            heights.append(extents(child)[3])
+            x, y, width, height = extents(child)
         except Exception:
             continue
+        heights.append(height)
+        # The list's frame takes a pixel or two at its bottom.
+        if y < bottom - 2 and y + height > bottom:
+            cut = True
     if not heights:
         return ""
     row = max(heights)
-    return " rows %d of %.1f" % (len(heights), box[3] / row)
+    return " rows %d of %.1f%s" % (len(heights), box[3] / row, " cut" if cut else "")
 
 
 def walk(acc, depth, out):
