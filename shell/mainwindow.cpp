@@ -118,7 +118,7 @@ void TMainWindow::SetupWindow() {
     picture_.RefuseFocus();
     AttachMenu(kMainMenuResource);
     recent_ = TRecentSearches(programSettings().texts(kRecentSearchesKey));
-    keepRecent();
+    showRecent();
     // A missing reference file ends the program.
     TFailure failure;
     if (!loadReferenceTables(&failure))
@@ -301,6 +301,10 @@ void TMainWindow::noteRecent(const std::string& path) {
 
 void TMainWindow::keepRecent() {
     programSettings().setTexts(kRecentSearchesKey, recent_.paths());
+    showRecent();
+}
+
+void TMainWindow::showRecent() {
     std::vector<std::string> items;
     for (size_t i = 0; i < recent_.paths().size(); ++i)
         items.push_back(utf8ToWindows(TRecentSearches::menuText(i, recent_.paths()[i])));

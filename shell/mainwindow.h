@@ -104,7 +104,9 @@ class TMainWindow : public TDialog {
     void restorePlace();
     // The recent searches: kept in the settings, listed in the File menu.
     void noteRecent(const std::string& path);
+    // Stores the list and shows it; shows it only.
     void keepRecent();
+    void showRecent();
     TRecentSearches recent_;
     // Whether a search has run, so that selectedRecordList holds its records.
     bool searched_ = false;
