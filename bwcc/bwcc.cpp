@@ -2,6 +2,7 @@
 #include "bwcc/bwccwidgets.h"
 #include "platform/qt/customcontrolapi.h"
 
+#include <QFile>
 #include <QPalette>
 #include <QWidget>
 
@@ -54,8 +55,12 @@ QWidget* createControl(const char* className, QWidget* parent, int id, const cha
         return new TShadeFrame(parent, (style & kBwccShadeRaised) != 0);
     }
     if (std::strcmp(className, "BorBtn") == 0) {
-        // The picture is the program's bitmap numbered 1000 plus the id.
-        const QPixmap picture(QStringLiteral(":/tourbook/bitmaps/%1.png").arg(1000 + id));
+        // The picture is the program's bitmap numbered 1000 plus the id,
+        // drawn at twice its size for a screen of more pixels than points.
+        const QString sharp = QStringLiteral(":/tourbook/bitmaps/%1@2x.png").arg(1000 + id);
+        const bool dense = parent->devicePixelRatioF() > 1.0 && QFile::exists(sharp);
+        const QPixmap picture(dense ? sharp
+                                    : QStringLiteral(":/tourbook/bitmaps/%1.png").arg(1000 + id));
         return new TPictureButton(parent, picture);
     }
     if (std::strcmp(className, "BorRadio") == 0) {

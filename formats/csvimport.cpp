@@ -5,6 +5,7 @@
 #include "base/atomicfile.h"
 #include "base/charset.h"
 #include "base/filebackup.h"
+#include "base/numbertext.h"
 #include "base/textreader.h"
 #include "datastore/database.h"
 #include "datastore/datafiles.h"
@@ -104,8 +105,8 @@ int settleOptions(const TImportOptions& options, const std::string& text, char& 
 } // namespace
 
 std::string TImportResult::summary() const {
-    return std::to_string(added) + " added, " + std::to_string(updated) + " updated, " +
-           std::to_string(rejected) + " rejected, " + std::to_string(duplicates) + " duplicates";
+    return formatCount(added) + " added, " + formatCount(updated) + " updated, " +
+           formatCount(rejected) + " rejected, " + formatCount(duplicates) + " duplicates";
 }
 
 namespace {

@@ -383,7 +383,7 @@ std::string entryProblem(const TRecordEntry& e, bool adding) {
     if (check == TEntryCheck::InvalidBusinessType && !e.businessType.empty())
         reason += " \"" + windowsToUtf8(e.businessType.c_str()) + "\"";
     if (check == TEntryCheck::InvalidState)
-        reason += " \"" + windowsToUtf8(e.text[kEntryState].c_str()) + "\"";
+        reason = "invalid state abbreviation \"" + windowsToUtf8(e.text[kEntryState].data()) + "\"";
     return reason;
 }
 

@@ -17,6 +17,9 @@ inline constexpr int CM_FINDDUPLICATES = 111;
 inline constexpr int CM_HELP = 108;
 inline constexpr int CM_ABOUTTOURBOOK = 109;
 inline constexpr int CM_OPTIONS = 202;
+// The File menu's recent saved searches, before "Exit": the newest first.
+inline constexpr int CM_RECENTSEARCH1 = 131;
+inline constexpr int kRecentSearchItems = 4;
 
 // Main window "LOGOPANEL": the picture button (bitmap 1201).
 inline constexpr int IDC_LOGOPICTURE = 201;

@@ -13,8 +13,8 @@ constexpr int kPanelFontSize = 10;
 
 // The list-picker form shared by the business types, region, state, city
 // and name panels.
-TDialogTemplate listPicker(const char* name, const char* caption, const char* heading, int y,
-                           const char* backText, int backWidth) {
+TDialogTemplate listPicker(const char* name, const char* caption, const char* heading,
+                           const char* listName, int y, const char* backText, int backWidth) {
     return {
         .name = name,
         .caption = caption,
@@ -28,18 +28,22 @@ TDialogTemplate listPicker(const char* name, const char* caption, const char* he
         .style = kPanelStyle,
         .controls =
             {
-                {kNoId, TControlKind::ShadeFrame, "", 4, 2, 160, 14, kShadeRaised},
-                {kNoId, TControlKind::CentredText, heading, 6, 5, 156, 8, 0},
-                {kNoId, TControlKind::ShadeFrame, "", 4, 19, 160, 57, 0},
-                {kAvailableList, TControlKind::SortedListBox, "", 7, 22, 156, 52,
-                 kTabStop | kGroup},
+                // The frames reach two units from the panel's right edge, so
+                // that "Deselect All" and "NEXT PANEL" lie within their span.
+                {kNoId, TControlKind::ShadeFrame, "", 4, 2, 162, 14, kShadeRaised},
+                {kNoId, TControlKind::CentredText, heading, 6, 5, 158, 8, 0},
+                {kNoId, TControlKind::ShadeFrame, "", 4, 19, 162, 57, 0},
+                // The heading says what to do; the list is named by what it
+                // holds.
+                {kAvailableList, TControlKind::SortedListBox, "", 7, 22, 156, 52, kTabStop | kGroup,
+                 listName},
                 {kNoId, TControlKind::ShadeFrame, "", 4, 75, 48, 14, 0},
                 {kNoId, TControlKind::LeftText, "Selected List", 7, 77, 42, 9, 0},
                 {kSelectAllButton, TControlKind::PushButton, "Select All", 66, 75, 50, 14,
                  kTabStop},
                 {kDeselectAllButton, TControlKind::PushButton, "Deselect All", 115, 75, 50, 14,
                  kTabStop},
-                {kNoId, TControlKind::ShadeFrame, "", 4, 90, 160, 57, 0},
+                {kNoId, TControlKind::ShadeFrame, "", 4, 90, 162, 57, 0},
                 {kSelectedList, TControlKind::SortedListBox, "", 7, 93, 156, 52, kTabStop},
                 {kBackButton, TControlKind::PushButton, backText, 4, 147, backWidth, 13, kTabStop},
                 {kNextButton, TControlKind::DefPushButton, "NEXT PANEL", 114, 147, 52, 13,
@@ -52,19 +56,21 @@ TDialogTemplate listPicker(const char* name, const char* caption, const char* he
 
 TOURBOOK_TEMPLATES(wizard) {
     reg.addDialog(listPicker("TypesPanel", "New Search: Business Types",
-                             "Double Click to Select Business Types", 18, "CANCEL SEARCH", 62));
-    reg.addDialog(listPicker("RegionPanel", "Search: Regions", "Double Click to Select Regions", 6,
-                             "PREV. PANEL", 52));
-    reg.addDialog(listPicker("StatePanel", "Search: States", "Double Click to Select States", 18,
-                             "PREV. PANEL", 52));
-    reg.addDialog(listPicker("CityPanel", "Search: Cities", "Double Click to Select Cities", 18,
-                             "PREV. PANEL", 52));
-    reg.addDialog(listPicker("NamePanel", "Search: Names", "Double Click to Select Names", 18,
-                             "PREV. PANEL", 52));
+                             "Double Click to Select Business Types", "Business Types", 18,
+                             "CANCEL SEARCH", 62));
+    reg.addDialog(listPicker("RegionPanel", "Search: Regions", "Double Click to Select Regions",
+                             "Regions", 6, "PREV. PANEL", 52));
+    reg.addDialog(listPicker("StatePanel", "Search: States", "Double Click to Select States",
+                             "States", 18, "PREV. PANEL", 52));
+    reg.addDialog(listPicker("CityPanel", "Search: Cities", "Double Click to Select Cities",
+                             "Cities", 18, "PREV. PANEL", 52));
+    reg.addDialog(listPicker("NamePanel", "Search: Names", "Double Click to Select Names", "Names",
+                             18, "PREV. PANEL", 52));
 
     // Two columns of eight boxes and "Unknown" centred below. The boxes'
     // ids give their music types, so "Classic Rock" (116) stands third in
-    // the left column.
+    // the left column. Each column leaves room beside its longest text for
+    // the count that the panel may show there.
     reg.addDialog({
         .name = "MusicTypesPanel",
         .caption = "Set Music Type(s)",
@@ -73,40 +79,40 @@ TOURBOOK_TEMPLATES(wizard) {
         .fontSize = kPanelFontSize,
         .x = 18,
         .y = 18,
-        .cx = 160,
+        .cx = 196,
         .cy = 146,
         .style = kCaption | kSystemMenu | kModalFrame,
         .controls =
             {
-                {kNoId, TControlKind::ShadeFrame, "", 4, 4, 152, 120, 0},
-                {kPopBox, TControlKind::AutoCheckBox, "Pop/Top 40", 10, 8, 72, 12,
+                {kNoId, TControlKind::ShadeFrame, "", 4, 4, 188, 120, 0},
+                {kPopBox, TControlKind::AutoCheckBox, "Pop/Top 40", 10, 8, 92, 12,
                  kTabStop | kGroup},
-                {kAltRockBox, TControlKind::AutoCheckBox, "Alternative Rock", 10, 20, 72, 12,
+                {kAltRockBox, TControlKind::AutoCheckBox, "Alternative Rock", 10, 20, 92, 12,
                  kTabStop},
-                {kClassicRockBox, TControlKind::AutoCheckBox, "Classic Rock", 10, 32, 72, 12,
+                {kClassicRockBox, TControlKind::AutoCheckBox, "Classic Rock", 10, 32, 92, 12,
                  kTabStop},
-                {kHardRockBox, TControlKind::AutoCheckBox, "Hard Rock/Metal", 10, 44, 72, 12,
+                {kHardRockBox, TControlKind::AutoCheckBox, "Hard Rock/Metal", 10, 44, 92, 12,
                  kTabStop},
-                {kPunkBox, TControlKind::AutoCheckBox, "Punk/Hardcore", 10, 56, 72, 12, kTabStop},
-                {kFolkBox, TControlKind::AutoCheckBox, "Acoustic/Folk", 10, 68, 72, 12, kTabStop},
-                {kCountryBox, TControlKind::AutoCheckBox, "Country/Bluegrass", 10, 80, 72, 12,
+                {kPunkBox, TControlKind::AutoCheckBox, "Punk/Hardcore", 10, 56, 92, 12, kTabStop},
+                {kFolkBox, TControlKind::AutoCheckBox, "Acoustic/Folk", 10, 68, 92, 12, kTabStop},
+                {kCountryBox, TControlKind::AutoCheckBox, "Country/Bluegrass", 10, 80, 92, 12,
                  kTabStop},
-                {kBluesBox, TControlKind::AutoCheckBox, "Blues", 10, 92, 72, 12, kTabStop},
-                {kJazzBox, TControlKind::AutoCheckBox, "Jazz", 86, 8, 66, 12, kTabStop},
-                {kWorldBox, TControlKind::AutoCheckBox, "World", 86, 20, 66, 12, kTabStop},
-                {kReggaeBox, TControlKind::AutoCheckBox, "Reggae", 86, 32, 66, 12, kTabStop},
-                {kSkaBox, TControlKind::AutoCheckBox, "Ska", 86, 44, 66, 12, kTabStop},
-                {kFunkBox, TControlKind::AutoCheckBox, "Funk", 86, 56, 66, 12, kTabStop},
-                {kRhythmAndBluesBox, TControlKind::AutoCheckBox, "R&&B", 86, 68, 66, 12, kTabStop},
-                {kRapBox, TControlKind::AutoCheckBox, "Rap", 86, 80, 66, 12, kTabStop},
-                {kTechnoBox, TControlKind::AutoCheckBox, "Techno/Indust.", 86, 92, 66, 12,
+                {kBluesBox, TControlKind::AutoCheckBox, "Blues", 10, 92, 92, 12, kTabStop},
+                {kJazzBox, TControlKind::AutoCheckBox, "Jazz", 106, 8, 82, 12, kTabStop},
+                {kWorldBox, TControlKind::AutoCheckBox, "World", 106, 20, 82, 12, kTabStop},
+                {kReggaeBox, TControlKind::AutoCheckBox, "Reggae", 106, 32, 82, 12, kTabStop},
+                {kSkaBox, TControlKind::AutoCheckBox, "Ska", 106, 44, 82, 12, kTabStop},
+                {kFunkBox, TControlKind::AutoCheckBox, "Funk", 106, 56, 82, 12, kTabStop},
+                {kRhythmAndBluesBox, TControlKind::AutoCheckBox, "R&&B", 106, 68, 82, 12, kTabStop},
+                {kRapBox, TControlKind::AutoCheckBox, "Rap", 106, 80, 82, 12, kTabStop},
+                {kTechnoBox, TControlKind::AutoCheckBox, "Techno/Indust.", 106, 92, 82, 12,
                  kTabStop},
-                {kUnknownBox, TControlKind::AutoCheckBox, "Unknown", 58, 106, 44, 12, kTabStop},
-                {kSelectAllTypesButton, TControlKind::PushButton, "Select All", 6, 128, 46, 14,
+                {kUnknownBox, TControlKind::AutoCheckBox, "Unknown", 76, 106, 44, 12, kTabStop},
+                {kSelectAllTypesButton, TControlKind::PushButton, "Select All", 6, 128, 56, 14,
                  kTabStop | kGroup},
-                {kDeselectAllTypesButton, TControlKind::PushButton, "Deselect All", 57, 128, 46, 14,
+                {kDeselectAllTypesButton, TControlKind::PushButton, "Deselect All", 70, 128, 56, 14,
                  kTabStop},
-                {kNextButton, TControlKind::DefPushButton, "OK", 108, 128, 46, 14, kTabStop},
+                {kNextButton, TControlKind::DefPushButton, "OK", 134, 128, 56, 14, kTabStop},
             },
     });
 
@@ -161,19 +167,19 @@ TOURBOOK_TEMPLATES(wizard) {
                 {kIncludeNameBox, TControlKind::AutoCheckBox, "Name", 10, 20, 39, 12,
                  kTabStop | kGroup},
                 {kNameDelimiterList, TControlKind::DropDownList, "", 86, 20, 49, 42,
-                 kTabStop | kDisabled},
+                 kTabStop | kDisabled, "Name delimiter"},
                 {kIncludeAddressBox, TControlKind::AutoCheckBox, "Address", 10, 35, 40, 12,
                  kTabStop},
                 {kAddressDelimiterList, TControlKind::DropDownList, "", 86, 35, 49, 42,
-                 kTabStop | kDisabled},
+                 kTabStop | kDisabled, "Address delimiter"},
                 {kIncludePhoneBox, TControlKind::AutoCheckBox, "Phone Number", 10, 50, 58, 12,
                  kTabStop},
                 {kPhoneDelimiterList, TControlKind::DropDownList, "", 86, 50, 49, 43,
-                 kTabStop | kDisabled},
+                 kTabStop | kDisabled, "Phone number delimiter"},
                 {kIncludeFaxBox, TControlKind::AutoCheckBox, "FAX Number", 10, 65, 59, 12,
                  kTabStop},
                 {kFaxDelimiterList, TControlKind::DropDownList, "", 86, 65, 49, 46,
-                 kTabStop | kDisabled},
+                 kTabStop | kDisabled, "FAX number delimiter"},
                 {kIncludeContactBox, TControlKind::AutoCheckBox, "Contact Person", 10, 80, 62, 12,
                  kTabStop},
                 {kBackButton, TControlKind::PushButton, "PREV. PANEL", 4, 100, 52, 13,

@@ -114,6 +114,15 @@ TIndexCounts countByMusicType() {
     return counts;
 }
 
+int32_t countSharingMusicTypes(uint32_t set) {
+    int32_t kept = 0;
+    for (const rec* r = selectedRecordList; r; r = r->nextSelected) {
+        if (static_cast<uint32_t>(r->musicTypes) & set)
+            ++kept;
+    }
+    return kept;
+}
+
 TIndexCounts countByRegion() {
     return countByIndex<offsetof(rec, region)>(
         kMaxRegions, [](const rec* r) { return r->region < numRegions ? int{r->region} : -1; });

@@ -30,6 +30,9 @@ TIndexCounts countByBusinessType();
 // By music type bit (kMusicTypeCount entries): a record counts once for
 // every type it has, as the music type filter keeps it for any of them.
 TIndexCounts countByMusicType();
+// The selected records whose music type set shares a type with set: what
+// the music type filter would keep of them.
+int32_t countSharingMusicTypes(uint32_t set);
 // By region of the scheme in force (kMaxRegions entries), as the region
 // filter reads a record's region; regions from numRegions on count nowhere.
 TIndexCounts countByRegion();

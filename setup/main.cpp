@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
     case TSetupArguments::TMode::Help:
         std::cout << kSetupUsage;
         return 0;
+    case TSetupArguments::TMode::Version:
+        std::cout << "tourbook-setup " << TOURBOOK_VERSION << "\n";
+        return 0;
     case TSetupArguments::TMode::Uninstall: {
         std::vector<std::string> report, kept;
         int done = uninstall(args.destination, &report, &failure, &kept);

@@ -1,9 +1,11 @@
 # Lays out Tourbook's two installation disks (run with cmake -P):
-#   disk1: the programs, the manual and this disk's setup.inf
+#   disk1: the programs, the manual, the program's icon and this disk's
+#          setup.inf
 #   disk2: the custom-control library, the data files and the sample
 #          searches, with the program group of the application menu
 # Variables: DISKS (the folder of the disks), PROGRAMS (list of program
-# files), LIBRARY (the custom-control library), DATA (the source data folder).
+# files), LIBRARY (the custom-control library), DATA (the source data folder),
+# ICON (the program's icon, a PNG picture).
 cmake_minimum_required(VERSION 3.21)
 
 set(disk1 ${DISKS}/disk1)
@@ -23,6 +25,9 @@ endforeach()
 # The manual lies on the first disk, where "View Document File..." opens it.
 file(COPY ${DATA}/tourbook-help.html DESTINATION ${disk1})
 list(APPEND disk1_items tourbook-help.html)
+# The icon of the menu entry, beside the program it stands for.
+file(COPY_FILE ${ICON} ${disk1}/tourbook.png)
+list(APPEND disk1_items tourbook.png)
 
 set(disk2_items)
 file(COPY ${LIBRARY} DESTINATION ${disk2})

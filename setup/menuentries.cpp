@@ -6,6 +6,8 @@
 #include "setup/installrecord.h"
 #include "setup/setupscript.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 // A string value of a desktop entry: no line breaks, backslashes escaped.
@@ -91,6 +93,19 @@ std::string menuFileStem(const std::string& group) {
     return stem;
 }
 
+std::string programIcon(const std::string& program) {
+    const size_t slash = program.find_last_of('/');
+    const size_t dot = program.find_last_of('.');
+    const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                                 ? program.substr(0, dot)
+                                 : program;
+    struct stat info;
+    const std::string picture = stem + ".png";
+    if (::stat(picture.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        return picture;
+    return "application-x-executable";
+}
+
 int writeMenuEntries(const std::string& group, const std::vector<TProgramItem>& items,
                      const std::string& destination, TInstallRecord& record, TFailure* failure,
                      std::vector<std::string>* kept) {
@@ -133,6 +148,7 @@ int writeMenuEntries(const std::string& group, const std::vector<TProgramItem>& 
         std::string entry =
             "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + desktopString(utf8(name)) +
             "\nExec=" + desktopString(utf8(exec)) + "\nPath=" + desktopString(utf8(destination)) +
+            "\nIcon=" + desktopString(utf8(programIcon(joinPath(destination, program)))) +
             "\nTerminal=false\nCategories=Utility;\n";
         std::string file = stem + "-" + std::to_string(i + 1) + ".desktop";
         if (!write(applications + "/" + file, entry))

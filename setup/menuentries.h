@@ -21,12 +21,16 @@ std::string desktopExecArgument(const std::string& argument);
 // lower-case letters, digits and "-".
 std::string menuFileStem(const std::string& group);
 
+// The icon of a program's menu entry: the PNG picture beside the program
+// with its name ("tourbook.png" for "tourbook", "tb.png" for "tb.sh"), else
+// the desktop's icon of programs.
+std::string programIcon(const std::string& program);
+
 // Writes the group and its items under the user's data and config folders;
 // each item's Exec names destination/program with the item's arguments and
-// its Path is destination. Texts are in the Windows character set. Records
-// every file and folder it creates. A file of the user's in the way is
-// kept as the destination's are (see installCopy), with a line for kept.
-// 1 on success, 0 with the reason.
+// its Path is destination, its Icon that of programIcon. Texts are in the Windows character set.
+// Records every file and folder it creates. A file of the user's in the way is kept as the
+// destination's are (see installCopy), with a line for kept. 1 on success, 0 with the reason.
 int writeMenuEntries(const std::string& group, const std::vector<TProgramItem>& items,
                      const std::string& destination, TInstallRecord& record,
                      TFailure* failure = nullptr, std::vector<std::string>* kept = nullptr);

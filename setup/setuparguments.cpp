@@ -9,6 +9,7 @@ const char* const kSetupUsage =
     "Usage: tourbook-setup\n"
     "       tourbook-setup --destination DIR [--source-disk N=DIR ...] [--menu|--no-menu]\n"
     "       tourbook-setup --uninstall DIR\n"
+    "       tourbook-setup --help | --version\n"
     "Without arguments the installer asks its questions in dialogs, reading setup.inf\n"
     "from the working folder. With --destination it installs into DIR without\n"
     "questions: disk 1 is the working folder, each further disk N is the folder\n"
@@ -83,6 +84,10 @@ int parseSetupArguments(int argc, const char* const* argv, TSetupArguments& out,
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             out.mode = TMode::Help;
+            return 1;
+        }
+        if (arg == "--version") {
+            out.mode = TMode::Version;
             return 1;
         }
         if (arg == "--menu" || arg == "--no-menu" || arg == "--source-disk")

@@ -5,13 +5,14 @@
 //   tourbook-setup --destination DIR [--source-disk N=DIR ...] [--menu|--no-menu]
 //                                        the same without questions
 //   tourbook-setup --uninstall DIR       undoes the installation in DIR
+//   tourbook-setup --help | --version    says how to call it, or its version
 #pragma once
 
 #include <map>
 #include <string>
 
 struct TSetupArguments {
-    enum class TMode { Dialogs, Unattended, Uninstall, Help };
+    enum class TMode { Dialogs, Unattended, Uninstall, Help, Version };
     TMode mode = TMode::Dialogs;
     std::string destination; // Unattended: where; Uninstall: what
     std::map<int, std::string> diskFolders;

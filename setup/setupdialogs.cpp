@@ -6,6 +6,7 @@
 #include "platform/qt/failurebox.h"
 #include "platform/qt/windowsystem.h"
 #include "resources/registration.h"
+#include "resources/tourbkid.h"
 #include "setup/installer.h"
 #include "setup/setupdiskdlg.h"
 #include "setup/setupprogressdlg.h"
@@ -94,6 +95,7 @@ int installWithDialogs(TInstaller& installer) {
 
 int runSetupDialogs(int argc, char** argv, const std::string& source) {
     TWindowSystem windowSystem(argc, argv);
+    windowSystem.SetProgramIcon(kIconResource);
     registerProgramTemplates();
     TSetupScript first;
     TFailure failure;

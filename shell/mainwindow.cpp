@@ -33,9 +33,13 @@
 #include "editor/editpanel.h"
 #include "wizard/typespanel.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -91,6 +95,8 @@ TMainWindow::TMainWindow(TWindow* parent, const char* resourceName)
     onClick(CM_HELP, &TMainWindow::HELP);
     onClick(CM_ABOUTTOURBOOK, &TMainWindow::ABOUTTOURBOOK);
     onClick(IDC_LOGOPICTURE, &TMainWindow::TMainWindow201);
+    for (int i = 0; i < kRecentSearchItems; ++i)
+        onClick(CM_RECENTSEARCH1 + i, &TMainWindow::RECENTSEARCH);
 }
 
 TMainWindow::~TMainWindow() {
@@ -115,6 +121,8 @@ void TMainWindow::SetupWindow() {
     // keyboard focus, so no focus frame is drawn over it.
     picture_.RefuseFocus();
     AttachMenu(kMainMenuResource);
+    recent_ = TRecentSearches(programSettings().texts(kRecentSearchesKey));
+    showRecent();
     // A missing reference file ends the program.
     TFailure failure;
     if (!loadReferenceTables(&failure))
@@ -251,7 +259,7 @@ void TMainWindow::OPENSAVEDSEARCH(TMessage&) {
     runSavedSearch(pathFromDialog(szPath));
 }
 
-void TMainWindow::runSavedSearch(const std::string& path) {
+bool TMainWindow::runSavedSearch(const std::string& path) {
     TFailure failure;
     const int32_t copied = loadSearchParameters(path.c_str(), &failure);
     if (copied == kSearchTablesFailed)
@@ -261,9 +269,50 @@ void TMainWindow::runSavedSearch(const std::string& path) {
         messageBox("Could not open the saved search file.", TMessageStyle::ExclamationOk);
     } else {
         searched_ = true;
+        noteRecent(path);
     }
     statusLine_->showCopied(copied);
     showTotals();
+    return copied >= 0;
+}
+
+void TMainWindow::RECENTSEARCH(TMessage& msg) {
+    const size_t index = static_cast<size_t>(msg.id - CM_RECENTSEARCH1);
+    if (index >= recent_.paths().size())
+        return;
+    const std::string path = recent_.paths()[index];
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        recent_.forget(path);
+        keepRecent();
+        alertSound(TSound::Asterisk);
+        messageBox(utf8ToWindows("The saved search " + path +
+                                 " is no longer there; it is taken off the recent searches.")
+                       .c_str(),
+                   TMessageStyle::ExclamationOk);
+        return;
+    }
+    runSavedSearch(path);
+}
+
+void TMainWindow::noteRecent(const std::string& path) {
+    // Kept whole, so that the entry runs from whatever folder is current.
+    std::error_code error;
+    const std::filesystem::path whole = std::filesystem::absolute(path, error);
+    recent_.note(error ? path : whole.lexically_normal().string());
+    keepRecent();
+}
+
+void TMainWindow::keepRecent() {
+    programSettings().setTexts(kRecentSearchesKey, recent_.paths());
+    showRecent();
+}
+
+void TMainWindow::showRecent() {
+    std::vector<std::string> items;
+    for (size_t i = 0; i < recent_.paths().size(); ++i)
+        items.push_back(utf8ToWindows(TRecentSearches::menuText(i, recent_.paths()[i])));
+    SetMenuList(CM_QUIT, CM_RECENTSEARCH1, items);
 }
 
 void TMainWindow::SAVESEARCH(TMessage&) {
@@ -276,11 +325,14 @@ void TMainWindow::SAVESEARCH(TMessage&) {
     if (!GetSaveFileName(ofn))
         return;
     TFailure failure;
-    if (!saveSearchParameters(pathFromDialog(szPath).c_str(), &failure)) {
+    const std::string path = pathFromDialog(szPath);
+    if (!saveSearchParameters(path.c_str(), &failure)) {
         // The reason follows, so that the user can put it right and save
         // again; the old search is still there.
         reportFailure(failure, "Could not save the search.");
+        return;
     }
+    noteRecent(path);
 }
 
 namespace {
@@ -336,7 +388,9 @@ void TMainWindow::EXPORTRECORDS(TMessage&) {
         // The file as it was is still there; the reason tells what to put
         // right before exporting again.
         reportFailure(failure, "Could not export the records.");
+        return;
     }
+    statusLine_->showNotice(TStatusLine::exportedText(written, path));
 }
 
 void TMainWindow::IMPORTRECORDS(TMessage&) {
@@ -364,16 +418,28 @@ void TMainWindow::IMPORTRECORDS(TMessage&) {
                                      result)) != IDOK) {
         return;
     }
-    if (result.added > 0 || result.updated > 0) {
+    const bool hadSearch = searched_;
+    const bool changed = result.added > 0 || result.updated > 0;
+    if (changed) {
         // The import selected every record again: the last search's
-        // records are gone from the selection, so there is nothing left
-        // to export until the next search.
+        // records are gone from the selection until the search runs again.
         searched_ = false;
         statusLine_->showCopied(-1);
     }
     showMerged();
+    if (changed && hadSearch)
+        runLastSearchAgain();
     showTotals();
     tellImport(result);
+}
+
+void TMainWindow::runLastSearchAgain() {
+    // The search as a saved search runs it, on the records as they are now,
+    // so that Export Records writes what the search keeps of them.
+    applySearchParameters(searchParameters.searchFlags);
+    searched_ = true;
+    statusLine_->showNotice(
+        TStatusLine::searchAgainText(countRecords(selectedRecordList, &rec::nextSelected)));
 }
 
 void TMainWindow::tellImport(const TImportResult& result) {

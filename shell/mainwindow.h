@@ -11,6 +11,7 @@
 #include "platform/qt/dialog.h"
 #include "platform/qt/filedialogs.h"
 #include "resources/tourbkid.h"
+#include "shell/recentsearches.h"
 
 #include <memory>
 #include <string>
@@ -26,6 +27,9 @@ inline constexpr int kNameBufferSize = 256;
 
 class TMainWindow : public TDialog {
   public:
+    // Where the program's settings keep the recent searches.
+    static constexpr const char* kRecentSearchesKey = "File/recentSearches";
+
     TMainWindow(TWindow* parent, const char* resourceName);
     // Tells the help window to close.
     ~TMainWindow() override;
@@ -67,7 +71,13 @@ class TMainWindow : public TDialog {
 
     // Runs the saved search at path as "Open Saved Search" does once a file
     // is chosen: the search goes to the clipboard, or the message says why.
-    void runSavedSearch(const std::string& path);
+    // A search that ran heads the recent searches. True when it ran.
+    bool runSavedSearch(const std::string& path);
+    // A recent search of the File menu: run as when opened, or, when its
+    // file is gone, said so and taken off the list.
+    void RECENTSEARCH(TMessage& msg);
+    // The recent searches, newest first.
+    const TRecentSearches& recentSearches() const { return recent_; }
     // The status line below the picture.
     const TStatusLine& statusLine() const { return *statusLine_; }
 
@@ -88,9 +98,18 @@ class TMainWindow : public TDialog {
     void offerRecovery(std::vector<TOrphanJournal>& orphans);
     // After a save or an import that merged another program's changes.
     void showMerged();
+    // After an import changed the records: the last search keeps what it
+    // keeps of them, for Export Records.
+    void runLastSearchAgain();
     // The window's place and size, kept for the next start.
     void rememberPlace();
     void restorePlace();
+    // The recent searches: kept in the settings, listed in the File menu.
+    void noteRecent(const std::string& path);
+    // Stores the list and shows it; shows it only.
+    void keepRecent();
+    void showRecent();
+    TRecentSearches recent_;
     // Whether a search has run, so that selectedRecordList holds its records.
     bool searched_ = false;
     TOpenFileName ofn;

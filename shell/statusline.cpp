@@ -1,12 +1,14 @@
 // The main window's status line.
 #include "shell/statusline.h"
 
+#include "base/numbertext.h"
+
 // The window keeps the width of its picture: a long folder is cut in the
 // bar, and the whole text is its tool tip and accessible name.
 TStatusLine::TStatusLine(TWindow& window) : bar_(window) {}
 
 std::string TStatusLine::recordsText(int records) {
-    return records == 1 ? "1 record" : std::to_string(records) + " records";
+    return records == 1 ? "1 record" : formatCount(records) + " records";
 }
 
 std::string TStatusLine::folderText(const std::string& folder) {
@@ -18,8 +20,15 @@ std::string TStatusLine::schemeText(int scheme) {
 }
 
 std::string TStatusLine::copiedText(int count) {
-    return (count == 1 ? std::string("1 record") : std::to_string(count) + " records") +
-           " copied to the clipboard";
+    return recordsText(count) + " copied to the clipboard";
+}
+
+std::string TStatusLine::exportedText(int count, const std::string& path) {
+    return "Exported " + recordsText(count) + " to " + path;
+}
+
+std::string TStatusLine::searchAgainText(int count) {
+    return "Last search run again: " + recordsText(count);
 }
 
 void TStatusLine::showTotals(int records, const std::string& folder, int scheme) {

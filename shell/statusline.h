@@ -31,6 +31,10 @@ class TStatusLine {
     static std::string folderText(const std::string& folder);
     static std::string schemeText(int scheme);
     static std::string copiedText(int count);
+    // "Exported 357 records to /home/ann/clubs.csv".
+    static std::string exportedText(int count, const std::string& path);
+    // The last search run again on changed records, and what it keeps.
+    static std::string searchAgainText(int count);
 
   private:
     void refresh();

@@ -4,6 +4,7 @@
 #include "tools/gendata.h"
 #include "datastore/record.h"
 
+#include "base/numbertext.h"
 #include "datastore/database.h"
 #include "datastore/datafiles.h"
 #include "datastore/referencetables.h"
@@ -163,7 +164,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gendata: %s\n", failure.describe().c_str());
         return 1;
     }
-    std::fprintf(stderr, "Wrote %llu records to %s\n", options.count,
+    std::fprintf(stderr, "Wrote %s records to %s\n",
+                 formatCount(static_cast<int64_t>(options.count)).c_str(),
                  dataFilePath(kDatabaseFileName).c_str());
     freeAllRecords();
     return 0;

@@ -3,6 +3,7 @@
 // to a file.
 #include "base/consolehost.h"
 #include "base/host.h"
+#include "base/numbertext.h"
 #include "datastore/database.h"
 #include "datastore/datafiles.h"
 #include "datastore/referencetables.h"
@@ -347,7 +348,7 @@ int finishFileExport(const TConsoleHost& console, const TFileExport& run, int32_
         if (error != 0)
             return outputFailed(error);
     }
-    say("Wrote " + std::to_string(count) + " records");
+    say("Wrote " + formatCount(count) + " records");
     return kExitSuccess;
 }
 

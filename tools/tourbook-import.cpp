@@ -2,6 +2,7 @@
 // the command line.
 #include "base/consolehost.h"
 #include "base/host.h"
+#include "base/numbertext.h"
 #include "datastore/database.h"
 #include "datastore/datafiles.h"
 #include "datastore/referencetables.h"
@@ -110,7 +111,7 @@ void tellRows(const std::string& file, const std::vector<TImportRow>& rows, cons
     for (size_t i = 0; i < rows.size() && i < kRowsTold; ++i)
         say(file + " line " + std::to_string(rows[i].line) + ": " + rows[i].reason);
     if (rows.size() > kRowsTold)
-        say("and " + std::to_string(rows.size() - kRowsTold) + " more " + what);
+        say("and " + formatCount(static_cast<int64_t>(rows.size() - kRowsTold)) + " more " + what);
 }
 
 struct TArguments {

@@ -12,8 +12,11 @@
 TMusicTypesPanelDlg::TMusicTypesPanelDlg(TWindow* parent, const char* resourceName,
                                          int32_t& musicTypes)
     : TDialog(parent, resourceName), musicTypes_(musicTypes) {
-    for (int bit = 0; bit < kMusicTypeBoxCount; ++bit)
+    for (int bit = 0; bit < kMusicTypeBoxCount; ++bit) {
         boxes_[bit] = std::make_unique<TCheckBox>(this, kFirstMusicTypeBox + bit);
+        // The boxes tick themselves; the count line follows them.
+        onClick(kFirstMusicTypeBox + bit, &TMusicTypesPanelDlg::BoxClicked);
+    }
     onClick(kSelectAllTypesButton, &TMusicTypesPanelDlg::SelectAllTypes);
     onClick(kDeselectAllTypesButton, &TMusicTypesPanelDlg::DeselectAllTypes);
     onClick(kNextButton, &TMusicTypesPanelDlg::Ok);
@@ -34,7 +37,10 @@ void TMusicTypesPanelDlg::SetupWindow() {
 
 void TMusicTypesPanelDlg::showCounts() {
     const TIndexCounts counts = countByMusicType();
-    addCountLine(*this, countLineText(counts.total, allRecordsCount()));
+    selected_ = counts.total;
+    counting_ = true;
+    countLine_ = addCountLine(*this, "");
+    showCountLine();
     // Beside each box's text, up to the next box of its row or the frame
     // around the boxes: the number in full when there is room for it, else
     // shortened; tool tips and accessibility tools have it in full.
@@ -47,11 +53,33 @@ void TMusicTypesPanelDlg::showCounts() {
     addBoxNotes(*this, notes, 8);
 }
 
+void TMusicTypesPanelDlg::showCountLine() {
+    if (!counting_)
+        return;
+    setCountLine(countLine_, countLineText(selected_, allRecordsCount()) +
+                                 "; chosen: " + formatCount(countSharingMusicTypes(tickedSet())));
+}
+
+uint32_t TMusicTypesPanelDlg::tickedSet() const {
+    uint32_t set = 0;
+    for (int bit = 0; bit < kMusicTypeBoxCount; ++bit) {
+        if (boxes_[bit]->GetCheck() == BF_CHECKED)
+            set |= 1u << bit;
+    }
+    return set;
+}
+
+void TMusicTypesPanelDlg::BoxClicked(TMessage& msg) {
+    if (msg.code == BN_CLICKED)
+        showCountLine();
+}
+
 void TMusicTypesPanelDlg::setAllButUnknown(bool ticked) {
     for (int bit = 0; bit < kMusicTypeBoxCount; ++bit) {
         if (kFirstMusicTypeBox + bit != kUnknownBox)
             boxes_[bit]->SetCheck(ticked ? BF_CHECKED : BF_UNCHECKED);
     }
+    showCountLine();
 }
 
 void TMusicTypesPanelDlg::SelectAllTypes(TMessage&) {
@@ -64,12 +92,7 @@ void TMusicTypesPanelDlg::DeselectAllTypes(TMessage&) {
 
 void TMusicTypesPanelDlg::Ok(TMessage&) {
     // Built from nothing, so bits that no box shows are cleared.
-    uint32_t set = 0;
-    for (int bit = 0; bit < kMusicTypeBoxCount; ++bit) {
-        if (boxes_[bit]->GetCheck() == BF_CHECKED)
-            set |= 1u << bit;
-    }
-    musicTypes_ = static_cast<int32_t>(set);
+    musicTypes_ = static_cast<int32_t>(tickedSet());
     // The caller learns the choice from the set alone: OK ends the panel as
     // a close request does.
     CloseWindow(kBackOrCancel);

@@ -10,19 +10,6 @@ namespace {
 int32_t searchTotal = -1;
 } // namespace
 
-std::string formatCount(int64_t count) {
-    const bool negative = count < 0;
-    std::string digits = std::to_string(negative ? -count : count);
-    std::string text;
-    text.reserve(digits.size() + digits.size() / 3 + 1);
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            text += ',';
-        text += digits[i];
-    }
-    return negative ? "-" + text : text;
-}
-
 std::string shortCount(int64_t count) {
     if (count < 1000)
         return std::to_string(count);

@@ -4,6 +4,7 @@
 // picker's entries, looked up by an entry's text.
 #pragma once
 
+#include "base/numbertext.h"
 #include "platform/qt/textline.h"
 #include "search/recordcounts.h"
 
@@ -12,9 +13,6 @@
 #include <string_view>
 
 class TDialog;
-
-// A count with its thousands separated by commas: "1,234,567".
-std::string formatCount(int64_t count);
 
 // A count in at most four characters where a narrow place needs it:
 // "999", "1.2k", "12k", "1.2M"; rounded down, so that it never says more.

@@ -13,9 +13,8 @@
 
 namespace {
 
-// Smaller than the boxes' texts, a few pixels away from them and from the
+// In the boxes' own font, a few pixels away from their texts and from the
 // next box.
-constexpr double kNoteScale = 0.8;
 constexpr int kNoteGap = 4;
 
 void addNote(QWidget* client, const std::vector<QWidget*>& boxes, size_t index,
@@ -26,7 +25,7 @@ void addNote(QWidget* client, const std::vector<QWidget*>& boxes, size_t index,
     for (const QWidget* other : boxes) {
         const QRect r = other->geometry();
         if (r.left() > place.left() && r.top() < place.bottom() && r.bottom() > place.top())
-            right = std::min(right, r.left() - kNoteGap);
+            right = std::min(right, r.left() - 2 * kNoteGap);
     }
     QStyleOptionButton option;
     option.initFrom(box);
@@ -37,9 +36,7 @@ void addNote(QWidget* client, const std::vector<QWidget*>& boxes, size_t index,
 
     auto* label = new QLabel(client);
     label->setObjectName(QString::fromStdString(note.name));
-    QFont font = box->font();
-    font.setPointSizeF(font.pointSizeF() * kNoteScale);
-    label->setFont(font);
+    label->setFont(box->font());
     const QString full = toQt(note.full);
     const int room = right - left;
     label->setText(label->fontMetrics().horizontalAdvance(full) <= room ? full : toQt(note.brief));

@@ -1,6 +1,7 @@
 // The template-to-widget factory: one function per kind of control.
 #include "platform/qt/controlfactory.h"
 
+#include "platform/qt/accessibility.h"
 #include "platform/qt/customcontrolapi.h"
 #include "platform/qt/dialog.h"
 #include "platform/qt/dialogtemplate.h"
@@ -140,12 +141,13 @@ QWidget* buildShadeFrame(const TBuild& b) {
 QWidget* plainPictureButton(const TBuild& b) {
     auto* button = new QPushButton(b.client);
     const QPixmap picture = resourceBitmap(1000 + b.c.id);
+    const QSize size = picture.deviceIndependentSize().toSize();
     button->setIcon(QIcon(picture));
-    button->setIconSize(picture.size());
+    button->setIconSize(size);
     button->setFlat(true);
     button->setAutoDefault(false);
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
-    button->setFixedSize(picture.isNull() ? QSize(64, 32) : picture.size());
+    button->setFixedSize(picture.isNull() ? QSize(64, 32) : size);
     return button;
 }
 
@@ -158,10 +160,12 @@ QWidget* buildBitmapButton(const TBuild& b) {
         QObject::connect(button, &QAbstractButton::clicked, b.client, b.sender(BN_CLICKED));
     }
     // The picture carries no text, so accessibility tools read the
-    // template's text as its name.
+    // template's text as its name, and know it as a picture: clicking it
+    // does nothing.
     if (b.c.text && *b.c.text) {
         w->setAccessibleName(toQt(b.c.text));
     }
+    markAsPicture(w);
     return w;
 }
 

@@ -4,6 +4,7 @@
 // the window and the keyboard rules have files of their own.
 #include "platform/qt/dialog.h"
 
+#include "platform/qt/accessibility.h"
 #include "platform/qt/control.h"
 #include "platform/qt/controlfactory.h"
 #include "platform/qt/customcontrolsinternal.h"
@@ -47,6 +48,11 @@ TDialogWindow* makeWindow(TDialog* dialog, TDialogState& d, QWidget* parentWidge
         window->setWindowTitle(caption.isEmpty() ? QString::fromStdString(d.resourceName)
                                                  : caption);
     }
+    // A window of its own with the buttons of an application's window is
+    // the program's main window, not a dialog.
+    if (!parentWidget && (t.style & kMaximizeBox)) {
+        markAsMainWindow(window);
+    }
     d.font = dialogFont(t.fontName, t.fontSize);
     d.units = TDialogUnits::fromFont(d.font);
     window->setFont(d.font);
@@ -84,6 +90,7 @@ QWidget* buildControls(TDialog* dialog, TDialogState& d) {
         built.emplace_back(&c, w);
     }
     lowerFrames(built);
+    nameControls(built);
     d.groups = groupRadioButtons(built, d.client);
     d.client->setFixedSize(extent);
     return firstFocus;
@@ -290,6 +297,11 @@ void TDialog::AttachMenu(const char* menuName) {
     delete d_->menuBar;
     d_->menuBar = buildMenuBar(*menu, d_->window, [this](int id) { notify(id, BN_CLICKED); });
     d_->window->setMenuBar(d_->menuBar, d_->tmpl->style & kSizingBorder);
+}
+
+void TDialog::SetMenuList(int beforeId, int firstId, const std::vector<std::string>& texts) {
+    setMenuList(d_->menuBar, beforeId, firstId, texts, d_->window,
+                [this](int id) { notify(id, BN_CLICKED); });
 }
 
 TTextLine TDialog::addLineBelow(const std::string& name) {

@@ -37,6 +37,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QMenuBar;
 class TControl;
@@ -117,6 +118,11 @@ class TDialog : public TWindow {
     void AttachMenu(const char* menuName);
     // The attached menu bar, or null.
     QMenuBar* menuBar() const;
+    // Shows texts (Windows character set) as menu items with the command ids
+    // firstId, firstId + 1, ... before the menu item beforeId, in the same
+    // menu, with a separator after them; they replace the items an earlier
+    // call put there. Bound like the template's items.
+    void SetMenuList(int beforeId, int firstId, const std::vector<std::string>& texts);
 
     QWidget* widget() const override;
     QWidget* clientWidget() const override;

@@ -2,6 +2,7 @@
 #include "platform/qt/dialoggeometry.h"
 
 #include "platform/qt/dialogtemplate.h"
+#include "platform/qt/listview.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -37,6 +38,9 @@ QRect controlRect(const TControlTemplate& c, const QWidget* w, const TDialogUnit
         r.setSize(w->sizeHint().isValid() ? w->sizeHint() : w->size());
     } else if (c.kind == TControlKind::DropDownList || c.kind == TControlKind::SortedEditCombo) {
         r.setHeight(w->sizeHint().height());
+    } else if (const auto* list = dynamic_cast<const TListView*>(w)) {
+        // A list shows whole rows: the last is never cut in half.
+        r.setHeight(list->wholeRowsHeight(r.height()));
     }
     return r;
 }

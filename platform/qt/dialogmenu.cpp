@@ -41,3 +41,54 @@ QMenuBar* buildMenuBar(const TMenuTemplate& menu, QWidget* window,
     }
     return bar;
 }
+
+namespace {
+
+// What marks the items of a list, so that the next list replaces them.
+constexpr const char* kListProperty = "tourbookMenuList";
+
+QAction* findItem(QMenuBar* bar, int id, QMenu** in) {
+    for (QAction* popup : bar->actions()) {
+        QMenu* menu = popup->menu();
+        if (!menu) {
+            continue;
+        }
+        for (QAction* item : menu->actions()) {
+            if (!item->isSeparator() && item->data().toInt() == id) {
+                *in = menu;
+                return item;
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void setMenuList(QMenuBar* bar, int beforeId, int firstId, const std::vector<std::string>& texts,
+                 QWidget* window, const std::function<void(int id)>& command) {
+    QMenu* menu = nullptr;
+    QAction* before = bar ? findItem(bar, beforeId, &menu) : nullptr;
+    if (!before) {
+        return;
+    }
+    for (QAction* item : menu->actions()) {
+        if (item->property(kListProperty).toInt() == beforeId) {
+            menu->removeAction(item);
+            delete item;
+        }
+    }
+    if (texts.empty()) {
+        return;
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const int id = firstId + static_cast<int>(i);
+        auto* action = new QAction(toQt(texts[i]), menu);
+        action->setData(id);
+        action->setProperty(kListProperty, beforeId);
+        QObject::connect(action, &QAction::triggered, window, [command, id] { command(id); });
+        menu->insertAction(before, action);
+    }
+    QAction* separator = menu->insertSeparator(before);
+    separator->setProperty(kListProperty, beforeId);
+}

@@ -51,6 +51,12 @@ struct TControlTemplate {
     const char* text; // Windows character set; "&" marks a mnemonic, "&&" is an ampersand
     int x, y, cx, cy; // dialog units
     unsigned style = 0;
+    // What accessibility tools call a control that shows no text of its own
+    // (an edit field, a list, a combo box, a table), where the static text
+    // before it does not name it well or no text stands before it. Without
+    // it such a control takes the text of the static text before it, its
+    // colon left out.
+    const char* accessibleName = nullptr;
 };
 
 // Dialog style flags. They live in a namespace of their own because

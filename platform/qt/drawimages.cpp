@@ -1,5 +1,7 @@
 // Draws the program's pictures: the main window's picture (bitmap 1201), the
-// about box's banner (bitmap 1202) and the icon in its sizes. The PNG files
+// about box's banner (bitmap 1202), each also at twice its size for screens
+// of twice the pixels ("1201@2x.png", which the program shows there in
+// place of the picture doubled), and the icon in its sizes. The PNG files
 // it writes are committed; run it again after changing a picture:
 //
 //     cmake --build BUILD --target tbdrawimages
@@ -82,9 +84,17 @@ void shadowedText(QPainter& p, const QRect& box, const QString& text, const QFon
     p.drawText(box, flags, text);
 }
 
-QImage mainPicture() {
+// An image of w x h device-independent pixels at scale, and a painter on it
+// that draws in those pixels.
+QImage canvas(int w, int h, int scale) {
+    QImage image(w * scale, h * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    return image;
+}
+
+QImage mainPicture(int scale) {
     const int w = 272, h = 157, horizon = 104;
-    QImage image(w, h, QImage::Format_RGB32);
+    QImage image = canvas(w, h, scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient sky(0, 0, 0, horizon);
@@ -117,16 +127,16 @@ QImage mainPicture() {
     return image.convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither | Qt::PreferDither);
 }
 
-QImage banner() {
+QImage banner(int scale) {
     const int w = 210, h = 49;
-    QImage image(w, h, QImage::Format_RGB32);
+    QImage image = canvas(w, h, scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient band(0, 0, w, 0);
     band.setColorAt(0.0, night);
     band.setColorAt(0.7, dusk);
     band.setColorAt(1.0, glow);
-    p.fillRect(image.rect(), band);
+    p.fillRect(QRect(0, 0, w, h), band);
     stars(p, QRect(0, 0, w, h - 6), 30);
     p.fillRect(0, h - 4, w, 4, gold);
     p.setFont(face(26, false));
@@ -210,8 +220,10 @@ int main(int argc, char** argv) {
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(dir + QStringLiteral("/bitmaps"));
     QDir().mkpath(dir + QStringLiteral("/icons"));
-    bool ok = save(mainPicture(), dir + QStringLiteral("/bitmaps/1201.png"));
-    ok = save(banner(), dir + QStringLiteral("/bitmaps/1202.png")) && ok;
+    bool ok = save(mainPicture(1), dir + QStringLiteral("/bitmaps/1201.png"));
+    ok = save(banner(1), dir + QStringLiteral("/bitmaps/1202.png")) && ok;
+    ok = save(mainPicture(2), dir + QStringLiteral("/bitmaps/1201@2x.png")) && ok;
+    ok = save(banner(2), dir + QStringLiteral("/bitmaps/1202@2x.png")) && ok;
     for (int size : {16, 32, 48, 64, 128, 256}) {
         ok = save(icon(size), dir + QStringLiteral("/icons/TourbookIcon-%1.png").arg(size)) && ok;
     }

@@ -4,6 +4,8 @@
 #include "platform/qt/dialog.h"
 
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 
 TListView::TListView(TDialog* dialog, int id, QWidget* parent)
     : QListView(parent), dialog_(dialog), id_(id) {
@@ -17,6 +19,22 @@ TListView::TListView(TDialog* dialog, int id, QWidget* parent)
     setBatchSize(4096);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+int TListView::wholeRowsHeight(int height) const {
+    // A row as the view's delegate sizes an entry of one line of text.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("Xg");
+    const int row =
+        style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height() +
+        2 * spacing();
+    const int frame = 2 * frameWidth();
+    if (row <= 0 || height <= frame + row) {
+        return height;
+    }
+    return frame + (height - frame) / row * row;
 }
 
 int TListView::selectedRow() const {

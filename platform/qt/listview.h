@@ -11,6 +11,10 @@ class TListView : public QListView {
   public:
     TListView(TDialog* dialog, int id, QWidget* parent);
 
+    // The height, at most height, at which the view shows whole rows only,
+    // the last not cut through.
+    int wholeRowsHeight(int height) const;
+
   protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

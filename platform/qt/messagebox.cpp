@@ -4,7 +4,31 @@
 #include "platform/qt/modalrun.h"
 #include "platform/qt/qttext.h"
 
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+
+namespace {
+
+// A box at least as wide as its caption with the title bar's buttons, so
+// that the window system does not cut the caption ("Tourbo... Setup").
+void widenForCaption(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) {
+        return;
+    }
+    QFont title = box.font();
+    title.setBold(true);
+    // The title bar's buttons and margins, which the window system draws.
+    constexpr int kTitleBarExtra = 140;
+    const int wanted =
+        QFontMetrics(title).horizontalAdvance(box.windowTitle()) * 5 / 4 + kTitleBarExtra;
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+} // namespace
 
 int showMessageBox(const char* text, const char* caption, TMessageStyle style) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -45,6 +69,8 @@ int showMessageBox(const char* text, const char* caption, TMessageStyle style) {
         // Yes and No: the box ends only with an answer.
         box.setDefaultButton(QMessageBox::Yes);
     }
+
+    widenForCaption(box);
 
     TModalRun run;
     run.kind = TModalKind::MessageBox;

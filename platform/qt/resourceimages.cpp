@@ -2,6 +2,7 @@
 #include "platform/qt/resourceimages.h"
 
 #include <QFile>
+#include <QGuiApplication>
 
 #include <cstring>
 
@@ -10,6 +11,14 @@ QString resourceBitmapPath(int number) {
 }
 
 QPixmap resourceBitmap(int number) {
+    // On a screen of more pixels than points, the picture drawn at twice
+    // its size, where there is one: its file name tells the reader so.
+    if (qApp && qApp->devicePixelRatio() > 1.0) {
+        const QString sharp = QStringLiteral(":/tourbook/bitmaps/%1@2x.png").arg(number);
+        if (QFile::exists(sharp)) {
+            return QPixmap(sharp);
+        }
+    }
     return QPixmap(resourceBitmapPath(number));
 }
 

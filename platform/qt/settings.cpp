@@ -5,6 +5,7 @@
 #include "platform/qt/window.h"
 
 #include <QSettings>
+#include <QStringList>
 #include <QWidget>
 
 namespace {
@@ -22,6 +23,23 @@ bool TSettings::flag(const char* key, bool fallback) const {
 
 void TSettings::setFlag(const char* key, bool value) {
     store(organization_, program_).setValue(QString::fromLatin1(key), value);
+}
+
+std::vector<std::string> TSettings::texts(const char* key) const {
+    const QStringList stored =
+        store(organization_, program_).value(QString::fromLatin1(key)).toStringList();
+    std::vector<std::string> texts;
+    texts.reserve(static_cast<size_t>(stored.size()));
+    for (const QString& text : stored)
+        texts.push_back(text.toStdString());
+    return texts;
+}
+
+void TSettings::setTexts(const char* key, const std::vector<std::string>& texts) {
+    QStringList stored;
+    for (const std::string& text : texts)
+        stored.append(QString::fromStdString(text));
+    store(organization_, program_).setValue(QString::fromLatin1(key), stored);
 }
 
 void TSettings::savePlace(const TWindow& window, const char* key) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class TWindow;
 
@@ -15,6 +16,11 @@ class TSettings {
     // none was stored.
     bool flag(const char* key, bool fallback) const;
     void setFlag(const char* key, bool value);
+
+    // The texts (UTF-8) under key, in the order they were stored; none when
+    // none were stored.
+    std::vector<std::string> texts(const char* key) const;
+    void setTexts(const char* key, const std::vector<std::string>& texts);
 
     // The place and size of a window that exists, stored under key.
     void savePlace(const TWindow& window, const char* key);

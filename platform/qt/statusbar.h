@@ -1,6 +1,6 @@
 // A status bar at the bottom of a window, under its client area, with one
-// text across it. The window keeps its width: a text wider than the bar is
-// cut there, and the whole text is the bar's tool tip and accessible name.
+// text across it. A line wider than the bar is cut in its middle, and the
+// whole text is the bar's tool tip and accessible name.
 #pragma once
 
 #include <string>

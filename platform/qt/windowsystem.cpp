@@ -2,6 +2,7 @@
 #include "platform/qt/windowsystem.h"
 
 #include "platform/qt/qthost.h"
+#include "platform/qt/resourceimages.h"
 
 #include <QApplication>
 
@@ -10,6 +11,10 @@ TWindowSystem::TWindowSystem(int& argc, char** argv)
 }
 
 TWindowSystem::~TWindowSystem() = default;
+
+void TWindowSystem::SetProgramIcon(const char* iconName) {
+    QApplication::setWindowIcon(resourceIcon(iconName));
+}
 
 void processPendingEvents() {
     QCoreApplication::processEvents();

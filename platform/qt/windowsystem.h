@@ -15,6 +15,9 @@ class TWindowSystem {
     TWindowSystem(int& argc, char** argv);
     ~TWindowSystem();
     TWindowSystem(const TWindowSystem&) = delete;
+    // The icon of every window the program opens, its message boxes too,
+    // unless a window names its own: the program's icon of that name.
+    void SetProgramIcon(const char* iconName);
     TWindowSystem& operator=(const TWindowSystem&) = delete;
 
   private:

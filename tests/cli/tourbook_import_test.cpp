@@ -157,7 +157,7 @@ TEST_F(ImportTest, RejectedRowsWithTheirLinesAndReasons) {
     };
     const std::vector<TExpected> expected = {
         {3, "invalid business type \"Clubb\""},
-        {4, "invalid state abbreviation. \"a3\""},
+        {4, "invalid state abbreviation \"a3\""},
         {5, "no music types specified: the row has none (give them with --music)"},
         {6, "unknown music type \"Polka\""},
         {7, "no name"},

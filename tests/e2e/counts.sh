@@ -2,7 +2,8 @@
 # End-to-end test of the record counts of the search panels on a real X server, over the data
 # that ships: a search from "New Search" through every panel, the count line of each read
 # through the desktop's accessibility interface (tests/e2e/counts.py) and checked against the
-# panel before it, the counts beside the entries and the music type boxes seen, a back step
+# panel before it, the counts beside the entries and the music type boxes seen, the music
+# types line following the ticks, a back step
 # that shows the counts of before again, and "GO!" copying as many records as the last line
 # says.
 #
@@ -104,7 +105,7 @@ cp "$datadir"/*.tbk "$run"/
 pid=$!
 waitMain "$pid" "$work/out.txt"
 # Every record, as the status line counts them.
-all=$(uiTree "$pid" | sed -n 's/^ *label: \([0-9]*\) records .*/\1/p' | head -n 1)
+all=$(uiTree "$pid" | sed -n 's/^ *label: \([0-9,]*\) records .*/\1/p' | head -n 1 | tr -d ,)
 if [ -z "$all" ]; then
     fail "the status line shows no number of records"
     exit 1
@@ -137,7 +138,13 @@ numbers=$(grep -c '^ *label: [0-9][0-9.,kMG]* # [0-9,]*$' <<<"$music")
 [ "$numbers" -eq 17 ] || fail "the music types panel shows $numbers numbers beside its boxes, not 17"
 pop=$(sed -n 's|^ *check box: Pop/Top 40 # \([0-9,]*\)$|\1|p' <<<"$music" | tr -d ,)
 [ -n "$pop" ] || fail "the box \"Pop/Top 40\" has no count"
-keys "$w" space Return
+# The line follows the ticks: none ticked keeps nothing, "Pop/Top 40" keeps its records.
+[ "$(chosenOf "$line")" = 0 ] || fail "the music types line says no box keeps $(chosenOf "$line")"
+keys "$w" space
+line=$(countLine "Set Music Type(s)" "chosen: [1-9]")
+[ "$(chosenOf "$line")" = "$pop" ] ||
+    fail "with \"Pop/Top 40\" ticked the line ($line) does not say its $pop records are kept"
+keys "$w" Return
 
 note "select by region, state, city and name"
 title="Search: Select By"

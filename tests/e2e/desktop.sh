@@ -81,7 +81,7 @@ start
 if ! waitShown "$pid" "Tourbook regions" 15 >/dev/null; then
     fail "the status line shows no region scheme"
 else
-    grep -qE "[1-9][0-9]* records · Tourbook regions" "$work/tree.txt" ||
+    grep -qE "[1-9][0-9,]* records · Tourbook regions" "$work/tree.txt" ||
         fail "the status line shows no record count"
     grep -qF "Data folder: $run" "$work/tree.txt" || fail "the status line does not name $run"
 fi

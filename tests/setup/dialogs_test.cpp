@@ -219,9 +219,10 @@ TEST_F(SetupProgram, TourbooksOwnDisksInstallWithTheDataBesideTheProgram) {
     std::string dest = root + "/inst/tourbook";
     ASSERT_EQ(run(disks + "/disk1", "--destination '" + dest + "' --source-disk 2=../disk2"), 0)
         << output;
-    for (const char* file : {"tourbook", "tourbook-export", "tourbook-setup", "libtourbook-bwcc.so",
-                             "types.tbk", "regions.tbk", "states.tbk", "naca_rgs.tbk",
-                             "naca_sts.tbk", "data.tbk", "tourbook-help.html"})
+    for (const char* file :
+         {"tourbook", "tourbook-export", "tourbook-import", "tourbook-setup", "libtourbook-bwcc.so",
+          "types.tbk", "regions.tbk", "states.tbk", "naca_rgs.tbk", "naca_sts.tbk", "data.tbk",
+          "tourbook-help.html", "tourbook.png"})
         EXPECT_TRUE(fs::is_regular_file(dest + "/" + file)) << file;
     EXPECT_EQ(access((dest + "/tourbook").c_str(), X_OK), 0);
     std::string entry =
@@ -229,9 +230,13 @@ TEST_F(SetupProgram, TourbooksOwnDisksInstallWithTheDataBesideTheProgram) {
     EXPECT_NE(entry.find("Name=Tourbook\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("Exec=" + dest + "/tourbook\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("Path=" + dest + "\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("Icon=" + dest + "/tourbook.png\n"), std::string::npos) << entry;
+    EXPECT_EQ(access((dest + "/tourbook-import").c_str(), X_OK), 0);
 
     // The installed uninstaller undoes it.
     EXPECT_EQ(run(root, "--help"), 0);
+    EXPECT_EQ(run(root, "--version"), 0);
+    EXPECT_EQ(output, "tourbook-setup " TOURBOOK_VERSION "\n");
     std::string command = "'" + dest + "/tourbook-setup' --uninstall '" + dest + "' 2>/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0);
     EXPECT_FALSE(fs::exists(dest));

@@ -120,6 +120,8 @@ TEST_F(SetupFixture, TwoDisksPackedAndUnpackedTakeEachKeyFromItsDisk) {
     EXPECT_NE(entry.find("Name=Tour Book\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("Exec=" + dest + "/bin/tb -x\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("Path=" + dest + "\n"), std::string::npos) << entry;
+    // No picture beside the program: the desktop's icon of programs.
+    EXPECT_NE(entry.find("Icon=application-x-executable\n"), std::string::npos) << entry;
     EXPECT_FALSE(fs::exists(home + "/.local/share/applications/" + stem + "-2.desktop"));
     std::string menu = read(home + "/.config/menus/applications-merged/" + stem + ".menu");
     EXPECT_NE(menu.find("<Name>Tour Group</Name>"), std::string::npos) << menu;

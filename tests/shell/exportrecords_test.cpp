@@ -5,6 +5,8 @@
 #include "shelltest.h"
 
 #include "resources/editids.h"
+#include "resources/importids.h"
+#include "shell/statusline.h"
 
 #include <sys/stat.h>
 
@@ -129,4 +131,28 @@ TEST_F(TExportRecordsTest, AnXlsxNameGetsAWorkbook) {
     const std::string workbook = data->read("Clubs.XLSX");
     EXPECT_TRUE(workbook.starts_with("PK\x03\x04"));
     EXPECT_NE(workbook.find("xl/worksheets/sheet1.xml"), std::string::npos);
+}
+
+TEST_F(TExportRecordsTest, AfterAnImportTheLastSearchRunsAgainAndTheExportIsTold) {
+    openEverything();
+    data->write("more.csv", "name,business type,city,state,music types\r\n"
+                            "New Club,Club,Memphis,A1,Pop/Top 40\r\n");
+    driver.chooseFile(data->file("more.csv"))
+        .onPanel(kImportDialogResource, [](TPanelView& p) { p.click(kImportButton); })
+        .answerMessage(IDOK);
+    ASSERT_TRUE(driver.runScript([&] { command(CM_IMPORTRECORDS); }));
+    EXPECT_NE(main->statusLine().text().find("Last search run again: 4 records"), std::string::npos)
+        << main->statusLine().text();
+    driver.clearRecords();
+    driver.chooseFile(data->file("clubs.csv"));
+    EXPECT_TRUE(driver.runScript([&] { command(CM_EXPORTRECORDS); }));
+    EXPECT_TRUE(driver.messages().empty());
+    EXPECT_EQ(data->read("clubs.csv"), "name,contact,business type,music types\r\n"
+                                       "Blue Room,Ann Lee,Club,Pop/Top 40; Alternative Rock\r\n"
+                                       "New Club,,Club,Pop/Top 40\r\n"
+                                       "Star Agency,Bob Ray,Agency,Acoustic/Folk\r\n"
+                                       "WXYZ Radio,,Radio Station,Unknown\r\n");
+    EXPECT_NE(main->statusLine().text().find("Exported 4 records to " + data->file("clubs.csv")),
+              std::string::npos)
+        << main->statusLine().text();
 }

@@ -135,7 +135,7 @@ TEST_F(TImportRecordsTest, TheUsersMappingIsWhatTheImportStores) {
                   "Styles\nmusic types");
         EXPECT_EQ(column(p, kImportPreviewTable, 1),
                   (std::vector<std::string>{"OK", "Rejected: invalid business type \"Zoo\"", "OK",
-                                            "Rejected: invalid state abbreviation. \"ZZ\""}));
+                                            "Rejected: invalid state abbreviation \"ZZ\""}));
         p.click(kImportButton);
     });
     driver.answerMessage(IDYES).chooseFile(data->file("rejected.csv"));

@@ -2,6 +2,7 @@
 #include "shelltest.h"
 
 #include "platform/qt/modalobserver.h"
+#include "platform/qt/settings.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -30,6 +31,8 @@ void TShellTest::SetUp() {
     data = std::make_unique<TDataDir>();
     data->writeDatabase({kRecordLines[0], kRecordLines[1], kRecordLines[2]});
     changeDirectory(data->path());
+    // Each test starts without recent searches.
+    TSettings("Tourbook", "Tourbook").setTexts(TMainWindow::kRecentSearchesKey, {});
     main = std::make_unique<TMainWindow>(nullptr, "LogoPanel");
     main->Create();
 }

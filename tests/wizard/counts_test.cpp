@@ -134,8 +134,24 @@ void expectListCounts(const TPanelView& p) {
     }
 }
 
+// The records that the ticked boxes keep, by the music type filter.
+int64_t keptByTicks(const TPanelView& p) {
+    uint32_t set = 0;
+    for (int bit = 0; bit < kMusicTypeBoxCount; ++bit) {
+        if (p.isChecked(kFirstMusicTypeBox + bit))
+            set |= 1u << bit;
+    }
+    int64_t kept = 0;
+    for (const rec* r = selectedRecordList; r; r = r->nextSelected) {
+        if (static_cast<uint32_t>(r->musicTypes) & set)
+            ++kept;
+    }
+    return kept;
+}
+
 void expectMusicCounts(const TPanelView& p) {
-    EXPECT_EQ(countLine(p), countLineText(countSelectedRecords(), recordsInAll()));
+    EXPECT_EQ(countLine(p), countLineText(countSelectedRecords(), recordsInAll()) +
+                                "; chosen: " + formatCount(keptByTicks(p)));
     for (int bit = 0; bit < kMusicTypeBoxCount; ++bit) {
         const auto* number = p.window()->findChild<QLabel*>(
             QStringLiteral("recordCount%1").arg(kFirstMusicTypeBox + bit));
@@ -259,6 +275,8 @@ TEST_F(TCountsTest, CountsShownAreThoseOfTheFilters) {
             expectMusicCounts(p);
             for (int box : chain.music)
                 p.tick(box);
+            // The line follows the ticks.
+            expectMusicCounts(p);
             p.click(kNextButton);
         });
         driver.onPanel("SelectByPanel", [&](TPanelView& p) {
