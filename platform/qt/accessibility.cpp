@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QLabel>
 #include <QWidget>
 
 namespace {
@@ -79,9 +80,11 @@ QString nameFromLabel(const char* windowsText) {
 void nameControls(const TBuiltControls& built) {
     // The text of the last static text that has named no control yet.
     QString pending;
+    QLabel* label = nullptr;
     for (const auto& [c, w] : built) {
         if (isLabel(c->kind)) {
             pending = nameFromLabel(c->text);
+            label = qobject_cast<QLabel*>(w);
             continue;
         }
         if (!w) {
@@ -97,8 +100,14 @@ void nameControls(const TBuiltControls& built) {
         }
         if (w->accessibleName().isEmpty() && !pending.isEmpty()) {
             w->setAccessibleName(pending);
+            // Also the relation "labelled by", which readers follow where a
+            // control's name is its value (a drop-down list's choice).
+            if (label) {
+                label->setBuddy(w);
+            }
         }
         pending.clear();
+        label = nullptr;
     }
 }
 

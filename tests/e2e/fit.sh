@@ -5,7 +5,7 @@
 # bottom when the window is made larger; the controls of the search panels and the editor
 # named by their labels; every push button inside its window and, on a list picker, inside the
 # span of its frames; lists that show whole rows; the counts beside the music type boxes clear
-# of the boxes.
+# of the boxes; the File menu's recent searches, one run and one whose file is gone.
 #
 # Usage: fit.sh TOURBOOK DATA_DIR [SCALE] [SCREENSHOT_DIR]
 #   TOURBOOK        the program, as built
@@ -94,8 +94,11 @@ expectWholeRows() { # what list-name
 }
 
 run=$work/run
-mkdir -p "$run"
-cp "$datadir"/*.tbk "$run"/
+mkdir -p "$run" "$XDG_CONFIG_HOME/Tourbook"
+cp "$datadir"/*.tbk "$datadir/samples/clubs-rock.tbs" "$run"/
+# Two recent searches, the second of a file that is gone.
+printf '[File]\nrecentSearches=%s, %s\n' "$run/clubs-rock.tbs" "$run/gone.tbs" \
+    >"$XDG_CONFIG_HOME/Tourbook/Tourbook.conf"
 (cd "$run" && exec "$tourbook") >"$work/out.txt" 2>&1 &
 pid=$!
 waitMain "$pid" "$work/out.txt"
@@ -189,6 +192,33 @@ grep -q "^ *combo box: Business type$" <<<"$tree" || fail "the editor's business
 unnamed=$(grep -cE "^ *(text|list|combo box|table): *(\|.*)?$" <<<"$(sed '/^ *combo box: /{n;d}' <<<"$tree")")
 [ "$unnamed" -eq 0 ] || fail "the editor has $unnamed controls without a name"
 places | windowOf "dialog: EDIT/ADD ENTRY" | expectButtonsInside "the editor" | failLines
+
+keys "$w" Escape
+"$python" "$here/press.py" "$pid" "CLOSE" || fail "no CLOSE on the editor"
+waitGone "$w" 10 || fail "CLOSE did not close the editor"
+
+note "the recent searches"
+tree=$(uiTree "$pid" --all)
+grep -q "menu item: 1 clubs-rock.tbs" <<<"$tree" && grep -q "menu item: 2 gone.tbs" <<<"$tree" ||
+    fail "the File menu does not list the recent searches: $(grep "menu item" <<<"$tree" | tr '\n' ' ')"
+keys "$main" alt+f 1
+box=$(waitOtherWindow "$pid" Tourbook "$main" 30) || fail "the recent search showed no message"
+if [ -n "$box" ]; then
+    waitShown "$pid" "records to clipboard" 10 >/dev/null || fail "the recent search did not run"
+    keys "$box" Return
+    waitGone "$box" || fail "Enter did not close the message"
+fi
+keys "$main" alt+f 2
+box=$(waitOtherWindow "$pid" Tourbook "$main" 30) || fail "the gone search showed no message"
+if [ -n "$box" ]; then
+    waitShown "$pid" "is no longer there" 10 >/dev/null || fail "the gone search was not told"
+    screen recent-gone
+    keys "$box" Return
+    waitGone "$box" || fail "Enter did not close the message"
+fi
+tree=$(uiTree "$pid" --all)
+grep -q "menu item: 2 gone.tbs" <<<"$tree" && fail "the gone search is still listed"
+grep -q "menu item: 1 clubs-rock.tbs" <<<"$tree" || fail "the search that ran is no longer first"
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures check(s) failed" >&2

@@ -90,6 +90,10 @@ shot "$panel" import-panel
 tree=$(waitShown "$pid" 'Rejected: invalid business type "Spaceport"' 5) ||
     fail "the preview does not show why the third row would be rejected"
 grep -qF "Where" <<<"$tree" || fail "the mapping does not show the column \"Where\""
+# A screen reader names the tables.
+for name in "table: Columns and fields" "table: First rows"; do
+    grep -q "^ *$name\( |\|$\)" <<<"$tree" || fail "the import panel has no \"${name#*: }\" (${name%%:*})"
+done
 # The mapping table has the focus, its first column selected: down to "Where", then the field
 # chooser, where typing picks the first field that begins so.
 keys "$panel" Down Down Down Tab

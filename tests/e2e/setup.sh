@@ -142,6 +142,9 @@ pid=$!
 start=$(waitWindow "$pid" "Tourbook Setup" 30)
 [ -n "$start" ] || { fail "the start dialog did not appear"; cat "$work/dialogs.txt" >&2; exit 1; }
 shot "$start" setup-start
+# The window carries the program's icon, for the window manager's title bar and task list.
+xprop -id "$start" _NET_WM_ICON 2>/dev/null | grep -q "^_NET_WM_ICON(CARDINAL) = " ||
+    fail "the start dialog has no window icon"
 keys "$start" ctrl+a BackSpace
 typeText "$start" "$dest"
 shot "$start" setup-start-destination
