@@ -24,10 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     long rows = -1; // the header is no record
+    // The rows are read with the separator the import finds in the header.
+    const char separator = detectCsvSeparator(text.data(), text.size());
     TCsvReader reader(text.data(), text.size());
+    reader.setSeparator(separator);
     // Passing over the rows finds where each begins; the text between two
     // of those places reads as the row the whole text's reader reads.
     TCsvReader pass(text.data(), text.size());
+    pass.setSeparator(separator);
     size_t from = pass.offset();
     long line = pass.line();
     for (TCsvRow row; reader.next(row); ++rows) {
@@ -36,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(field.size() <= TCsvReader::kMaxFieldBytes);
         FUZZ_CHECK(pass.skip());
         TCsvReader part(text.data() + from, pass.offset() - from, line);
+        part.setSeparator(separator);
         TCsvRow same;
         FUZZ_CHECK(part.next(same));
         FUZZ_CHECK(same.fields == row.fields && same.line == row.line && same.error == row.error);
