@@ -5,6 +5,7 @@
 #include "datastore/database.h"
 #include "datastore/datafiles.h"
 #include "datastore/recordedit.h"
+#include "datastore/selectionmarker.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -90,6 +91,24 @@ rec* addRecordToList(const rec& fields) {
     r->region = regionOfState(r->state);
     insertRecordInNameOrder(r);
     return r;
+}
+
+// The replay works on a list that is selected whole (as it is read) and
+// keeps it so, each record's nextSelected its next, so that the selection
+// need not be made again after it.
+rec* addWhollySelected(const rec& fields) {
+    rec* r = addRecordToList(fields);
+    r->nextSelected = r->next;
+    if (rec* before = previousRecord(r))
+        before->nextSelected = r;
+    return r;
+}
+
+void deleteWhollySelected(rec* r) {
+    if (rec* before = previousRecord(r))
+        before->nextSelected = r->next;
+    unlinkRecord(r);
+    releaseRecord(r);
 }
 
 // Applies one change to recordList where its record is found; gives the
@@ -418,7 +437,7 @@ void replayChanges(const std::vector<TRecordChange>& changes, std::vector<TRecor
             // Another program may have added the same record already.
             if (index.exact(c.after))
                 continue;
-            index.add(addRecordToList(c.after));
+            index.add(addWhollySelected(c.after));
             applied.push_back(c);
             continue;
         }
@@ -444,9 +463,7 @@ void replayChanges(const std::vector<TRecordChange>& changes, std::vector<TRecor
                 if (conflict.theirs == r)
                     conflict.theirs = nullptr;
             }
-            // The selection is made again after the replay.
-            unlinkRecord(r);
-            releaseRecord(r);
+            deleteWhollySelected(r);
         }
         applied.push_back(c);
     }
@@ -481,7 +498,7 @@ void applyMine(const TReplayConflict& conflict, std::vector<TRecordChange>& appl
         } else {
             done.kind = TChangeKind::Add;
             done.after = mine.after;
-            addRecordToList(mine.after);
+            addWhollySelected(mine.after);
         }
         applied.push_back(done);
         return;
@@ -489,8 +506,7 @@ void applyMine(const TReplayConflict& conflict, std::vector<TRecordChange>& appl
     if (mine.kind == TChangeKind::Delete && conflict.theirs) {
         done.kind = TChangeKind::Delete;
         done.before = copyOf(conflict.theirs);
-        unlinkRecord(conflict.theirs);
-        releaseRecord(conflict.theirs);
+        deleteWhollySelected(conflict.theirs);
         applied.push_back(done);
     }
 }
@@ -527,8 +543,10 @@ TMergeResult mergeChangedDatabase(const TConflictChooser& choose, rec** current,
     mine.reset();
     replaceUnsavedChanges(std::move(applied));
     markDatabaseChanged();
-    // The replay kept the lookups in step; the selection is made anew.
-    selectAll();
+    // The replay kept the lookups and the selection of every record in
+    // step with the list.
+    selectedRecordList = recordList;
+    clearSelectionMarks();
     if (current)
         *current = hadCurrent ? findRecordWithFields(currentFields) : nullptr;
     return TMergeResult::Merged;

@@ -92,9 +92,10 @@ struct TReplayConflict {
 // record as it was, a delete removes that record, an add inserts the new
 // record in name order unless a record with exactly its fields is there.
 // The changes applied are given in applied, those that found no record in
-// conflicts. Nothing goes to the journal, and the selection is left for the
-// caller to make anew (selectAll): it may still pass through records that
-// the replay deleted.
+// conflicts. Nothing goes to the journal. recordList must be selected whole
+// (as readDatabase leaves it, and selectAll): the replay keeps every
+// record's nextSelected its next, and the caller sets selectedRecordList to
+// recordList afterwards.
 void replayChanges(const std::vector<TRecordChange>& changes, std::vector<TRecordChange>& applied,
                    std::vector<TReplayConflict>& conflicts);
 // Applies this session's side of the conflicts whose keepMine is true, in

@@ -272,6 +272,9 @@ TEST_F(TJournalTest, ChangesReplayOntoAnotherProgramsFile) {
         std::vector<TReplayConflict> conflicts;
         replayChanges(c.changes, applied, conflicts);
         EXPECT_EQ(lines(), c.expected);
+        // The list read is selected whole, and stays so.
+        for (rec* r = recordList; r; r = r->next)
+            EXPECT_EQ(r->nextSelected, r->next) << r->name;
         EXPECT_EQ(conflicts.size(), c.conflicts);
         EXPECT_EQ(applied.size() + conflicts.size() <= c.changes.size(), true);
     }
@@ -296,6 +299,8 @@ TEST_F(TJournalTest, ChangesReplayOntoAnotherProgramsFile) {
         EXPECT_STREQ(conflicts[1].theirs->name, "Cello");
         std::vector<bool> keep = {mine, mine};
         resolveConflicts(conflicts, keep, applied);
+        for (rec* r = recordList; r; r = r->next)
+            EXPECT_EQ(r->nextSelected, r->next) << r->name;
         const std::vector<std::string> expected =
             mine ? std::vector<std::string>{"Ace/Rome", "Blue/Oslo"}
                  : std::vector<std::string>{"Ace/Oslo", "Blue/Oslo", "Cello/Oslo"};
