@@ -143,8 +143,11 @@ start=$(waitWindow "$pid" "Tourbook Setup" 30)
 [ -n "$start" ] || { fail "the start dialog did not appear"; cat "$work/dialogs.txt" >&2; exit 1; }
 shot "$start" setup-start
 # The window carries the program's icon, for the window manager's title bar and task list.
-xprop -id "$start" _NET_WM_ICON 2>/dev/null | grep -q "^_NET_WM_ICON(CARDINAL) = " ||
-    fail "the start dialog has no window icon"
+# The property may come a moment after the window is mapped: waited for, up to 10 s.
+hasIcon() { xprop -id "$1" _NET_WM_ICON 2>/dev/null | grep -q "^_NET_WM_ICON(CARDINAL) = "; }
+deadline=$((SECONDS + 10))
+until hasIcon "$start" || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.1; done
+hasIcon "$start" || fail "the start dialog has no window icon"
 keys "$start" ctrl+a BackSpace
 typeText "$start" "$dest"
 shot "$start" setup-start-destination
