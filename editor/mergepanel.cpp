@@ -1,7 +1,7 @@
 // The panel in which the user decides the conflicts of a merge.
 #include "editor/mergepanel.h"
 
-#include "datastore/referencetables.h"
+#include "formats/duplicatemerge.h"
 #include "resources/mergeids.h"
 
 #include <string>
@@ -24,17 +24,10 @@ void appendPart(std::string& line, const char* text) {
     line += text;
 }
 
-std::string stateAbbreviation(int16_t state) {
-    return state >= 0 && state < kNumStates ? abbr[state] : "";
-}
-
-std::string typeName(int16_t type) {
-    return type >= 0 && type < numBusinessTypes ? businessTypes[type] : "";
-}
-
+// City, state and ZIP on one line, as an address ends.
 std::string placeOf(const rec& r) {
     std::string place = r.city;
-    for (const std::string& part : {stateAbbreviation(r.state), std::string(r.zip)}) {
+    for (const std::string& part : {mergeFieldText(r, kMergeState), std::string(r.zip)}) {
         if (part.empty())
             continue;
         if (!place.empty())
@@ -44,11 +37,18 @@ std::string placeOf(const rec& r) {
     return place;
 }
 
-std::string phoneOf(const char* area, const char* prefix, const char* number) {
-    if (!area[0] && !prefix[0] && !number[0])
-        return "";
-    return std::string("(") + area + ") " + prefix + "-" + number;
-}
+// The fields a conflict is told by, with the label the table gives each.
+struct TLabelledField {
+    const char* label;
+    TMergeField field;
+};
+const TLabelledField kComparedFields[] = {
+    {"Name", kMergeName},        {"Type", kMergeBusinessType},
+    {"Address", kMergeAddress1}, {"Address 2", kMergeAddress2},
+    {"City", kMergeCity},        {"State", kMergeState},
+    {"ZIP", kMergeZip},          {"Phone", kMergePhone},
+    {"FAX", kMergeFax},          {"Contact", kMergeContact},
+};
 
 } // namespace
 
@@ -70,7 +70,7 @@ std::string TMergeChangesPanelDlg::describe(const rec* r) {
     appendPart(line, r->address1);
     appendPart(line, r->address2);
     appendPart(line, placeOf(*r).c_str());
-    appendPart(line, phoneOf(r->phoneArea, r->phonePrefix, r->phoneNumber).c_str());
+    appendPart(line, mergeFieldText(*r, kMergePhone).c_str());
     appendPart(line, r->contact);
     return line;
 }
@@ -86,18 +86,8 @@ std::string TMergeChangesPanelDlg::describeDifference(const rec* r, const rec* o
         const std::string text = std::string(label) + ": " + (mine.empty() ? "(empty)" : mine);
         appendPart(line, text.c_str());
     };
-    part("Name", r->name, other->name);
-    part("Type", typeName(r->businessType), typeName(other->businessType));
-    part("Address", r->address1, other->address1);
-    part("Address 2", r->address2, other->address2);
-    part("City", r->city, other->city);
-    part("State", stateAbbreviation(r->state), stateAbbreviation(other->state));
-    part("ZIP", r->zip, other->zip);
-    part("Phone", phoneOf(r->phoneArea, r->phonePrefix, r->phoneNumber),
-         phoneOf(other->phoneArea, other->phonePrefix, other->phoneNumber));
-    part("FAX", phoneOf(r->faxArea, r->faxPrefix, r->faxNumber),
-         phoneOf(other->faxArea, other->faxPrefix, other->faxNumber));
-    part("Contact", r->contact, other->contact);
+    for (const TLabelledField& f : kComparedFields)
+        part(f.label, mergeFieldText(*r, f.field), mergeFieldText(*other, f.field));
     part("Music types", std::to_string(r->musicTypes), std::to_string(other->musicTypes));
     return line.empty() ? describe(r) : line;
 }
