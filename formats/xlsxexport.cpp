@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -26,6 +27,8 @@ namespace {
 constexpr size_t kSheetNameCharacters = 31;
 // The widest column, in characters.
 constexpr double kWidestColumn = 255;
+// The buffer of the file the library writes the sheet's rows to.
+constexpr size_t kRowFileBuffer = size_t(1) << 20;
 
 bool continuationByte(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -59,10 +62,13 @@ const char* utf8Of(const char* windows, std::string& buffer) {
     return windows;
 }
 
-// The texts of a record's cells, in the columns' order.
+// The texts of a record's cells, in the columns' order. One object is
+// filled again for every record, so that its buffers are reused instead of
+// allocated for each record.
 class TRecordCells {
   public:
-    TRecordCells(const rec* r, int16_t includeFlags) {
+    void fill(const rec* r, int16_t includeFlags) {
+        count_ = 0;
         if (includeFlags & kIncludeName)
             add(r->name);
         if (includeFlags & kIncludeAddress) {
@@ -133,10 +139,26 @@ int32_t writeWorkbook(const std::string& temporary, const std::string& folder,
     tmpdir.push_back('\0');
     options.tmpdir = tmpdir.data();
     options.use_zip64 = LXW_TRUE;
+    // The buffer of the sheet's row file, which the library closes in
+    // workbook_close: it outlives the workbook.
+    std::vector<char> rowFileBuffer;
     lxw_workbook* workbook = workbook_new_opt(temporary.c_str(), &options);
     if (!workbook)
         return writeFailure(failure, "create", path, errno);
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, sheetName.c_str());
+    if (!sheet) {
+        lxw_workbook_free(workbook);
+        return writeFailure(failure, "write", path, ENOMEM, "the sheet cannot be added");
+    }
+    // The library prints every cell to the row file a few bytes at a time
+    // and copies the file into the workbook in small pieces when it
+    // closes: a large buffer does both in a few large system calls instead
+    // of one for every page. Nothing is written to the file before the
+    // first row is done, so the buffer can still be set.
+    if (sheet->optimize_tmpfile) {
+        rowFileBuffer.resize(kRowFileBuffer);
+        std::setvbuf(sheet->optimize_tmpfile, rowFileBuffer.data(), _IOFBF, rowFileBuffer.size());
+    }
     // "@": cells typed in later are text too.
     lxw_format* text = workbook_add_format(workbook);
     format_set_num_format(text, "@");
@@ -153,18 +175,23 @@ int32_t writeWorkbook(const std::string& temporary, const std::string& folder,
     worksheet_freeze_panes(sheet, 1, 0);
     int32_t records = 0;
     lxw_error error = LXW_NO_ERROR;
+    TRecordCells cells;
     for (const rec* r = selectedRecordList; r && error == LXW_NO_ERROR; r = r->nextSelected) {
-        const TRecordCells cells(r, includeFlags);
+        cells.fill(r, includeFlags);
         const auto row = static_cast<lxw_row_t>(records + 1);
         for (size_t c = 0; c < cells.size() && error == LXW_NO_ERROR; ++c) {
+            const std::string_view cell(cells[c]);
             // An empty field is an empty cell.
-            if (!*cells[c])
+            if (cell.empty())
                 continue;
             // A string cell is text whatever it holds; the column's format
             // stands for the rest, which keeps every cell's XML short.
             error =
-                worksheet_write_string(sheet, row, static_cast<lxw_col_t>(c), cells[c], nullptr);
-            widths[c] = std::max(widths[c], characters(cells[c]));
+                worksheet_write_string(sheet, row, static_cast<lxw_col_t>(c), cell.data(), nullptr);
+            // A text has no more characters than bytes: only one longer in
+            // bytes than the column's width can widen it.
+            if (cell.size() > widths[c])
+                widths[c] = std::max(widths[c], characters(cell));
         }
         ++records;
     }

@@ -9,8 +9,8 @@ case "$what" in
   test) pkgs+=(libgtest-dev libgmock-dev clang libclang-rt-14-dev xvfb xdotool xclip x11-utils imagemagick dbus at-spi2-core python3-pyatspi desktop-file-utils
         appstream lintian dpkg-dev man-db groff-base shared-mime-info
         clang-format clang-tidy libbenchmark-dev python3-vobject) ;;
-  lint) pkgs+=(libgtest-dev libgmock-dev clang clang-format clang-tidy libbenchmark-dev) ;;
-  bench) pkgs+=(libbenchmark-dev hyperfine sqlite3 time) ;;
+  lint) pkgs+=(libgtest-dev libgmock-dev clang clang-format clang-tidy libbenchmark-dev zlib1g-dev) ;;
+  bench) pkgs+=(libbenchmark-dev zlib1g-dev hyperfine sqlite3 time) ;;
 esac
 missing=()
 for p in "${pkgs[@]}"; do
