@@ -152,8 +152,8 @@ int main() {
                 "%.1f MB)\n",
                 compression * 1e3, compression / csv, static_cast<double>(sheetBytes) / megabyte,
                 static_cast<double>(std::filesystem::file_size(csvPath)) / megabyte);
-    std::printf("  the rest of the workbook: %.2f ms, ratio %.2f\n",
-                (workbook - compression) * 1e3, (workbook - compression) / csv);
+    std::printf("  the rest of the workbook: %.2f ms, ratio %.2f\n", (workbook - compression) * 1e3,
+                (workbook - compression) / csv);
     std::printf("  peak resident %.0f MB (%.0f MB with the records loaded, before the exports); "
                 "load %.2f before, %.2f after\n",
                 peak, loaded, loadBefore, load());
