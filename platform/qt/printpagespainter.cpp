@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPen>
 
+#include <vector>
+
 namespace {
 
 // Text is set at this many times its size and drawn scaled down: the
@@ -31,6 +33,23 @@ QString loadFamily() {
         }
     }
     return family.isEmpty() ? QStringLiteral("DejaVu Sans") : family;
+}
+
+// The text in pieces that the face sets without ligatures: each piece
+// ends after an "f" that an "f", "i" or "l" follows. A PDF's text then
+// reads "ff" and "fi" as their letters, which a search in a viewer finds.
+std::vector<QString> unligated(const QString& text) {
+    std::vector<QString> pieces;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        const QChar next = text[i + 1];
+        if (text[i] == u'f' && (next == u'f' || next == u'i' || next == u'l')) {
+            pieces.push_back(text.mid(start, i + 1 - start));
+            start = i + 1;
+        }
+    }
+    pieces.push_back(text.mid(start));
+    return pieces;
 }
 
 } // namespace
@@ -58,7 +77,10 @@ QFont TQtPagePainter::fontFor(const TPrintFont& font) const {
 
 double TQtPagePainter::textWidth(std::string_view utf8, const TPrintFont& font) {
     const QFontMetricsF metrics(fontFor(font));
-    return metrics.horizontalAdvance(fromUtf8(utf8)) / kTextScale;
+    double width = 0;
+    for (const QString& piece : unligated(fromUtf8(utf8)))
+        width += metrics.horizontalAdvance(piece);
+    return width / kTextScale;
 }
 
 double TQtPagePainter::ascent(const TPrintFont& font) {
@@ -77,9 +99,15 @@ void TQtPagePainter::drawText(double x, double baseline, std::string_view utf8,
     painter_->scale(scale_, scale_);
     painter_->translate(x, baseline);
     painter_->scale(1 / kTextScale, 1 / kTextScale);
-    painter_->setFont(fontFor(font));
+    const QFont f = fontFor(font);
+    const QFontMetricsF metrics(f);
+    painter_->setFont(f);
     painter_->setPen(Qt::black);
-    painter_->drawText(QPointF(0, 0), fromUtf8(utf8));
+    double at = 0;
+    for (const QString& piece : unligated(fromUtf8(utf8))) {
+        painter_->drawText(QPointF(at, 0), piece);
+        at += metrics.horizontalAdvance(piece);
+    }
     painter_->restore();
 }
 
