@@ -11,6 +11,7 @@
 #include <QPen>
 #include <QTransform>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -73,7 +74,7 @@ QString TQtPagePainter::family() {
 }
 
 const TQtPagePainter::TFace& TQtPagePainter::faceFor(const TPrintFont& font) {
-    const int pixels = std::max(1, static_cast<int>(font.pointSize * kTextScale + 0.5));
+    const int pixels = std::max(1, static_cast<int>(std::lround(font.pointSize * kTextScale)));
     std::unique_ptr<TFace>& face = faces_[{pixels, font.bold}];
     if (!face) {
         QFont f(family());
@@ -87,6 +88,43 @@ const TQtPagePainter::TFace& TQtPagePainter::faceFor(const TPrintFont& font) {
     return *face;
 }
 
+quint32 TQtPagePainter::TGlyphs::glyphOf(char32_t cp) {
+    const auto found = glyph.find(cp);
+    if (found != glyph.end())
+        return found->second;
+    char16_t units[2] = {static_cast<char16_t>(cp), 0};
+    qsizetype count = 1;
+    if (cp >= 0x10000) {
+        units[0] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+        units[1] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        count = 2;
+    }
+    const QList<quint32> one =
+        reference.glyphIndexesForString(QString(reinterpret_cast<const QChar*>(units), count));
+    return glyph.emplace(cp, one.size() == 1 ? one.front() : 0).first->second;
+}
+
+double TQtPagePainter::TGlyphs::advanceOf(quint32 index) {
+    const auto found = advance.find(index);
+    if (found != advance.end())
+        return found->second;
+    const QList<QPointF> a = reference.advancesForGlyphIndexes(
+        {index}, QRawFont::LayoutFlags(QRawFont::UseDesignMetrics));
+    return advance.emplace(index, a.isEmpty() ? 0.0 : a.front().x()).first->second;
+}
+
+double TQtPagePainter::TGlyphs::kernOf(quint32 before, quint32 index) {
+    const uint64_t pair = (uint64_t{before} << 32) | index;
+    const auto found = kern.find(pair);
+    if (found != kern.end())
+        return found->second;
+    const QList<QPointF> a = reference.advancesForGlyphIndexes(
+        {before, index},
+        QRawFont::LayoutFlags(QRawFont::KernedAdvances | QRawFont::UseDesignMetrics));
+    const double k = a.size() == 2 ? a.front().x() - advanceOf(before) : 0.0;
+    return kern.emplace(pair, k).first->second;
+}
+
 bool TQtPagePainter::placeGlyphs(std::string_view utf8, bool bold, int pixels, double& width) {
     TGlyphs& cache = glyphs_[bold ? 1 : 0];
     if (!cache.reference.isValid()) {
@@ -96,60 +134,24 @@ bool TQtPagePainter::placeGlyphs(std::string_view utf8, bool bold, int pixels, d
         f.setHintingPreference(QFont::PreferNoHinting);
         cache.reference = QRawFont::fromFont(f);
     }
-    const auto flags = QRawFont::LayoutFlags(QRawFont::UseDesignMetrics);
-    const auto kerned =
-        QRawFont::LayoutFlags(QRawFont::KernedAdvances | QRawFont::UseDesignMetrics);
     glyphIndexes_.clear();
     offsets_.clear();
     double at = 0;
-    quint32 previous = 0;
     for (size_t i = 0; i < utf8.size();) {
         char32_t cp = 0;
         size_t bytes = 0;
         if (decodeUtf8(utf8.data() + i, utf8.size() - i, cp, bytes) != TUtf8Read::Character)
             return false;
         i += bytes;
-        auto found = cache.glyph.find(cp);
-        if (found == cache.glyph.end()) {
-            char16_t units[2];
-            qsizetype count = 1;
-            if (cp >= 0x10000) {
-                units[0] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-                units[1] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-                count = 2;
-            } else {
-                units[0] = static_cast<char16_t>(cp);
-            }
-            const QList<quint32> one = cache.reference.glyphIndexesForString(
-                QString(reinterpret_cast<const QChar*>(units), count));
-            found = cache.glyph.emplace(cp, one.size() == 1 ? one.front() : 0).first;
-        }
-        const quint32 glyph = found->second;
+        const quint32 glyph = cache.glyphOf(cp);
         if (glyph == 0)
             return false;
-        auto advance = cache.advance.find(glyph);
-        if (advance == cache.advance.end()) {
-            const QList<QPointF> a = cache.reference.advancesForGlyphIndexes({glyph}, flags);
-            advance = cache.advance.emplace(glyph, a.isEmpty() ? 0.0 : a.front().x()).first;
-        }
-        if (!glyphIndexes_.isEmpty()) {
-            // The pair's kerning moves the glyph against the one before.
-            const uint64_t pair = (uint64_t{previous} << 32) | glyph;
-            auto kern = cache.kern.find(pair);
-            if (kern == cache.kern.end()) {
-                const QList<QPointF> a =
-                    cache.reference.advancesForGlyphIndexes({previous, glyph}, kerned);
-                kern = cache.kern
-                           .emplace(pair,
-                                    a.size() == 2 ? a.front().x() - cache.advance[previous] : 0.0)
-                           .first;
-            }
-            at += kern->second;
-        }
+        // The pair's kerning moves the glyph against the one before.
+        if (!glyphIndexes_.isEmpty())
+            at += cache.kernOf(glyphIndexes_.back(), glyph);
         glyphIndexes_.push_back(glyph);
         offsets_.push_back(at * pixels / kReferencePixels);
-        at += advance->second;
-        previous = glyph;
+        at += cache.advanceOf(glyph);
     }
     width = at * pixels / kReferencePixels;
     return true;

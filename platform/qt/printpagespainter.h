@@ -55,6 +55,11 @@ class TQtPagePainter : public TPagePainter {
         std::unordered_map<char32_t, quint32> glyph;
         std::unordered_map<quint32, double> advance;
         std::unordered_map<uint64_t, double> kern;
+
+        quint32 glyphOf(char32_t cp); // 0 when the face has none
+        double advanceOf(quint32 index);
+        // How much nearer index is set after before.
+        double kernOf(quint32 before, quint32 index);
     };
     // Sets glyphIndexes_ and offsets_ (from the start, in pixels of the
     // size) to the glyphs of utf8 one after another, and width to their
