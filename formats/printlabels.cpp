@@ -48,8 +48,10 @@ class TLabelLayout : public TPrintLayout {
         for (const TLabelGrid& grid : sheet_.grids) {
             const int count = grid.nx * grid.ny;
             if (slot < count) {
-                x = grid.x0 + static_cast<double>(slot % grid.nx) * grid.dx;
-                y = grid.y0 + static_cast<double>(slot / grid.nx) * grid.dy;
+                const int column = slot % grid.nx;
+                const int row = slot / grid.nx;
+                x = grid.x0 + column * grid.dx;
+                y = grid.y0 + row * grid.dy;
                 break;
             }
             slot -= count;

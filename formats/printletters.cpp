@@ -145,10 +145,11 @@ std::vector<std::string> fillTemplate(const std::vector<TPiece>& pieces, const T
                                       const std::string& date) {
     TLetterText letter;
     for (const TPiece& piece : pieces) {
-        if (piece.placeholder >= 0)
+        if (piece.placeholder >= 0) {
             letter.addValue(fieldOf(record, piece.placeholder, date));
-        else
+        } else {
             letter.addText(piece.text);
+        }
     }
     return letter.finish();
 }

@@ -323,6 +323,15 @@ bool parsePrintOption(const char* a, int argc, char** argv, int& i, TArguments& 
     return false;
 }
 
+// Reads an option of a long name other than --help and --version.
+int parseLongOption(const char* a, int argc, char** argv, int& i, TArguments& args) {
+    if (int status = kRun; parsePrintOption(a, argc, argv, i, args, status))
+        return status;
+    if (!std::strncmp(a, "--format", 8) || !std::strncmp(a, "--output", 8))
+        return parseFileOption(a, argc, argv, i, args);
+    return wrongArguments(std::string("unknown option ") + a);
+}
+
 // The options of the printed formats that do not go with the format given.
 int checkPrintArguments(const TArguments& args) {
     const bool labels = args.format == TFormat::Labels;
@@ -397,11 +406,8 @@ int parseArguments(int argc, char** argv, const TConsoleHost& console, TArgument
         } else if (!std::strcmp(a, "--version")) {
             std::printf("%s %s\n", kProgram, TOURBOOK_VERSION);
             return finish(console, kExitSuccess);
-        } else if (int status = kRun; parsePrintOption(a, argc, argv, i, args, status)) {
-            if (status != kRun)
-                return status;
-        } else if (!std::strncmp(a, "--format", 8) || !std::strncmp(a, "--output", 8)) {
-            if (int status = parseFileOption(a, argc, argv, i, args); status != kRun)
+        } else if (!std::strncmp(a, "--", 2)) {
+            if (int status = parseLongOption(a, argc, argv, i, args); status != kRun)
                 return status;
         } else if (!std::strcmp(a, "-C")) {
             if (++i >= argc)

@@ -243,8 +243,10 @@ TEST_F(ExportPrint, LabelsLieInsideTheirLabelsInRecordOrder) {
         const int slot = i + 1;
         const TPage& page = pages[static_cast<size_t>(slot / 30)];
         EXPECT_NEAR(page.width, 612, 0.01);
-        const double left = g.x0 + static_cast<double>(slot % 30 % 3) * g.dx;
-        const double top = g.y0 + static_cast<double>(slot % 30 / 3) * g.dy;
+        const int column = slot % 30 % 3;
+        const int row = slot % 30 / 3;
+        const double left = g.x0 + column * g.dx;
+        const double top = g.y0 + row * g.dy;
         const std::vector<TLine> lines =
             linesIn(page, left, top, left + sheet.labelWidth, top + sheet.labelHeight);
         std::vector<std::string> texts;

@@ -114,8 +114,10 @@ TEST(LabelLayout, FillsTheSheetRowByRowFromTheFirstLabelWithinTheMargins) {
         for (int i = 0; i < records; ++i) {
             const int slot = i + first - 1;
             const int page = slot / 30;
-            const double left = grid.x0 + static_cast<double>(slot % 30 % 3) * grid.dx;
-            const double top = grid.y0 + static_cast<double>(slot % 30 / 3) * grid.dy;
+            const int column = slot % 30 % 3;
+            const int row = slot % 30 / 3;
+            const double left = grid.x0 + column * grid.dx;
+            const double top = grid.y0 + row * grid.dy;
             const TDrawn* lines = &drawn[static_cast<size_t>(i) * 4];
             EXPECT_EQ(lines[0].text, "Club " + std::to_string(i + 1));
             EXPECT_EQ(lines[3].text, "Dover, DE 19901");
