@@ -64,7 +64,8 @@ std::vector<QString> unligated(const QString& text) {
 
 TQtPagePainter::TQtPagePainter(QPainter* painter)
     : painter_(painter),
-      scale_(painter && painter->device() ? painter->device()->logicalDpiX() / 72.0 : 1.0) {}
+      scale_(painter && painter->device() ? painter->device()->logicalDpiX() / 72.0 : 1.0),
+      base_(painter ? painter->worldTransform() : QTransform()) {}
 
 TQtPagePainter::~TQtPagePainter() = default;
 
@@ -188,7 +189,8 @@ void TQtPagePainter::drawText(double x, double baseline, std::string_view utf8,
     }
     // From the text's own units, kTextScale to the point, to the device.
     const double unit = scale_ / kTextScale;
-    painter_->setWorldTransform(QTransform(unit, 0, 0, unit, x * scale_, baseline * scale_));
+    painter_->setWorldTransform(QTransform(unit, 0, 0, unit, x * scale_, baseline * scale_) *
+                                base_);
     // The face's glyphs one after the other, as textWidth measured them;
     // a text with a character that the face lacks is shaped by Qt, which
     // finds it in another font.
@@ -216,7 +218,7 @@ void TQtPagePainter::drawText(double x, double baseline, std::string_view utf8,
 void TQtPagePainter::drawLine(double x1, double y1, double x2, double y2, double width) {
     if (!painter_)
         return;
-    painter_->setWorldTransform(QTransform(scale_, 0, 0, scale_, 0, 0));
+    painter_->setWorldTransform(QTransform(scale_, 0, 0, scale_, 0, 0) * base_);
     QPen pen(Qt::black);
     pen.setWidthF(width);
     painter_->setPen(pen);
