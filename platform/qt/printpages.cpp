@@ -86,7 +86,7 @@ bool writePdf(const TPrintLayout& layout, const std::string& path, TFailure* fai
         for (int i = 0; i < count; ++i) {
             if (i > 0)
                 writer.newPage();
-            layout.drawPage(i, pages);
+            pages.drawPage(layout, i);
         }
         painter.end();
     }

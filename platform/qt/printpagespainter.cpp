@@ -182,47 +182,74 @@ void TQtPagePainter::drawText(double x, double baseline, std::string_view utf8,
     if (!painter_)
         return;
     const TFace& face = faceFor(font);
-    if (&face != current_) {
-        painter_->setFont(face.font);
-        painter_->setPen(Qt::black);
-        current_ = &face;
-    }
-    // From the text's own units, kTextScale to the point, to the device.
-    const double unit = scale_ / kTextScale;
-    painter_->setWorldTransform(QTransform(unit, 0, 0, unit, x * scale_, baseline * scale_) *
-                                base_);
-    // The face's glyphs one after the other, as textWidth measured them;
-    // a text with a character that the face lacks is shaped by Qt, which
-    // finds it in another font.
+    // The face's glyphs one after the other, as textWidth measured them.
+    // While a page is drawn whole, the glyphs of one face are gathered and
+    // drawn in one run, in the text's units from the page's corner.
     double width = 0;
     if (placeGlyphs(utf8, font.bold, face.font.pixelSize(), width)) {
-        QList<QPointF> positions;
-        positions.reserve(glyphIndexes_.size());
-        for (const double offset : offsets_)
-            positions.push_back(QPointF(offset, 0));
-        QGlyphRun run;
-        run.setRawFont(face.raw);
-        run.setGlyphIndexes(glyphIndexes_);
-        run.setPositions(positions);
-        painter_->drawGlyphRun(QPointF(0, 0), run);
+        const bool gather = batching_;
+        if (!gather || pendingFace_ != &face)
+            flush();
+        pendingFace_ = &face;
+        const double left = gather ? x * kTextScale : 0;
+        const double top = gather ? baseline * kTextScale : 0;
+        for (qsizetype i = 0; i < glyphIndexes_.size(); ++i) {
+            pendingGlyphs_.push_back(glyphIndexes_[i]);
+            pendingPositions_.push_back(QPointF(left + offsets_[static_cast<size_t>(i)], top));
+        }
+        if (!gather)
+            flush(x, baseline);
         return;
     }
-    const QString text = fromUtf8(utf8);
+    // A text with a character that the face lacks is shaped by Qt, which
+    // finds it in another font.
+    flush();
+    setTextTransform(x, baseline);
+    painter_->setFont(face.font);
+    painter_->setPen(Qt::black);
     double at = 0;
-    for (const QString& piece : unligated(text)) {
+    for (const QString& piece : unligated(fromUtf8(utf8))) {
         painter_->drawText(QPointF(at, 0), piece);
         at += face.metrics.horizontalAdvance(piece);
     }
 }
 
+void TQtPagePainter::setTextTransform(double x, double baseline) {
+    // From the text's own units, kTextScale to the point, to the device.
+    const double unit = scale_ / kTextScale;
+    painter_->setWorldTransform(QTransform(unit, 0, 0, unit, x * scale_, baseline * scale_) *
+                                base_);
+}
+
+void TQtPagePainter::flush(double x, double baseline) {
+    if (pendingGlyphs_.isEmpty())
+        return;
+    setTextTransform(x, baseline);
+    painter_->setPen(Qt::black);
+    QGlyphRun run;
+    run.setRawFont(pendingFace_->raw);
+    run.setGlyphIndexes(pendingGlyphs_);
+    run.setPositions(pendingPositions_);
+    painter_->drawGlyphRun(QPointF(0, 0), run);
+    pendingGlyphs_.clear();
+    pendingPositions_.clear();
+}
+
 void TQtPagePainter::drawLine(double x1, double y1, double x2, double y2, double width) {
     if (!painter_)
         return;
+    flush();
     painter_->setWorldTransform(QTransform(scale_, 0, 0, scale_, 0, 0) * base_);
     QPen pen(Qt::black);
     pen.setWidthF(width);
     painter_->setPen(pen);
     painter_->drawLine(QPointF(x1, y1), QPointF(x2, y2));
-    // The next text sets its font and pen again.
-    current_ = nullptr;
+}
+
+void TQtPagePainter::drawPage(const TPrintLayout& layout, int index) {
+    batching_ = painter_ != nullptr;
+    layout.drawPage(index, *this);
+    if (painter_)
+        flush();
+    batching_ = false;
 }

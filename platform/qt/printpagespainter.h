@@ -42,6 +42,11 @@ class TQtPagePainter : public TPagePainter {
                   const TPrintFont& font) override;
     void drawLine(double x1, double y1, double x2, double y2, double width) override;
 
+    // Draws page index of layout: the same as layout.drawPage(index, *this),
+    // but with the texts of one face drawn together, which a PDF writes in
+    // a fraction of the time.
+    void drawPage(const TPrintLayout& layout, int index);
+
     // The face the pages are set in.
     static QString family();
 
@@ -76,8 +81,16 @@ class TQtPagePainter : public TPagePainter {
     double scale_;    // device pixels per point
     QTransform base_; // the painter's transform when the painter was made
     std::map<std::pair<int, bool>, std::unique_ptr<TFace>> faces_;
-    const TFace* current_ = nullptr; // the face the painter is set to
-    TGlyphs glyphs_[2];              // regular, bold
+    // Sets the transform that puts the text's units at (x, baseline).
+    void setTextTransform(double x, double baseline);
+    // Draws the glyphs gathered, their positions taken from (x, baseline).
+    void flush(double x = 0, double baseline = 0);
+
+    bool batching_ = false; // a page is drawn by drawPage
+    const TFace* pendingFace_ = nullptr;
+    QList<quint32> pendingGlyphs_;
+    QList<QPointF> pendingPositions_;
+    TGlyphs glyphs_[2]; // regular, bold
     QList<quint32> glyphIndexes_;
     std::vector<double> offsets_;
 };
