@@ -29,8 +29,8 @@ TOURBOOK_TEMPLATES(print) {
                 {kNoId, TControlKind::LeftText, "Print:", 9, 37, 24, 8, 0},
                 {kPrintLabelsRadio, TControlKind::AutoRadioButton, "&Labels", 36, 36, 42, 10,
                  kCustomLook | kTabStop | kGroup},
-                {kPrintEnvelopesRadio, TControlKind::AutoRadioButton, "&Envelopes", 80, 36, 52,
-                 10, kCustomLook},
+                {kPrintEnvelopesRadio, TControlKind::AutoRadioButton, "&Envelopes", 80, 36, 52, 10,
+                 kCustomLook},
                 {kPrintLettersRadio, TControlKind::AutoRadioButton, "Le&tters", 134, 36, 44, 10,
                  kCustomLook},
                 {kPrintListRadio, TControlKind::AutoRadioButton, "L&ist", 180, 36, 40, 10,
@@ -60,8 +60,8 @@ TOURBOOK_TEMPLATES(print) {
                 {kPrintReturnLine1 + 3, TControlKind::Edit, "", 68, 188, 183, 12, kTabStop,
                  "Return address, line 4"},
 
-                {kPrintTemplateButton, TControlKind::PushButton, "Letter te&mplate...", 9, 201,
-                 70, 12, kTabStop | kGroup},
+                {kPrintTemplateButton, TControlKind::PushButton, "Letter te&mplate...", 9, 201, 70,
+                 12, kTabStop | kGroup},
                 {kPrintTemplateText, TControlKind::LeftText, "(none)", 84, 203, 167, 8, 0},
 
                 {kPrintStatus, TControlKind::LeftText, "", 4, 220, 252, 8, 0},
@@ -71,8 +71,7 @@ TOURBOOK_TEMPLATES(print) {
                 {kPrintPdfButton, TControlKind::PushButton, "P&DF...", 60, 232, 52, 14, kTabStop},
                 {kPrintPrintButton, TControlKind::PushButton, "PRI&NT...", 116, 232, 52, 14,
                  kTabStop},
-                {kPrintCloseButton, TControlKind::PushButton, "CL&OSE", 204, 232, 52, 14,
-                 kTabStop},
+                {kPrintCloseButton, TControlKind::PushButton, "CL&OSE", 204, 232, 52, 14, kTabStop},
             },
     });
 }

@@ -48,7 +48,8 @@ int matchOf(const std::string& name, const std::string& typed) {
         if (at > 0 && std::isalnum(static_cast<unsigned char>(lower[at - 1])))
             continue;
         const size_t end = at + typed.size();
-        const bool whole = end == lower.size() || !std::isalnum(static_cast<unsigned char>(lower[end]));
+        const bool whole =
+            end == lower.size() || !std::isalnum(static_cast<unsigned char>(lower[end]));
         best = std::max(best, whole ? 2 : 1);
     }
     return best;
@@ -108,8 +109,7 @@ TPrintPanelDlg::~TPrintPanelDlg() = default;
 void TPrintPanelDlg::SetupWindow() {
     TDialog::SetupWindow();
     const TSettings settings = programSettings();
-    recordsText_.SetText(countText(records_.size(), "record", "records") +
-                         " of the last search");
+    recordsText_.SetText(countText(records_.size(), "record", "records") + " of the last search");
     labels_.Check();
     // Every sheet by its name; the one used last is selected again.
     TStringBlock names;
@@ -316,7 +316,7 @@ std::unique_ptr<TPrintLayout> TPrintPanelDlg::makeLayout() {
         }
         TLabelOptions options;
         options.sheet = *sheet;
-        char *end = nullptr;
+        char* end = nullptr;
         const std::string typed = start_.GetUnicodeText();
         const long first = std::strtol(typed.c_str(), &end, 10);
         if (typed.empty() || *end != '\0' || first < 1 || first > sheet->labelsPerSheet()) {
@@ -377,7 +377,8 @@ void TPrintPanelDlg::preview() {
     std::unique_ptr<TPrintLayout> layout = makeLayout();
     if (!layout)
         return;
-    status_.SetText("Preview of " + countText(static_cast<size_t>(layout->pageCount()), "page", "pages") + ".");
+    status_.SetText("Preview of " +
+                    countText(static_cast<size_t>(layout->pageCount()), "page", "pages") + ".");
     previewPages(*layout, this);
 }
 

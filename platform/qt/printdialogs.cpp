@@ -24,7 +24,8 @@ void fitPrinterToLayout(QPrinter& printer, const TPrintLayout& layout) {
     const TPageSize size = layout.pageSize();
     const bool across = layout.landscape();
     // A page size is given upright; a page printed across is turned.
-    const QSizeF upright = across ? QSizeF(size.height, size.width) : QSizeF(size.width, size.height);
+    const QSizeF upright =
+        across ? QSizeF(size.height, size.width) : QSizeF(size.width, size.height);
     const QPageSize page(upright, QPageSize::Point, QString(), QPageSize::ExactMatch);
     printer.setFullPage(true);
     printer.setPageLayout(QPageLayout(page, across ? QPageLayout::Landscape : QPageLayout::Portrait,
@@ -59,19 +60,18 @@ void previewPages(const TPrintLayout& layout, TWindow* parent) {
     dialog.setObjectName(QStringLiteral("printPreview"));
     dialog.setWindowTitle(QStringLiteral("Print Preview"));
     dialog.setWindowModality(Qt::ApplicationModal);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&layout](QPrinter* target) {
-                         // The preview's own print button prints from here
-                         // too, with the range chosen in its print dialog.
-                         int first = 0;
-                         int last = layout.pageCount() - 1;
-                         if (target->printRange() == QPrinter::PageRange &&
-                             target->fromPage() > 0) {
-                             first = std::max(first, target->fromPage() - 1);
-                             last = std::min(last, target->toPage() - 1);
-                         }
-                         drawPages(*target, layout, first, last);
-                     });
+    QObject::connect(
+        &dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&layout](QPrinter* target) {
+            // The preview's own print button prints from here
+            // too, with the range chosen in its print dialog.
+            int first = 0;
+            int last = layout.pageCount() - 1;
+            if (target->printRange() == QPrinter::PageRange && target->fromPage() > 0) {
+                first = std::max(first, target->fromPage() - 1);
+                last = std::min(last, target->toPage() - 1);
+            }
+            drawPages(*target, layout, first, last);
+        });
     // Large enough to show a whole page.
     if (QWidget* over = parentWidget(parent))
         dialog.resize(std::max(over->width(), 720), std::max(over->height(), 640));

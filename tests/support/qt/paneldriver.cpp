@@ -171,8 +171,7 @@ TPanelDriver& TPanelDriver::cancelFileDialog() {
     return *this;
 }
 
-TPanelDriver& TPanelDriver::onPrint(const std::string& name,
-                                    std::function<void(QDialog&)> script) {
+TPanelDriver& TPanelDriver::onPrint(const std::string& name, std::function<void(QDialog&)> script) {
     auto step = std::make_unique<TStep>(TStep{TStep::Print, name, nullptr});
     step->printScript = std::move(script);
     push(std::move(step));
