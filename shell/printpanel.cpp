@@ -111,6 +111,7 @@ void TPrintPanelDlg::SetupWindow() {
     const TSettings settings = programSettings();
     recordsText_.SetText(countText(records_.size(), "record", "records") + " of the last search");
     labels_.Check();
+    start_.SetText("1");
     // Every sheet by its name; the one used last is selected again.
     TStringBlock names;
     for (const TLabelSheet& sheet : sheets_)

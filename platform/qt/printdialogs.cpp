@@ -6,12 +6,14 @@
 #include "platform/qt/printpagespainter.h"
 #include "platform/qt/window.h"
 
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -72,9 +74,10 @@ void previewPages(const TPrintLayout& layout, TWindow* parent) {
             }
             drawPages(*target, layout, first, last);
         });
-    // Large enough to show a whole page.
-    if (QWidget* over = parentWidget(parent))
-        dialog.resize(std::max(over->width(), 720), std::max(over->height(), 640));
+    // Most of the screen, to show a whole page large enough to read.
+    QWidget* over = parentWidget(parent);
+    if (QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen())
+        dialog.resize(screen->availableGeometry().size() * 4 / 5);
     TModalRun run;
     run.kind = TModalKind::Print;
     run.name = "preview";

@@ -117,8 +117,13 @@ insideScreen "$panel" "the panel PRINT RECORDS"
 waitShown "$pid" "5 records of the last search" 10 >/dev/null ||
     fail "the panel does not tell the records: $(cat "$work/tree.txt")"
 
-# The sheet by its part number, typed in the field that finds it.
-keys "$panel" alt+f
+# The sheet by its part number, typed in the field that finds it (after the kinds, where the
+# panel opens): another sheet first, then the field's text replaced by 5160.
+keys "$panel" Tab
+typeText "$panel" "l7163"
+waitShown "$pid" "14 labels a sheet" 10 >/dev/null ||
+    fail "typing l7163 did not choose the sheet: $(cat "$work/tree.txt")"
+keys "$panel" ctrl+a
 typeText "$panel" "5160"
 waitShown "$pid" "30 labels a sheet" 10 >/dev/null ||
     fail "typing 5160 did not choose the sheet: $(cat "$work/tree.txt")"
@@ -137,6 +142,7 @@ if [ ! -s "$pdf" ]; then
 else
     waitShown "$pid" "Wrote 1 page to $pdf." 10 >/dev/null ||
         fail "the panel does not tell the file: $(cat "$work/tree.txt")"
+    [ -n "${TOURBOOK_E2E_KEEP:-}" ] && cp "$pdf" "$TOURBOOK_E2E_KEEP"/
     pdftotext -bbox "$pdf" "$work/labels.html" || fail "pdftotext cannot read labels.pdf"
     # The names' first words where they stand on the page, top to bottom and left to right:
     # the record order when the labels go row by row, three across.
@@ -144,7 +150,7 @@ else
 import re, sys
 names = ["Alpha", "Bravo", "Charlie", "Delta", "Echo"]
 found = []
-for m in re.finditer(r'<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>([^<]*)</word>',
+for m in re.finditer(r'<word xMin="([-\d.]+)" yMin="([-\d.]+)"[^>]*>([^<]*)</word>',
                      open(sys.argv[1]).read()):
     if m.group(3) in names:
         found.append((round(float(m.group(2))), float(m.group(1)), m.group(3)))
