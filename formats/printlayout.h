@@ -111,6 +111,10 @@ struct TLetterOptions {
     TPageSize page{612.0, 792.0};
 };
 
+// The first placeholder of a letter template that is none of those of
+// TLetterOptions, with its braces ("{title}"); empty when there is none.
+std::string unknownLetterPlaceholder(std::string_view templateText);
+
 struct TListOptions {
     // The field groups of the search (the kInclude flags of
     // searchParameters.includeFlags): their columns, in the export's order.

@@ -1,29 +1,40 @@
 // tourbook-export: runs a saved search from the command line and writes
 // the export text, or the records as CSV or vCards, to standard output or
-// to a file.
+// to a file, or as a workbook or as pages to print (labels, envelopes,
+// letters, a list) in a PDF file.
 #include "base/consolehost.h"
 #include "base/host.h"
 #include "base/numbertext.h"
 #include "datastore/database.h"
 #include "datastore/datafiles.h"
 #include "datastore/referencetables.h"
+#include "base/textreader.h"
 #include "formats/csvexport.h"
+#include "formats/labelcatalogue.h"
+#include "formats/printlayout.h"
 #include "formats/vcardexport.h"
 #include "formats/xlsxexport.h"
 #include "search/savedsearch.h"
 #include "search/searchparameters.h"
 #include "search/streamsearch.h"
+#ifdef TOURBOOK_PRINT_PAGES
+#include "platform/qt/printpages.h"
+#endif
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -42,6 +53,14 @@ const char* const kUsage =
     "       tourbook-export [-C DIR] -       (the search on standard input)\n"
     "       tourbook-export [-C DIR] --format csv|vcard [--output FILE] [--] SEARCH.tbs|-\n"
     "       tourbook-export [-C DIR] --format xlsx --output FILE.xlsx [--] SEARCH.tbs|-\n"
+    "       tourbook-export [-C DIR] --format labels --sheet NAME [--start N] [--contact]\n"
+    "                       --output FILE.pdf [--] SEARCH.tbs|-\n"
+    "       tourbook-export [-C DIR] --format envelopes [--envelope #10|DL|C5]\n"
+    "                       [--return-address FILE] [--contact] --output FILE.pdf [--] SEARCH.tbs|-\n"
+    "       tourbook-export [-C DIR] --format letters --template FILE --output FILE.pdf\n"
+    "                       [--] SEARCH.tbs|-\n"
+    "       tourbook-export [-C DIR] --format list --output FILE.pdf [--] SEARCH.tbs|-\n"
+    "       tourbook-export --sheets\n"
     "\n"
     "Runs a saved Tourbook search and writes the matching records to standard\n"
     "output, exactly as \"Open Saved Search\" puts them on the clipboard: the\n"
@@ -57,6 +76,15 @@ const char* const kUsage =
     "only once it is written whole. A workbook is written only with --output.\n"
     "\"tourbook-export: Wrote N records\" then goes to standard error.\n"
     "\n"
+    "The formats labels, envelopes, letters and list print the records to a PDF\n"
+    "file (only with --output; its fonts embedded): mailing labels on a sheet of\n"
+    "the catalogue (--sheets lists it: the built-in sheets and those of the\n"
+    "system's glabels templates), one envelope a page, one letter a record from\n"
+    "a template with the placeholders {name}, {contact}, {address1},\n"
+    "{address2}, {city}, {state}, {zip}, {phone}, {fax}, {business type} and\n"
+    "{date}, or a table of the field groups the search includes. No display is\n"
+    "needed.\n"
+    "\n"
     "The reference tables (types.tbk, regions.tbk, states.tbk and, for searches\n"
     "saved under the NACA regions, naca_rgs.tbk and naca_sts.tbk) and the\n"
     "database data.tbk are read from DIR, or from the working directory.\n"
@@ -67,9 +95,23 @@ const char* const kUsage =
     "Options:\n"
     "  -C DIR     read the data files from DIR\n"
     "  --format FORMAT\n"
-    "             write the records as csv, vcard or xlsx\n"
+    "             write the records as csv, vcard, xlsx, labels, envelopes,\n"
+    "             letters or list\n"
     "  --output FILE\n"
     "             write them to FILE instead of standard output (with --format)\n"
+    "  --sheet NAME\n"
+    "             the label sheet, \"Brand Part\" or the part alone where it is\n"
+    "             unique (\"Avery 5160\", \"L7160\")\n"
+    "  --start N  the first label used on the first sheet, from 1\n"
+    "  --contact  print the contact below the name (labels, envelopes)\n"
+    "  --envelope SIZE\n"
+    "             #10 (the default), DL or C5\n"
+    "  --return-address FILE\n"
+    "             the sender's lines (UTF-8), printed top left of each envelope\n"
+    "  --template FILE\n"
+    "             the letter with its placeholders (UTF-8)\n"
+    "  --sheets   list the label sheets: name, labels a sheet, page size and\n"
+    "             where each comes from\n"
     "  -h, --help show this text\n"
     "  --version  show the program's version\n"
     "  --         end of the options: the next argument is the search file,\n"
@@ -79,7 +121,10 @@ const char* const kUsage =
     "  0  success\n"
     "  1  a reference file is missing, or a data file cannot be read\n"
     "  2  the search file cannot be opened or read, or is larger than any\n"
-    "     saved search; or the arguments are wrong (xlsx without --output)\n"
+    "     saved search; or the arguments are wrong (xlsx or a PDF without\n"
+    "     --output, an unknown sheet, an unknown placeholder in the template);\n"
+    "     or the records cannot be printed (none was found, or one does not\n"
+    "     fit its label or envelope even at 6 pt)\n"
     "  3  standard output cannot be written (a full disk, a closed output), or\n"
     "     the file of --output cannot be written (its old content stays).\n"
     "     A pipe whose reader has gone ends the program with SIGPIPE, as it\n"
@@ -159,13 +204,26 @@ int finish(const TConsoleHost& console, int status) {
 constexpr int kRun = -1;
 
 // What the run writes: the export text, or the records in a file format.
-enum class TFormat { Text, Csv, VCard, Xlsx };
+enum class TFormat { Text, Csv, VCard, Xlsx, Labels, Envelopes, Letters, List };
+
+bool printFormat(TFormat format) {
+    return format == TFormat::Labels || format == TFormat::Envelopes ||
+           format == TFormat::Letters || format == TFormat::List;
+}
 
 struct TArguments {
     std::string dir;
     const char* searchFile = nullptr;
     TFormat format = TFormat::Text;
+    const char* formatName = nullptr;
     const char* output = nullptr;
+    bool listSheets = false;
+    const char* sheet = nullptr;
+    const char* start = nullptr;
+    bool contact = false;
+    const char* envelope = nullptr;
+    const char* returnAddress = nullptr;
+    const char* letterTemplate = nullptr;
 };
 
 // The value of an option given as "--name VALUE" or "--name=VALUE"; null
@@ -193,9 +251,19 @@ int setFormat(const char* value, TArguments& args) {
         args.format = TFormat::VCard;
     } else if (!std::strcmp(value, "xlsx")) {
         args.format = TFormat::Xlsx;
+    } else if (!std::strcmp(value, "labels")) {
+        args.format = TFormat::Labels;
+    } else if (!std::strcmp(value, "envelopes")) {
+        args.format = TFormat::Envelopes;
+    } else if (!std::strcmp(value, "letters")) {
+        args.format = TFormat::Letters;
+    } else if (!std::strcmp(value, "list")) {
+        args.format = TFormat::List;
     } else {
+        // Scripts match this message as it is; --help lists every format.
         return wrongArguments(std::string("unknown format ") + value + ": give csv, vcard or xlsx");
     }
+    args.formatName = value;
     return kRun;
 }
 
@@ -205,7 +273,7 @@ int parseFileOption(const char* a, int argc, char** argv, int& i, TArguments& ar
     if (const char* format = optionValue(a, "--format", argc, argv, i, missing))
         return setFormat(format, args);
     if (missing)
-        return wrongArguments("--format needs csv, vcard or xlsx");
+        return wrongArguments("--format needs csv, vcard, xlsx, labels, envelopes, letters or list");
     const char* output = optionValue(a, "--output", argc, argv, i, missing);
     if (missing || (output && !*output))
         return wrongArguments("--output needs a file");
@@ -215,10 +283,76 @@ int parseFileOption(const char* a, int argc, char** argv, int& i, TArguments& ar
     return kRun;
 }
 
+// Reads an option of the printed formats that takes a value; false when a
+// is none of them.
+bool parsePrintOption(const char* a, int argc, char** argv, int& i, TArguments& args,
+                      int& status) {
+    struct TValueOption {
+        const char* name;
+        const char** value;
+        const char* needs;
+    };
+    const TValueOption options[] = {
+        {"--sheet", &args.sheet, "a sheet's name"},
+        {"--start", &args.start, "a label's number"},
+        {"--envelope", &args.envelope, "#10, DL or C5"},
+        {"--return-address", &args.returnAddress, "a file"},
+        {"--template", &args.letterTemplate, "a file"},
+    };
+    for (const TValueOption& option : options) {
+        bool missing = false;
+        const char* value = optionValue(a, option.name, argc, argv, i, missing);
+        if (missing || (value && !*value)) {
+            status = wrongArguments(std::string(option.name) + " needs " + option.needs);
+            return true;
+        }
+        if (value) {
+            *option.value = value;
+            status = kRun;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The options of the printed formats that do not go with the format given.
+int checkPrintArguments(const TArguments& args) {
+    const bool labels = args.format == TFormat::Labels;
+    const bool envelopes = args.format == TFormat::Envelopes;
+    if ((args.sheet || args.start) && !labels)
+        return wrongArguments(std::string(args.sheet ? "--sheet" : "--start") +
+                              " needs --format labels");
+    if (args.contact && !labels && !envelopes)
+        return wrongArguments("--contact needs --format labels or envelopes");
+    if ((args.envelope || args.returnAddress) && !envelopes)
+        return wrongArguments(std::string(args.envelope ? "--envelope" : "--return-address") +
+                              " needs --format envelopes");
+    if (args.letterTemplate && args.format != TFormat::Letters)
+        return wrongArguments("--template needs --format letters");
+    if (!printFormat(args.format))
+        return kRun;
+    if (!args.output) {
+        return wrongArguments(std::string("--format ") + args.formatName +
+                              " needs --output: a PDF is not written to a terminal or a pipe");
+    }
+    if (labels && !args.sheet)
+        return wrongArguments("--format labels needs --sheet (--sheets lists them)");
+    if (args.format == TFormat::Letters && !args.letterTemplate)
+        return wrongArguments("--format letters needs --template");
+    return kRun;
+}
+
 // Whether the options read go together: kRun, or the exit status.
 int checkArguments(const TArguments& args) {
+    if (args.listSheets) {
+        if (args.searchFile || args.format != TFormat::Text || args.output)
+            return wrongArguments("--sheets takes no search file and no other option");
+        return kRun;
+    }
     if (!args.searchFile)
         return wrongArguments("no search file given");
+    if (int status = checkPrintArguments(args); status != kRun)
+        return status;
     if (args.output && args.format == TFormat::Text)
         return wrongArguments("--output needs --format");
     if (!args.output && args.format == TFormat::Xlsx) {
@@ -249,6 +383,13 @@ int parseArguments(int argc, char** argv, const TConsoleHost& console, TArgument
         } else if (!std::strcmp(a, "--version")) {
             std::printf("%s %s\n", kProgram, TOURBOOK_VERSION);
             return finish(console, kExitSuccess);
+        } else if (!std::strcmp(a, "--sheets")) {
+            args.listSheets = true;
+        } else if (!std::strcmp(a, "--contact")) {
+            args.contact = true;
+        } else if (int status = kRun; parsePrintOption(a, argc, argv, i, args, status)) {
+            if (status != kRun)
+                return status;
         } else if (!std::strncmp(a, "--format", 8) || !std::strncmp(a, "--output", 8)) {
             if (int status = parseFileOption(a, argc, argv, i, args); status != kRun)
                 return status;
@@ -313,6 +454,136 @@ struct TFileExport {
     }
 };
 
+// The date as the locale writes it.
+std::string localeDate(std::time_t when) {
+    std::tm local{};
+    ::localtime_r(&when, &local);
+    char text[100];
+    const size_t length = std::strftime(text, sizeof text, "%x", &local);
+    return std::string(text, length);
+}
+
+// Lists the label catalogue, one sheet a line: name, labels a sheet, the
+// paper and its size, where the sheet comes from; tab-separated.
+int listSheets(const TConsoleHost& console) {
+    for (const TLabelSheet& sheet : labelCatalogue()) {
+        std::printf("%s\t%d\t%s %.0f x %.0f mm\t%s\n", sheet.name().c_str(), sheet.labelsPerSheet(),
+                    sheet.paper.c_str(), sheet.pageWidth * 25.4 / 72, sheet.pageHeight * 25.4 / 72,
+                    sheet.source.c_str());
+    }
+    return finish(console, kExitSuccess);
+}
+
+// The records of the search printed to the PDF file: the options are read
+// and checked before the search runs, the pages are laid out and written
+// while its records are selected.
+struct TPrintJob {
+    TFormat format = TFormat::Labels;
+    std::string output;
+    TLabelOptions labels;
+    TEnvelopeOptions envelopes;
+    TLetterOptions letters;
+    TListOptions list;
+    std::unique_ptr<TPagePainter> measure;
+    TFailure failure;
+    bool layoutFailed = false;
+    bool fileFailed = false;
+
+    int32_t operator()();
+};
+
+// Reads the file an option names (UTF-8 text) into text; false after
+// telling why it cannot.
+bool readOptionFile(const char* option, const char* path, std::string& text) {
+    TFailure failure;
+    if (readWholeFile(path, size_t{1} << 20, text, &failure))
+        return true;
+    say(std::string("cannot read the file of ") + option + " " + path + ": " + failure.reason());
+    return false;
+}
+
+// Fills job from the arguments: kRun, or the exit status when they are
+// wrong (an unknown sheet or envelope, a file that cannot be read, an
+// unknown placeholder).
+int preparePrintJob(const TArguments& args, const char* searchPath, bool fromInput,
+                    TPrintJob& job) {
+    job.format = args.format;
+    job.output = args.output;
+    if (args.format == TFormat::Labels) {
+        TFailure failure;
+        const TLabelSheet* sheet = findLabelSheet(labelCatalogue(), args.sheet, &failure);
+        if (!sheet)
+            return wrongArguments(failure.text());
+        job.labels.sheet = *sheet;
+        job.labels.includeContact = args.contact;
+        if (args.start) {
+            char* end = nullptr;
+            const long start = std::strtol(args.start, &end, 10);
+            if (*end != '\0' || start < 1 || start > sheet->labelsPerSheet()) {
+                return wrongArguments(std::string("--start needs a label from 1 to ") +
+                                      std::to_string(sheet->labelsPerSheet()) + " of " +
+                                      sheet->name() + ", not " + args.start);
+            }
+            job.labels.firstLabel = static_cast<int>(start);
+        }
+    } else if (args.format == TFormat::Envelopes) {
+        if (args.envelope)
+            job.envelopes.envelope = args.envelope;
+        bool known = false;
+        for (const TEnvelopeSize& size : envelopeSizes())
+            known = known || job.envelopes.envelope == size.name;
+        if (!known)
+            return wrongArguments("unknown envelope " + job.envelopes.envelope +
+                                  ": give #10, DL or C5");
+        if (args.returnAddress &&
+            !readOptionFile("--return-address", args.returnAddress, job.envelopes.returnAddress))
+            return kExitSearch;
+        job.envelopes.includeContact = args.contact;
+    } else if (args.format == TFormat::Letters) {
+        if (!readOptionFile("--template", args.letterTemplate, job.letters.templateText))
+            return kExitSearch;
+        const std::string unknown = unknownLetterPlaceholder(job.letters.templateText);
+        if (!unknown.empty())
+            return wrongArguments("the letter template has an unknown placeholder " + unknown);
+        job.letters.dateText = localeDate(std::time(nullptr));
+    } else {
+        // The search's date: when its file was saved; a search read from
+        // standard input is today's.
+        struct stat info {};
+        const bool dated = !fromInput && ::stat(searchPath, &info) == 0;
+        job.list.dateText = localeDate(dated ? info.st_mtime : std::time(nullptr));
+    }
+#ifdef TOURBOOK_PRINT_PAGES
+    job.measure = makeMeasuringPainter();
+    return kRun;
+#else
+    return wrongArguments("this tourbook-export was built without printing");
+#endif
+}
+
+int32_t TPrintJob::operator()() {
+    const std::vector<TPrintRecord> records = selectedPrintRecords();
+    std::unique_ptr<TPrintLayout> layout;
+    if (format == TFormat::Labels) {
+        layout = makeLabelLayout(records, labels, *measure, &failure);
+    } else if (format == TFormat::Envelopes) {
+        layout = makeEnvelopeLayout(records, envelopes, *measure, &failure);
+    } else if (format == TFormat::Letters) {
+        layout = makeLetterLayout(records, letters, *measure, &failure);
+    } else {
+        list.includeFlags = searchParameters.includeFlags;
+        layout = makeListLayout(records, list, *measure, &failure);
+    }
+    if (!layout) {
+        layoutFailed = true;
+        return 0;
+    }
+#ifdef TOURBOOK_PRINT_PAGES
+    fileFailed = !writePdf(*layout, output, &failure);
+#endif
+    return static_cast<int32_t>(records.size());
+}
+
 // The export text to standard output, as the console writes the
 // clipboard: error holds the system's number of the first write or flush
 // that failed.
@@ -364,6 +635,8 @@ int main(int argc, char** argv) {
     TArguments args;
     if (int status = parseArguments(argc, argv, console, args); status != kRun)
         return status;
+    if (args.listSheets)
+        return listSheets(console);
     const std::string& dir = args.dir;
     const char* searchFile = args.searchFile;
     // "-" is the search on standard input, read as any file is, within the
@@ -380,6 +653,11 @@ int main(int argc, char** argv) {
         say(std::string("cannot open search file ") + searchFile + ": " + std::strerror(errno));
         return kExitSearch;
     }
+    TPrintJob printJob;
+    if (printFormat(args.format)) {
+        if (int status = preparePrintJob(args, searchPath, fromInput, printJob); status != kRun)
+            return status;
+    }
     setDataDirectory(dir);
 
     TFailure failure;
@@ -393,10 +671,14 @@ int main(int argc, char** argv) {
     TFileExport fileExport(args.format, args.output,
                            xlsxSheetName(fromInput ? "Records" : searchFile));
     TStandardOutput text;
-    const int32_t copied =
-        args.format == TFormat::Text
-            ? streamSavedSearchText(searchPath, text, &failure)
-            : streamSavedSearch(searchPath, &failure, [&fileExport] { return fileExport(); });
+    int32_t copied = 0;
+    if (args.format == TFormat::Text) {
+        copied = streamSavedSearchText(searchPath, text, &failure);
+    } else if (printFormat(args.format)) {
+        copied = streamSavedSearch(searchPath, &failure, [&printJob] { return printJob(); });
+    } else {
+        copied = streamSavedSearch(searchPath, &failure, [&fileExport] { return fileExport(); });
+    }
     if (copied == kSearchDatabaseFailed) {
         std::fprintf(stderr, "tourbook-export: %s\n", failure.describe().c_str());
         return kExitDataFiles;
@@ -412,6 +694,18 @@ int main(int argc, char** argv) {
             failure.path = "standard input";
         say(failure.text());
         return kExitSearch;
+    }
+    if (printFormat(args.format)) {
+        if (printJob.layoutFailed) {
+            say(printJob.failure.text());
+            return kExitSearch;
+        }
+        if (printJob.fileFailed) {
+            say(printJob.failure.text());
+            return kExitOutput;
+        }
+        say("Wrote " + formatCount(copied) + " records");
+        return kExitSuccess;
     }
     if (args.format != TFormat::Text)
         return finishFileExport(console, fileExport, copied);
