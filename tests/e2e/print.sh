@@ -153,10 +153,17 @@ found = []
 for m in re.finditer(r'<word xMin="([-\d.]+)" yMin="([-\d.]+)"[^>]*>([^<]*)</word>',
                      open(sys.argv[1]).read()):
     if m.group(3) in names:
-        found.append((round(float(m.group(2))), float(m.group(1)), m.group(3)))
+        found.append((float(m.group(2)), float(m.group(1)), m.group(3)))
+# Each label centres its lines: the names of one row of labels stand within half an inch.
 found.sort()
-print(" ".join(w for _, _, w in found))
-print(len({round(x) for _, x, _ in found}), len({y for y, _, _ in found}))
+rows, start = [], None
+for y, x, word in found:
+    if start is None or y - start > 36:
+        rows.append([])
+        start = y
+    rows[-1].append((x, word))
+print(" ".join(w for row in rows for _, w in sorted(row)))
+print(len({round(x) for row in rows for x, _ in row}), len(rows))
 PY
 )
     [ "$(head -n 1 <<<"$order")" = "Alpha Bravo Charlie Delta Echo" ] ||

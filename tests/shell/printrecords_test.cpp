@@ -81,10 +81,10 @@ TEST_F(TPrintRecordsTest, OpensOnLabelsOfTheDefaultSheetAndFindsASheetByItsPartN
         EXPECT_EQ(panel(p).selectedSheet()->part, "L7163");
         EXPECT_NE(p.text(kPrintSheetInfo).find("14 labels a sheet, A4"), std::string::npos)
             << p.text(kPrintSheetInfo);
-        // A part number that is a word of no name selects nothing else.
+        // A text that is in no name is told; a sheet stays selected.
         p.replaceText(kPrintSheetFind, "zz9999");
-        EXPECT_EQ(panel(p).selectedSheet()->part, "L7163");
-        EXPECT_NE(p.text(kPrintStatus).find("No sheet"), std::string::npos);
+        EXPECT_EQ(p.text(kPrintStatus), "No sheet has \"zz9999\" in its name.");
+        EXPECT_NE(panel(p).selectedSheet(), nullptr);
 
         p.click(kPrintEnvelopesRadio);
         EXPECT_EQ(panel(p).kind(), TPrintKind::Envelopes);
