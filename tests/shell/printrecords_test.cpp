@@ -9,6 +9,7 @@
 #include "resources/printids.h"
 #include "shell/printpanel.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -154,8 +155,9 @@ TEST_F(TPrintRecordsTest, WhatCannotBeMadeIsToldBeforeAnythingIsMade) {
         EXPECT_EQ(driver.messages()[0].style, TMessageStyle::ExclamationOk);
         EXPECT_EQ(driver.sounds(), std::vector<TSound>{TSound::Asterisk});
         // Only the template's open dialog, never the save dialog.
-        for (const TSeenFileDialog& dialog : driver.fileDialogs())
+        for (const TSeenFileDialog& dialog : driver.fileDialogs()) {
             EXPECT_FALSE(dialog.save);
+        }
         driver.clearRecords();
     }
 }
@@ -163,8 +165,9 @@ TEST_F(TPrintRecordsTest, WhatCannotBeMadeIsToldBeforeAnythingIsMade) {
 TEST_F(TPrintRecordsTest, TheReturnAddressIsEmptyAtFirstAndKeptForTheNextTime) {
     openEverything();
     EXPECT_TRUE(runPanel([&](TPanelView& p) {
-        for (int line = 0; line < kPrintReturnLines; ++line)
+        for (int line = 0; line < kPrintReturnLines; ++line) {
             EXPECT_EQ(p.text(kPrintReturnLine1 + line), "");
+        }
         p.click(kPrintEnvelopesRadio);
         p.type(kPrintReturnLine1, "Ann Agent");
         p.type(kPrintReturnLine1 + 1, "1 Main Row");
@@ -211,6 +214,12 @@ TEST_F(TPrintRecordsTest, PrintSendsThePagesWhereThePrintDialogSays) {
         driver.onPrint("print", [&](QDialog& dialog) {
             auto* print = qobject_cast<QPrintDialog*>(&dialog);
             ASSERT_NE(print, nullptr);
+            // Never a real printer of the machine that runs the test.
+            if (auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"))) {
+                const int file = printers->findText(QStringLiteral("Print to File (PDF)"));
+                if (file >= 0)
+                    printers->setCurrentIndex(file);
+            }
             print->printer()->setOutputFormat(QPrinter::PdfFormat);
             print->printer()->setOutputFileName(QString::fromStdString(out));
             auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
