@@ -116,6 +116,31 @@ TEST_F(TPrintRecordsTest, LabelsGoToThePdfFileChosenInTheSaveDialog) {
     EXPECT_TRUE(data->read("labels.pdf").starts_with("%PDF-"));
 }
 
+TEST_F(TPrintRecordsTest, LettersComeFromTheTemplateChosenWhichIsKeptForTheNextTime) {
+    openEverything();
+    data->write("letter.txt", "{date}\n\nDear {contact},\n\nthe tour stops in {city}.\n");
+    EXPECT_TRUE(runPanel([&](TPanelView& p) {
+        EXPECT_EQ(p.text(kPrintTemplateText), "(none)");
+        p.click(kPrintLettersRadio);
+        driver.chooseFile(data->file("letter.txt"));
+        p.click(kPrintTemplateButton);
+        EXPECT_EQ(p.text(kPrintTemplateText), data->file("letter.txt"));
+        driver.chooseFile(data->file("letters.pdf"));
+        p.click(kPrintPdfButton);
+        // One letter a record.
+        EXPECT_EQ(p.text(kPrintStatus), "Wrote 3 pages to " + data->file("letters.pdf") + ".");
+        p.click(kPrintCloseButton);
+    }));
+    ASSERT_EQ(driver.fileDialogs().size(), 2u);
+    EXPECT_FALSE(driver.fileDialogs()[0].save);
+    EXPECT_EQ(driver.fileDialogs()[0].filter, "Text files (*.txt)");
+    EXPECT_TRUE(data->read("letters.pdf").starts_with("%PDF-"));
+    EXPECT_TRUE(runPanel([&](TPanelView& p) {
+        EXPECT_EQ(p.text(kPrintTemplateText), data->file("letter.txt"));
+        p.click(kPrintCloseButton);
+    }));
+}
+
 // Each choice the pages cannot be made from is told, and no file dialog
 // follows.
 TEST_F(TPrintRecordsTest, WhatCannotBeMadeIsToldBeforeAnythingIsMade) {
