@@ -98,7 +98,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The desktop's databases of file types and of applications pick up the
 # package's files by their own triggers.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils")
+# The printed pages are set in DejaVu Sans, embedded in their PDF files;
+# the label templates of glabels-data add their sheets to the catalogue.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils, glabels-data")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)
 

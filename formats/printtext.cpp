@@ -38,6 +38,9 @@ double fitPointSize(const std::vector<std::string>& lines, double width, double 
         size = std::min(size, start * width / widest);
     if (spacing > 0)
         size = std::min(size, start * height / (spacing * count));
+    // At the start size the measure just made is the check.
+    if (size >= start)
+        return start;
     size = std::floor(size * 10 + 1e-9) / 10;
     for (; size >= kSmallestPointSize - 1e-9; size = std::round(size * 10 - 1) / 10) {
         const TPrintFont font{size, bold};

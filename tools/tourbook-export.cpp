@@ -378,7 +378,11 @@ int parseArguments(int argc, char** argv, const TConsoleHost& console, TArgument
         } else if (!std::strcmp(a, "--")) {
             options = false;
         } else if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) {
-            std::fputs(kUsage, stdout);
+            // The text is longer than the output's buffer: a write that
+            // fails on the way is told with its own reason.
+            errno = 0;
+            if (std::fputs(kUsage, stdout) == EOF)
+                return outputFailed(errno != 0 ? errno : EIO);
             return finish(console, kExitSuccess);
         } else if (!std::strcmp(a, "--version")) {
             std::printf("%s %s\n", kProgram, TOURBOOK_VERSION);

@@ -32,6 +32,12 @@ void ensurePrintApplication() {
     static char option[] = "-platform";
     static char platform[] = "offscreen";
     static char* argv[] = {name, option, platform, nullptr};
+    // Qt's notes (a runtime folder it would like) are no business of a
+    // tool's user; its errors still go to standard error.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    });
     static QGuiApplication* application = new QGuiApplication(argc, argv);
     (void)application;
 }

@@ -1,17 +1,26 @@
 // The page painter on a QPainter.
 #include "platform/qt/printpagespainter.h"
 
+#include "base/charset.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
+#include <QTransform>
+
+#include <vector>
 
 namespace {
 
 // Text is set at this many times its size and drawn scaled down: the
 // widths are then those of the face's outlines, not of a screen's pixels.
 constexpr double kTextScale = 64.0;
+// The size in pixels at which the face's advances and kerning are read
+// once; other sizes scale them.
+constexpr int kReferencePixels = 2048;
 
 QString fromUtf8(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -33,6 +42,23 @@ QString loadFamily() {
     return family.isEmpty() ? QStringLiteral("DejaVu Sans") : family;
 }
 
+// The text in pieces that the face sets without ligatures: each piece
+// ends after an "f" that an "f", "i" or "l" follows. A PDF's text then
+// reads "ff" and "fi" as their letters, which a search in a viewer finds.
+std::vector<QString> unligated(const QString& text) {
+    std::vector<QString> pieces;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        const QChar next = text[i + 1];
+        if (text[i] == u'f' && (next == u'f' || next == u'i' || next == u'l')) {
+            pieces.push_back(text.mid(start, i + 1 - start));
+            start = i + 1;
+        }
+    }
+    pieces.push_back(text.mid(start));
+    return pieces;
+}
+
 } // namespace
 
 TQtPagePainter::TQtPagePainter(QPainter* painter)
@@ -46,51 +72,153 @@ QString TQtPagePainter::family() {
     return family;
 }
 
-QFont TQtPagePainter::fontFor(const TPrintFont& font) const {
-    QFont f(family());
-    f.setPixelSize(std::max(1, static_cast<int>(font.pointSize * kTextScale + 0.5)));
-    f.setBold(font.bold);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    f.setKerning(true);
-    f.setStyleStrategy(QFont::PreferOutline);
-    return f;
+const TQtPagePainter::TFace& TQtPagePainter::faceFor(const TPrintFont& font) {
+    const int pixels = std::max(1, static_cast<int>(font.pointSize * kTextScale + 0.5));
+    std::unique_ptr<TFace>& face = faces_[{pixels, font.bold}];
+    if (!face) {
+        QFont f(family());
+        f.setPixelSize(pixels);
+        f.setBold(font.bold);
+        f.setHintingPreference(QFont::PreferNoHinting);
+        f.setKerning(true);
+        f.setStyleStrategy(QFont::PreferOutline);
+        face = std::make_unique<TFace>(TFace{f, QFontMetricsF(f), QRawFont::fromFont(f)});
+    }
+    return *face;
+}
+
+bool TQtPagePainter::placeGlyphs(std::string_view utf8, bool bold, int pixels, double& width) {
+    TGlyphs& cache = glyphs_[bold ? 1 : 0];
+    if (!cache.reference.isValid()) {
+        QFont f(family());
+        f.setPixelSize(kReferencePixels);
+        f.setBold(bold);
+        f.setHintingPreference(QFont::PreferNoHinting);
+        cache.reference = QRawFont::fromFont(f);
+    }
+    const auto flags = QRawFont::LayoutFlags(QRawFont::UseDesignMetrics);
+    const auto kerned =
+        QRawFont::LayoutFlags(QRawFont::KernedAdvances | QRawFont::UseDesignMetrics);
+    glyphIndexes_.clear();
+    offsets_.clear();
+    double at = 0;
+    quint32 previous = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t cp = 0;
+        size_t bytes = 0;
+        if (decodeUtf8(utf8.data() + i, utf8.size() - i, cp, bytes) != TUtf8Read::Character)
+            return false;
+        i += bytes;
+        auto found = cache.glyph.find(cp);
+        if (found == cache.glyph.end()) {
+            char16_t units[2];
+            qsizetype count = 1;
+            if (cp >= 0x10000) {
+                units[0] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+                units[1] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+                count = 2;
+            } else {
+                units[0] = static_cast<char16_t>(cp);
+            }
+            const QList<quint32> one = cache.reference.glyphIndexesForString(
+                QString(reinterpret_cast<const QChar*>(units), count));
+            found = cache.glyph.emplace(cp, one.size() == 1 ? one.front() : 0).first;
+        }
+        const quint32 glyph = found->second;
+        if (glyph == 0)
+            return false;
+        auto advance = cache.advance.find(glyph);
+        if (advance == cache.advance.end()) {
+            const QList<QPointF> a = cache.reference.advancesForGlyphIndexes({glyph}, flags);
+            advance = cache.advance.emplace(glyph, a.isEmpty() ? 0.0 : a.front().x()).first;
+        }
+        if (!glyphIndexes_.isEmpty()) {
+            // The pair's kerning moves the glyph against the one before.
+            const uint64_t pair = (uint64_t{previous} << 32) | glyph;
+            auto kern = cache.kern.find(pair);
+            if (kern == cache.kern.end()) {
+                const QList<QPointF> a =
+                    cache.reference.advancesForGlyphIndexes({previous, glyph}, kerned);
+                kern = cache.kern
+                           .emplace(pair,
+                                    a.size() == 2 ? a.front().x() - cache.advance[previous] : 0.0)
+                           .first;
+            }
+            at += kern->second;
+        }
+        glyphIndexes_.push_back(glyph);
+        offsets_.push_back(at * pixels / kReferencePixels);
+        at += advance->second;
+        previous = glyph;
+    }
+    width = at * pixels / kReferencePixels;
+    return true;
 }
 
 double TQtPagePainter::textWidth(std::string_view utf8, const TPrintFont& font) {
-    const QFontMetricsF metrics(fontFor(font));
-    return metrics.horizontalAdvance(fromUtf8(utf8)) / kTextScale;
+    const TFace& face = faceFor(font);
+    double width = 0;
+    if (!placeGlyphs(utf8, font.bold, face.font.pixelSize(), width)) {
+        width = 0;
+        for (const QString& piece : unligated(fromUtf8(utf8)))
+            width += face.metrics.horizontalAdvance(piece);
+    }
+    return width / kTextScale;
 }
 
 double TQtPagePainter::ascent(const TPrintFont& font) {
-    return QFontMetricsF(fontFor(font)).ascent() / kTextScale;
+    return faceFor(font).metrics.ascent() / kTextScale;
 }
 
 double TQtPagePainter::lineSpacing(const TPrintFont& font) {
-    return QFontMetricsF(fontFor(font)).lineSpacing() / kTextScale;
+    return faceFor(font).metrics.lineSpacing() / kTextScale;
 }
 
 void TQtPagePainter::drawText(double x, double baseline, std::string_view utf8,
                               const TPrintFont& font) {
     if (!painter_)
         return;
-    painter_->save();
-    painter_->scale(scale_, scale_);
-    painter_->translate(x, baseline);
-    painter_->scale(1 / kTextScale, 1 / kTextScale);
-    painter_->setFont(fontFor(font));
-    painter_->setPen(Qt::black);
-    painter_->drawText(QPointF(0, 0), fromUtf8(utf8));
-    painter_->restore();
+    const TFace& face = faceFor(font);
+    if (&face != current_) {
+        painter_->setFont(face.font);
+        painter_->setPen(Qt::black);
+        current_ = &face;
+    }
+    // From the text's own units, kTextScale to the point, to the device.
+    const double unit = scale_ / kTextScale;
+    painter_->setWorldTransform(QTransform(unit, 0, 0, unit, x * scale_, baseline * scale_));
+    // The face's glyphs one after the other, as textWidth measured them;
+    // a text with a character that the face lacks is shaped by Qt, which
+    // finds it in another font.
+    double width = 0;
+    if (placeGlyphs(utf8, font.bold, face.font.pixelSize(), width)) {
+        QList<QPointF> positions;
+        positions.reserve(glyphIndexes_.size());
+        for (const double offset : offsets_)
+            positions.push_back(QPointF(offset, 0));
+        QGlyphRun run;
+        run.setRawFont(face.raw);
+        run.setGlyphIndexes(glyphIndexes_);
+        run.setPositions(positions);
+        painter_->drawGlyphRun(QPointF(0, 0), run);
+        return;
+    }
+    const QString text = fromUtf8(utf8);
+    double at = 0;
+    for (const QString& piece : unligated(text)) {
+        painter_->drawText(QPointF(at, 0), piece);
+        at += face.metrics.horizontalAdvance(piece);
+    }
 }
 
 void TQtPagePainter::drawLine(double x1, double y1, double x2, double y2, double width) {
     if (!painter_)
         return;
-    painter_->save();
-    painter_->scale(scale_, scale_);
+    painter_->setWorldTransform(QTransform(scale_, 0, 0, scale_, 0, 0));
     QPen pen(Qt::black);
     pen.setWidthF(width);
     painter_->setPen(pen);
     painter_->drawLine(QPointF(x1, y1), QPointF(x2, y2));
-    painter_->restore();
+    // The next text sets its font and pen again.
+    current_ = nullptr;
 }

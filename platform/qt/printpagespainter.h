@@ -7,7 +7,18 @@
 #include "formats/printlayout.h"
 
 #include <QFont>
+#include <QFontMetricsF>
+#include <QList>
+#include <QPointF>
+#include <QRawFont>
 #include <QString>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 class QPainter;
 
@@ -29,8 +40,32 @@ class TQtPagePainter : public TPagePainter {
     static QString family();
 
   private:
-    QFont fontFor(const TPrintFont& font) const;
+    // A font of the face at one size and weight, with its metrics; made
+    // once per painter.
+    struct TFace {
+        QFont font;
+        QFontMetricsF metrics;
+        QRawFont raw;
+    };
+    const TFace& faceFor(const TPrintFont& font);
+    // The glyphs of the face's characters with their advances and the
+    // kerning of their pairs, read at one size as they are first met.
+    struct TGlyphs {
+        QRawFont reference;
+        std::unordered_map<char32_t, quint32> glyph;
+        std::unordered_map<quint32, double> advance;
+        std::unordered_map<uint64_t, double> kern;
+    };
+    // Sets glyphIndexes_ and offsets_ (from the start, in pixels of the
+    // size) to the glyphs of utf8 one after another, and width to their
+    // advance; false when the face lacks one of its characters.
+    bool placeGlyphs(std::string_view utf8, bool bold, int pixels, double& width);
 
     QPainter* painter_;
     double scale_; // device pixels per point
+    std::map<std::pair<int, bool>, std::unique_ptr<TFace>> faces_;
+    const TFace* current_ = nullptr; // the face the painter is set to
+    TGlyphs glyphs_[2];              // regular, bold
+    QList<quint32> glyphIndexes_;
+    std::vector<double> offsets_;
 };

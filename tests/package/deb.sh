@@ -36,6 +36,11 @@ for lib in libqt6widgets6 libqt6gui6 libqt6core6 libxlsxwriter4; do
     grep -q "^Depends:.*\b$lib\b" <<<"$control" || fail "the package does not depend on $lib"
 done
 
+# The face of the printed pages comes by dependency; the label templates
+# are recommended.
+grep -q '^Depends:.*\bfonts-dejavu-core\b' <<<"$control" || fail "the package does not depend on fonts-dejavu-core"
+grep -q '^Recommends:.*\bglabels-data\b' <<<"$control" || fail "the package does not recommend glabels-data"
+
 apt-get install --simulate "$deb" >"$work/apt.txt" 2>&1 ||
     fail "apt-get cannot install the package here: $(tail -n 5 "$work/apt.txt")"
 
