@@ -6,7 +6,7 @@ what=${1:-test}
 pkgs=(cmake g++ make ninja-build pkg-config qt6-base-dev libgl-dev libxlsxwriter-dev fonts-dejavu-core)
 case "$what" in
   run) ;;
-  test) pkgs+=(libgtest-dev libgmock-dev clang libclang-rt-14-dev xvfb xdotool xclip x11-utils imagemagick dbus at-spi2-core python3-pyatspi desktop-file-utils poppler-utils
+  test) pkgs+=(libgtest-dev libgmock-dev clang libclang-rt-14-dev xvfb xdotool xclip x11-utils imagemagick dbus at-spi2-core python3-pyatspi desktop-file-utils
         appstream lintian dpkg-dev man-db groff-base shared-mime-info
         clang-format clang-tidy libbenchmark-dev python3-vobject poppler-utils fonts-dejavu-core) ;;
   lint) pkgs+=(libgtest-dev libgmock-dev clang clang-format clang-tidy libbenchmark-dev) ;;
