@@ -4,7 +4,7 @@
 # saved search the panel PRINT RECORDS lies inside the screen, the sheet 5160 is found by its
 # part number, PDF... writes the labels through the save dialog, and pdftotext reads the
 # records' names from the file in the records' order, row by row across the sheet; PREVIEW
-# shows the pages and closes with Escape.
+# shows the pages of the labels, then of the envelopes (one a record), each closed with Escape.
 #
 # Usage: print.sh TOURBOOK DATA_DIR [SCREENSHOT_DIR]
 #   TOURBOOK         the program, as built
@@ -184,6 +184,19 @@ if [ -z "$preview" ]; then
     fail "PREVIEW showed no preview"
 else
     shot "$preview" print-preview
+    keys "$preview" Escape
+    waitGone "$preview" 10 || fail "Escape did not close the preview"
+fi
+
+note "Envelopes, PREVIEW"
+keys "$panel" alt+e alt+p
+preview=$(waitWindow "$pid" "Print Preview" 20)
+if [ -z "$preview" ]; then
+    fail "PREVIEW showed no preview of the envelopes"
+else
+    waitShown "$pid" "Preview of 5 pages." 10 >/dev/null ||
+        fail "the panel does not tell the envelopes' pages: $(cat "$work/tree.txt")"
+    shot "$preview" print-preview-envelopes
     keys "$preview" Escape
     waitGone "$preview" 10 || fail "Escape did not close the preview"
 fi

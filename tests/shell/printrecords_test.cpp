@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QTest>
 
@@ -216,6 +217,13 @@ TEST_F(TPrintRecordsTest, PreviewShowsEveryPageOfTheChosenKind) {
             ASSERT_NE(widget, nullptr);
             widget->updatePreview();
             pages = widget->pageCount();
+            // The envelope's page lies across, as wide as a #10 envelope.
+            const QRectF page = qobject_cast<QPrintPreviewDialog*>(&preview)
+                                    ->printer()
+                                    ->pageLayout()
+                                    .fullRectPoints();
+            EXPECT_NEAR(page.width(), 9.5 * 72, 1);
+            EXPECT_NEAR(page.height(), 4.125 * 72, 1);
         });
         p.click(kPrintPreviewButton);
         EXPECT_EQ(p.text(kPrintStatus), "Preview of 3 pages.");
