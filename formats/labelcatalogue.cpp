@@ -297,8 +297,8 @@ void readPapers(std::string_view xml, TPapers& papers) {
 // One Template element as read: its sheet, or the equivalent it names.
 struct TReadTemplate {
     TLabelSheet sheet;
-    bool rectangle = false;     // has a Label-rectangle
-    bool otherShape = false;    // has a label of another shape
+    bool rectangle = false;           // has a Label-rectangle
+    bool otherShape = false;          // has a label of another shape
     std::vector<std::string> aliases; // "brand\npart" of Alias elements
 };
 
@@ -394,70 +394,37 @@ void readTemplatePart(const TXmlTag& tag, TReadTemplate& read) {
     }
 }
 
-int readTemplates(std::string_view xml, const std::string& source, const TPapers& papers,
-                  std::vector<TLabelSheet>& sheets, TFailure* failure) {
-    TXmlScanner scanner(xml);
-    bool sawRoot = false;
-    std::vector<TLabelSheet> added;
-    std::vector<TLabelSheet> equivalents;
-    TReadTemplate read;
-    bool inTemplate = false;
-    bool usable = false;
-    auto finishTemplate = [&] {
-        inTemplate = false;
-        if (!usable)
-            return;
-        TLabelSheet& sheet = read.sheet;
-        sheet.source = source;
-        if (!sheet.equivalentOf.empty()) {
-            equivalents.push_back(sheet);
-            return;
-        }
-        if (!read.rectangle || read.otherShape || sheet.labelWidth <= 0 ||
-            sheet.labelHeight <= 0 || sheet.grids.empty())
-            return;
-        added.push_back(sheet);
-        for (const std::string& alias : read.aliases) {
-            TLabelSheet copy = sheet;
-            const size_t cut = alias.find('\n');
-            copy.brand = alias.substr(0, cut);
-            copy.part = alias.substr(cut + 1);
-            copy.equivalentOf = sheet.part;
-            added.push_back(std::move(copy));
-        }
-    };
-    while (auto tag = scanner.next()) {
-        if (tag->name == "Glabels-templates") {
-            sawRoot = true;
-            continue;
-        }
-        if (tag->name == "Template") {
-            if (tag->closing) {
-                if (inTemplate)
-                    finishTemplate();
-                continue;
-            }
-            usable = startTemplate(*tag, papers, read);
-            inTemplate = true;
-            if (tag->selfClosing)
-                finishTemplate();
-            continue;
-        }
-        if (inTemplate && !tag->closing)
-            readTemplatePart(*tag, read);
+// Files a Template that has been read whole: a sheet of rectangular labels
+// (and those of its Alias elements) into added, an equivalent into
+// equivalents; anything else is passed over.
+void fileTemplate(TReadTemplate& read, const std::string& source, std::vector<TLabelSheet>& added,
+                  std::vector<TLabelSheet>& equivalents) {
+    TLabelSheet& sheet = read.sheet;
+    sheet.source = source;
+    if (!sheet.equivalentOf.empty()) {
+        equivalents.push_back(sheet);
+        return;
     }
-    if (scanner.failed() || !sawRoot) {
-        TFailure f;
-        f.kind = TFailureKind::NotUnderstood;
-        f.path = source;
-        f.step = "read the label templates of";
-        f.detail = sawRoot ? "the XML is cut short" : "it holds no Glabels-templates element";
-        fail(failure, f);
-        return -1;
+    if (!read.rectangle || read.otherShape || sheet.labelWidth <= 0 || sheet.labelHeight <= 0 ||
+        sheet.grids.empty()) {
+        return;
     }
-    // An equivalent takes the geometry of its sheet and keeps its own name;
-    // one whose sheet is not a sheet of rectangular labels is left out.
-    for (TLabelSheet& equivalent : equivalents) {
+    added.push_back(sheet);
+    for (const std::string& alias : read.aliases) {
+        TLabelSheet copy = sheet;
+        const size_t cut = alias.find('\n');
+        copy.brand = alias.substr(0, cut);
+        copy.part = alias.substr(cut + 1);
+        copy.equivalentOf = sheet.part;
+        added.push_back(std::move(copy));
+    }
+}
+
+// An equivalent takes the geometry of its sheet and keeps its own name;
+// one whose sheet is not a sheet of rectangular labels is left out.
+void resolveEquivalents(const std::vector<TLabelSheet>& equivalents,
+                        const std::vector<TLabelSheet>& sheets, std::vector<TLabelSheet>& added) {
+    for (const TLabelSheet& equivalent : equivalents) {
         const TLabelSheet* base =
             findGeometry(sheets, added, equivalent.brand, equivalent.equivalentOf);
         if (!base)
@@ -471,6 +438,43 @@ int readTemplates(std::string_view xml, const std::string& source, const TPapers
         sheet.source = equivalent.source;
         added.push_back(std::move(sheet));
     }
+}
+
+int readTemplates(std::string_view xml, const std::string& source, const TPapers& papers,
+                  std::vector<TLabelSheet>& sheets, TFailure* failure) {
+    TXmlScanner scanner(xml);
+    bool sawRoot = false;
+    std::vector<TLabelSheet> added;
+    std::vector<TLabelSheet> equivalents;
+    TReadTemplate read;
+    bool inTemplate = false;
+    bool usable = false;
+    while (auto tag = scanner.next()) {
+        if (tag->name == "Glabels-templates") {
+            sawRoot = true;
+        } else if (tag->name == "Template" && !tag->closing) {
+            usable = startTemplate(*tag, papers, read);
+            inTemplate = !tag->selfClosing;
+            if (tag->selfClosing && usable)
+                fileTemplate(read, source, added, equivalents);
+        } else if (tag->name == "Template") {
+            if (inTemplate && usable)
+                fileTemplate(read, source, added, equivalents);
+            inTemplate = false;
+        } else if (inTemplate && !tag->closing) {
+            readTemplatePart(*tag, read);
+        }
+    }
+    if (scanner.failed() || !sawRoot) {
+        TFailure f;
+        f.kind = TFailureKind::NotUnderstood;
+        f.path = source;
+        f.step = "read the label templates of";
+        f.detail = sawRoot ? "the XML is cut short" : "it holds no Glabels-templates element";
+        fail(failure, f);
+        return -1;
+    }
+    resolveEquivalents(equivalents, sheets, added);
     const int count = static_cast<int>(added.size());
     for (TLabelSheet& sheet : added)
         sheets.push_back(std::move(sheet));
@@ -548,9 +552,8 @@ std::vector<TLabelSheet> readLabelTemplateFolder(const std::string& folder) {
 std::string labelTemplateFolder() {
     if (const char* folder = std::getenv("TOURBOOK_LABEL_TEMPLATES"))
         return folder;
-    for (const char* folder :
-         {"/usr/share/libglabels-3.0/templates", "/usr/share/glabels-qt/templates",
-          "/usr/share/glabels/templates"}) {
+    for (const char* folder : {"/usr/share/libglabels-3.0/templates",
+                               "/usr/share/glabels-qt/templates", "/usr/share/glabels/templates"}) {
         if (DIR* dir = ::opendir(folder)) {
             ::closedir(dir);
             return folder;
@@ -567,11 +570,9 @@ const std::vector<TLabelSheet>& labelCatalogue() {
         if (folder.empty())
             return sheets;
         for (TLabelSheet& sheet : readLabelTemplateFolder(folder)) {
-            const bool known =
-                std::any_of(sheets.begin(), sheets.begin() + static_cast<long>(builtInCount),
-                            [&sheet](const TLabelSheet& b) {
-                                return sameSheet(b, sheet.brand, sheet.part);
-                            });
+            const bool known = std::any_of(
+                sheets.begin(), sheets.begin() + static_cast<long>(builtInCount),
+                [&sheet](const TLabelSheet& b) { return sameSheet(b, sheet.brand, sheet.part); });
             if (!known)
                 sheets.push_back(std::move(sheet));
         }
@@ -609,8 +610,7 @@ const TLabelSheet* findLabelSheet(const std::vector<TLabelSheet>& sheets, std::s
     TFailure f;
     f.kind = TFailureKind::NotUnderstood;
     if (byPart.empty()) {
-        f.message = "No label sheet is named \"" + std::string(name) +
-                    "\".";
+        f.message = "No label sheet is named \"" + std::string(name) + "\".";
     } else {
         f.message = "\"" + std::string(name) + "\" is the part of several sheets:";
         for (size_t i = 0; i < byPart.size(); ++i)

@@ -75,8 +75,8 @@ std::unique_ptr<TPrintLayout> makeEnvelopeLayout(const std::vector<TPrintRecord>
             fitPointSize(sender.lines, TEnvelopeLayout::recipientLeft(size) - kEdge - 18,
                          size.height * 0.5 - kEdge, kReturnSize, false, measure);
         if (sender.pointSize <= 0) {
-            fail(failure, layoutFailure("The return address does not fit on a " +
-                                        options.envelope + " envelope, even at 6 pt."));
+            fail(failure, layoutFailure("The return address does not fit on a " + options.envelope +
+                                        " envelope, even at 6 pt."));
             return nullptr;
         }
     }
@@ -88,9 +88,8 @@ std::unique_ptr<TPrintLayout> makeEnvelopeLayout(const std::vector<TPrintRecord>
         TBlock block{addressLines(record, options.includeContact), 0};
         block.pointSize = fitPointSize(block.lines, width, height, kRecipientSize, false, measure);
         if (block.pointSize <= 0) {
-            fail(failure, layoutFailure("The record \"" + record.name +
-                                        "\" does not fit on a " + options.envelope +
-                                        " envelope, even at 6 pt."));
+            fail(failure, layoutFailure("The record \"" + record.name + "\" does not fit on a " +
+                                        options.envelope + " envelope, even at 6 pt."));
             return nullptr;
         }
         recipients.push_back(std::move(block));

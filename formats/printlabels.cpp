@@ -48,8 +48,10 @@ class TLabelLayout : public TPrintLayout {
         for (const TLabelGrid& grid : sheet_.grids) {
             const int count = grid.nx * grid.ny;
             if (slot < count) {
-                x = grid.x0 + (slot % grid.nx) * grid.dx;
-                y = grid.y0 + (slot / grid.nx) * grid.dy;
+                const int column = slot % grid.nx;
+                const int row = slot / grid.nx;
+                x = grid.x0 + column * grid.dx;
+                y = grid.y0 + row * grid.dy;
                 break;
             }
             slot -= count;
@@ -78,9 +80,9 @@ std::unique_ptr<TPrintLayout> makeLabelLayout(const std::vector<TPrintRecord>& r
         return nullptr;
     }
     if (options.firstLabel < 1 || options.firstLabel > perSheet) {
-        fail(failure, layoutFailure("The first label must be from 1 to " +
-                                    std::to_string(perSheet) + " on a sheet of " + sheet.name() +
-                                    "."));
+        fail(failure,
+             layoutFailure("The first label must be from 1 to " + std::to_string(perSheet) +
+                           " on a sheet of " + sheet.name() + "."));
         return nullptr;
     }
     if (records.empty()) {

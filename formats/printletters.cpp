@@ -13,9 +13,9 @@ namespace {
 constexpr double kLetterSize = 11.0;
 constexpr double kLetterMargin = 72.0;
 
-const std::array<const char*, 11> kPlaceholders = {
-    "name", "contact", "address1", "address2", "city",         "state",
-    "zip",  "phone",   "fax",      "date",     "business type"};
+const std::array<const char*, 11> kPlaceholders = {"name", "contact", "address1",     "address2",
+                                                   "city", "state",   "zip",          "phone",
+                                                   "fax",  "date",    "business type"};
 
 // One part of the template: a text kept as it is, or a placeholder.
 struct TPiece {
@@ -58,18 +58,100 @@ std::vector<TPiece> parseTemplate(std::string_view text, std::optional<std::stri
 
 const std::string& fieldOf(const TPrintRecord& record, int placeholder, const std::string& date) {
     switch (placeholder) {
-    case 0: return record.name;
-    case 1: return record.contact;
-    case 2: return record.address1;
-    case 3: return record.address2;
-    case 4: return record.city;
-    case 5: return record.state;
-    case 6: return record.zip;
-    case 7: return record.phone;
-    case 8: return record.fax;
-    case 9: return date;
-    default: return record.businessType;
+    case 0:
+        return record.name;
+    case 1:
+        return record.contact;
+    case 2:
+        return record.address1;
+    case 3:
+        return record.address2;
+    case 4:
+        return record.city;
+    case 5:
+        return record.state;
+    case 6:
+        return record.zip;
+    case 7:
+        return record.phone;
+    case 8:
+        return record.fax;
+    case 9:
+        return date;
+    default:
+        return record.businessType;
     }
+}
+
+// The letter of a record: its paragraphs with the placeholders filled. A
+// line of the template that holds placeholders and nothing else is left
+// out when they are all empty, so that a record without an address 2 or a
+// contact leaves no blank line in its address.
+// The paragraphs of a letter as they are filled: a line of the template
+// that holds placeholders and nothing else is dropped when they are all
+// empty.
+class TLetterText {
+  public:
+    void addValue(const std::string& value) {
+        placeholders_ = true;
+        kept_ = kept_ || !value.empty();
+        paragraphs_.back() += value;
+    }
+
+    void addText(std::string_view text) {
+        for (;;) {
+            const size_t end = text.find('\n');
+            const std::string_view part = text.substr(0, end);
+            kept_ = kept_ || part.find_first_not_of(" \t\r") != std::string_view::npos;
+            paragraphs_.back() += part;
+            if (end == std::string_view::npos)
+                return;
+            endLine();
+            paragraphs_.emplace_back();
+            text.remove_prefix(end + 1);
+        }
+    }
+
+    std::vector<std::string> finish() {
+        endLine();
+        // The text's last line end ends its last paragraph; it starts none.
+        if (paragraphs_.size() > 1 && paragraphs_.back().empty())
+            paragraphs_.pop_back();
+        for (std::string& paragraph : paragraphs_) {
+            if (!paragraph.empty() && paragraph.back() == '\r')
+                paragraph.pop_back();
+        }
+        if (paragraphs_.empty())
+            paragraphs_.emplace_back();
+        return std::move(paragraphs_);
+    }
+
+  private:
+    void endLine() {
+        if (placeholders_ && !kept_)
+            paragraphs_.pop_back();
+        placeholders_ = kept_ = false;
+    }
+
+    std::vector<std::string> paragraphs_ = std::vector<std::string>(1);
+    bool placeholders_ = false; // the line has a placeholder
+    bool kept_ = false;         // the line has text or a filled placeholder
+};
+
+// The letter of a record: its paragraphs with the placeholders filled, so
+// that a record without an address 2 or a contact leaves no blank line in
+// its address.
+std::vector<std::string> fillTemplate(const std::vector<TPiece>& pieces, const TPrintRecord& record,
+                                      const std::string& date) {
+    TLetterText letter;
+    for (const TPiece& piece : pieces) {
+        if (piece.placeholder >= 0) {
+            letter.addValue(fieldOf(record, piece.placeholder, date));
+        } else {
+            letter.addText(piece.text);
+        }
+    }
+    return letter.finish();
 }
 
 // One page: lines of one letter.
@@ -104,8 +186,8 @@ std::string unknownLetterPlaceholder(std::string_view templateText) {
 }
 
 std::unique_ptr<TPrintLayout> makeLetterLayout(const std::vector<TPrintRecord>& records,
-                                               const TLetterOptions& options,
-                                               TPagePainter& measure, TFailure* failure) {
+                                               const TLetterOptions& options, TPagePainter& measure,
+                                               TFailure* failure) {
     std::optional<std::string> unknown;
     const std::vector<TPiece> pieces = parseTemplate(options.templateText, unknown);
     if (unknown) {
@@ -120,18 +202,12 @@ std::unique_ptr<TPrintLayout> makeLetterLayout(const std::vector<TPrintRecord>& 
     const TPrintFont font{kLetterSize};
     const double width = options.page.width - 2 * kLetterMargin;
     const double spacing = measure.lineSpacing(font);
-    const auto perPage = static_cast<size_t>(
-        std::max(1.0, (options.page.height - 2 * kLetterMargin) / spacing));
+    const auto perPage =
+        static_cast<size_t>(std::max(1.0, (options.page.height - 2 * kLetterMargin) / spacing));
     std::vector<TLetterPage> pages;
     for (const TPrintRecord& record : records) {
-        std::string letter;
-        for (const TPiece& piece : pieces) {
-            letter += piece.placeholder < 0
-                          ? piece.text
-                          : fieldOf(record, piece.placeholder, options.dateText);
-        }
         std::vector<std::string> lines;
-        for (std::string& paragraph : splitLines(letter)) {
+        for (std::string& paragraph : fillTemplate(pieces, record, options.dateText)) {
             for (char& c : paragraph) {
                 if (c == '\t')
                     c = ' ';
@@ -143,8 +219,8 @@ std::unique_ptr<TPrintLayout> makeLetterLayout(const std::vector<TPrintRecord>& 
         size_t at = 0;
         do {
             const size_t end = std::min(lines.size(), at + perPage);
-            pages.push_back(TLetterPage{{lines.begin() + static_cast<long>(at),
-                                         lines.begin() + static_cast<long>(end)}});
+            pages.push_back(TLetterPage{
+                {lines.begin() + static_cast<long>(at), lines.begin() + static_cast<long>(end)}});
             at = end;
         } while (at < lines.size());
     }

@@ -85,8 +85,8 @@ class TListLayout : public TPrintLayout {
             for (size_t c = 0; c < columns_.size(); ++c) {
                 const std::string& text = rows_[row][c];
                 if (!text.empty()) {
-                    painter.drawText(x, baseline, cutToWidth(text, columns_[c].width, font, painter),
-                                     font);
+                    painter.drawText(x, baseline,
+                                     cutToWidth(text, columns_[c].width, font, painter), font);
                 }
                 x += columns_[c].width + kColumnGap;
             }
@@ -131,8 +131,8 @@ std::unique_ptr<TPrintLayout> makeListLayout(const std::vector<TPrintRecord>& re
         for (TColumn& column : columns) {
             row.push_back(column.text(record));
             if (column.width < kWidestColumn) {
-                column.width = std::min(kWidestColumn,
-                                        std::max(column.width, measure.textWidth(row.back(), font)));
+                column.width = std::min(
+                    kWidestColumn, std::max(column.width, measure.textWidth(row.back(), font)));
             }
         }
         rows.push_back(std::move(row));
@@ -148,10 +148,26 @@ std::unique_ptr<TPrintLayout> makeListLayout(const std::vector<TPrintRecord>& re
     size = total > narrow - 2 * kListMargin ? TPageSize{wide, narrow} : TPageSize{narrow, wide};
     const double room = size.width - 2 * kListMargin;
     if (total > room) {
+        // The widest columns give up room, down to a common width, so that
+        // the short ones (the state, the ZIP code, the phone numbers) are
+        // never cut.
         const double gaps = kColumnGap * static_cast<double>(columns.size() - 1);
-        const double scale = (room - gaps) / (total - gaps);
+        std::vector<double> widths;
+        for (const TColumn& column : columns)
+            widths.push_back(column.width);
+        std::sort(widths.begin(), widths.end());
+        double left = room - gaps;
+        double cap = left / static_cast<double>(widths.size());
+        for (size_t i = 0; i < widths.size(); ++i) {
+            const double share = left / static_cast<double>(widths.size() - i);
+            if (widths[i] > share) {
+                cap = share;
+                break;
+            }
+            left -= widths[i];
+        }
         for (TColumn& column : columns)
-            column.width *= scale;
+            column.width = std::min(column.width, cap);
     }
     const double spacing = measure.lineSpacing(font);
     // Below the header and its rule, above the footer's line and its gap.

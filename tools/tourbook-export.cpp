@@ -5,10 +5,10 @@
 #include "base/consolehost.h"
 #include "base/host.h"
 #include "base/numbertext.h"
+#include "base/textreader.h"
 #include "datastore/database.h"
 #include "datastore/datafiles.h"
 #include "datastore/referencetables.h"
-#include "base/textreader.h"
 #include "formats/csvexport.h"
 #include "formats/labelcatalogue.h"
 #include "formats/printlayout.h"
@@ -22,6 +22,7 @@
 #endif
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,7 +57,8 @@ const char* const kUsage =
     "       tourbook-export [-C DIR] --format labels --sheet NAME [--start N] [--contact]\n"
     "                       --output FILE.pdf [--] SEARCH.tbs|-\n"
     "       tourbook-export [-C DIR] --format envelopes [--envelope #10|DL|C5]\n"
-    "                       [--return-address FILE] [--contact] --output FILE.pdf [--] SEARCH.tbs|-\n"
+    "                       [--return-address FILE] [--contact] --output FILE.pdf [--] "
+    "SEARCH.tbs|-\n"
     "       tourbook-export [-C DIR] --format letters --template FILE --output FILE.pdf\n"
     "                       [--] SEARCH.tbs|-\n"
     "       tourbook-export [-C DIR] --format list --output FILE.pdf [--] SEARCH.tbs|-\n"
@@ -272,8 +274,10 @@ int parseFileOption(const char* a, int argc, char** argv, int& i, TArguments& ar
     bool missing = false;
     if (const char* format = optionValue(a, "--format", argc, argv, i, missing))
         return setFormat(format, args);
-    if (missing)
-        return wrongArguments("--format needs csv, vcard, xlsx, labels, envelopes, letters or list");
+    if (missing) {
+        return wrongArguments(
+            "--format needs csv, vcard, xlsx, labels, envelopes, letters or list");
+    }
     const char* output = optionValue(a, "--output", argc, argv, i, missing);
     if (missing || (output && !*output))
         return wrongArguments("--output needs a file");
@@ -285,13 +289,17 @@ int parseFileOption(const char* a, int argc, char** argv, int& i, TArguments& ar
 
 // Reads an option of the printed formats that takes a value; false when a
 // is none of them.
-bool parsePrintOption(const char* a, int argc, char** argv, int& i, TArguments& args,
-                      int& status) {
+bool parsePrintOption(const char* a, int argc, char** argv, int& i, TArguments& args, int& status) {
     struct TValueOption {
         const char* name;
         const char** value;
         const char* needs;
     };
+    if (!std::strcmp(a, "--sheets") || !std::strcmp(a, "--contact")) {
+        (a[2] == 's' ? args.listSheets : args.contact) = true;
+        status = kRun;
+        return true;
+    }
     const TValueOption options[] = {
         {"--sheet", &args.sheet, "a sheet's name"},
         {"--start", &args.start, "a label's number"},
@@ -315,18 +323,29 @@ bool parsePrintOption(const char* a, int argc, char** argv, int& i, TArguments& 
     return false;
 }
 
+// Reads an option of a long name other than --help and --version.
+int parseLongOption(const char* a, int argc, char** argv, int& i, TArguments& args) {
+    if (int status = kRun; parsePrintOption(a, argc, argv, i, args, status))
+        return status;
+    if (!std::strncmp(a, "--format", 8) || !std::strncmp(a, "--output", 8))
+        return parseFileOption(a, argc, argv, i, args);
+    return wrongArguments(std::string("unknown option ") + a);
+}
+
 // The options of the printed formats that do not go with the format given.
 int checkPrintArguments(const TArguments& args) {
     const bool labels = args.format == TFormat::Labels;
     const bool envelopes = args.format == TFormat::Envelopes;
-    if ((args.sheet || args.start) && !labels)
+    if ((args.sheet || args.start) && !labels) {
         return wrongArguments(std::string(args.sheet ? "--sheet" : "--start") +
                               " needs --format labels");
+    }
     if (args.contact && !labels && !envelopes)
         return wrongArguments("--contact needs --format labels or envelopes");
-    if ((args.envelope || args.returnAddress) && !envelopes)
+    if ((args.envelope || args.returnAddress) && !envelopes) {
         return wrongArguments(std::string(args.envelope ? "--envelope" : "--return-address") +
                               " needs --format envelopes");
+    }
     if (args.letterTemplate && args.format != TFormat::Letters)
         return wrongArguments("--template needs --format letters");
     if (!printFormat(args.format))
@@ -387,15 +406,8 @@ int parseArguments(int argc, char** argv, const TConsoleHost& console, TArgument
         } else if (!std::strcmp(a, "--version")) {
             std::printf("%s %s\n", kProgram, TOURBOOK_VERSION);
             return finish(console, kExitSuccess);
-        } else if (!std::strcmp(a, "--sheets")) {
-            args.listSheets = true;
-        } else if (!std::strcmp(a, "--contact")) {
-            args.contact = true;
-        } else if (int status = kRun; parsePrintOption(a, argc, argv, i, args, status)) {
-            if (status != kRun)
-                return status;
-        } else if (!std::strncmp(a, "--format", 8) || !std::strncmp(a, "--output", 8)) {
-            if (int status = parseFileOption(a, argc, argv, i, args); status != kRun)
+        } else if (!std::strncmp(a, "--", 2)) {
+            if (int status = parseLongOption(a, argc, argv, i, args); status != kRun)
                 return status;
         } else if (!std::strcmp(a, "-C")) {
             if (++i >= argc)
@@ -460,6 +472,7 @@ struct TFileExport {
 
 // The date as the locale writes it.
 std::string localeDate(std::time_t when) {
+    std::setlocale(LC_TIME, "");
     std::tm local{};
     ::localtime_r(&when, &local);
     char text[100];
@@ -494,6 +507,16 @@ struct TPrintJob {
     bool fileFailed = false;
 
     int32_t operator()();
+
+    // Ends the run: what failed, or the count.
+    int finish(int32_t count) const {
+        if (layoutFailed || fileFailed) {
+            say(failure.text());
+            return layoutFailed ? kExitSearch : kExitOutput;
+        }
+        say("Wrote " + formatCount(count) + " records");
+        return kExitSuccess;
+    }
 };
 
 // Reads the file an option names (UTF-8 text) into text; false after
@@ -506,6 +529,44 @@ bool readOptionFile(const char* option, const char* path, std::string& text) {
     return false;
 }
 
+// The sheet and the first label of --sheet and --start.
+int prepareLabels(const TArguments& args, TLabelOptions& labels) {
+    TFailure failure;
+    const TLabelSheet* sheet = findLabelSheet(labelCatalogue(), args.sheet, &failure);
+    if (!sheet)
+        return wrongArguments(failure.text());
+    labels.sheet = *sheet;
+    labels.includeContact = args.contact;
+    if (args.start) {
+        char* end = nullptr;
+        const long start = std::strtol(args.start, &end, 10);
+        if (*end != '\0' || start < 1 || start > sheet->labelsPerSheet()) {
+            return wrongArguments(std::string("--start needs a label from 1 to ") +
+                                  std::to_string(sheet->labelsPerSheet()) + " of " + sheet->name() +
+                                  ", not " + args.start);
+        }
+        labels.firstLabel = static_cast<int>(start);
+    }
+    return kRun;
+}
+
+// The envelope of --envelope and the sender of --return-address.
+int prepareEnvelopes(const TArguments& args, TEnvelopeOptions& envelopes) {
+    if (args.envelope)
+        envelopes.envelope = args.envelope;
+    bool known = false;
+    for (const TEnvelopeSize& size : envelopeSizes())
+        known = known || envelopes.envelope == size.name;
+    if (!known)
+        return wrongArguments("unknown envelope " + envelopes.envelope + ": give #10, DL or C5");
+    if (args.returnAddress &&
+        !readOptionFile("--return-address", args.returnAddress, envelopes.returnAddress)) {
+        return kExitSearch;
+    }
+    envelopes.includeContact = args.contact;
+    return kRun;
+}
+
 // Fills job from the arguments: kRun, or the exit status when they are
 // wrong (an unknown sheet or envelope, a file that cannot be read, an
 // unknown placeholder).
@@ -514,35 +575,11 @@ int preparePrintJob(const TArguments& args, const char* searchPath, bool fromInp
     job.format = args.format;
     job.output = args.output;
     if (args.format == TFormat::Labels) {
-        TFailure failure;
-        const TLabelSheet* sheet = findLabelSheet(labelCatalogue(), args.sheet, &failure);
-        if (!sheet)
-            return wrongArguments(failure.text());
-        job.labels.sheet = *sheet;
-        job.labels.includeContact = args.contact;
-        if (args.start) {
-            char* end = nullptr;
-            const long start = std::strtol(args.start, &end, 10);
-            if (*end != '\0' || start < 1 || start > sheet->labelsPerSheet()) {
-                return wrongArguments(std::string("--start needs a label from 1 to ") +
-                                      std::to_string(sheet->labelsPerSheet()) + " of " +
-                                      sheet->name() + ", not " + args.start);
-            }
-            job.labels.firstLabel = static_cast<int>(start);
-        }
+        if (int status = prepareLabels(args, job.labels); status != kRun)
+            return status;
     } else if (args.format == TFormat::Envelopes) {
-        if (args.envelope)
-            job.envelopes.envelope = args.envelope;
-        bool known = false;
-        for (const TEnvelopeSize& size : envelopeSizes())
-            known = known || job.envelopes.envelope == size.name;
-        if (!known)
-            return wrongArguments("unknown envelope " + job.envelopes.envelope +
-                                  ": give #10, DL or C5");
-        if (args.returnAddress &&
-            !readOptionFile("--return-address", args.returnAddress, job.envelopes.returnAddress))
-            return kExitSearch;
-        job.envelopes.includeContact = args.contact;
+        if (int status = prepareEnvelopes(args, job.envelopes); status != kRun)
+            return status;
     } else if (args.format == TFormat::Letters) {
         if (!readOptionFile("--template", args.letterTemplate, job.letters.templateText))
             return kExitSearch;
@@ -699,18 +736,8 @@ int main(int argc, char** argv) {
         say(failure.text());
         return kExitSearch;
     }
-    if (printFormat(args.format)) {
-        if (printJob.layoutFailed) {
-            say(printJob.failure.text());
-            return kExitSearch;
-        }
-        if (printJob.fileFailed) {
-            say(printJob.failure.text());
-            return kExitOutput;
-        }
-        say("Wrote " + formatCount(copied) + " records");
-        return kExitSuccess;
-    }
+    if (printFormat(args.format))
+        return printJob.finish(copied);
     if (args.format != TFormat::Text)
         return finishFileExport(console, fileExport, copied);
     // The count has been told only if every record was written; otherwise

@@ -11,6 +11,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <unistd.h>
 
@@ -40,6 +41,9 @@ void ensurePrintApplication() {
     });
     static QGuiApplication* application = new QGuiApplication(argc, argv);
     (void)application;
+    // Qt takes the user's locale for everything; numbers read and written
+    // by the C library keep their point.
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 std::unique_ptr<TPagePainter> makeMeasuringPainter() {
@@ -53,8 +57,8 @@ bool writePdf(const TPrintLayout& layout, const std::string& path, TFailure* fai
     // once whole, so that a failed run leaves the old file as it was.
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly)) {
-        fail(failure, systemFailure("open the temporary file for", path,
-                                    errno != 0 ? errno : EACCES));
+        fail(failure,
+             systemFailure("open the temporary file for", path, errno != 0 ? errno : EACCES));
         return false;
     }
     {
@@ -66,7 +70,8 @@ bool writePdf(const TPrintLayout& layout, const std::string& path, TFailure* fai
         // The page is given upright and turned, so that viewers and
         // printers know it is printed across.
         const bool across = layout.landscape();
-        const QSizeF upright = across ? QSizeF(size.height, size.width) : QSizeF(size.width, size.height);
+        const QSizeF upright =
+            across ? QSizeF(size.height, size.width) : QSizeF(size.width, size.height);
         writer.setPageLayout(QPageLayout(QPageSize(upright, QPageSize::Point),
                                          across ? QPageLayout::Landscape : QPageLayout::Portrait,
                                          QMarginsF(0, 0, 0, 0)));

@@ -11,6 +11,7 @@
 #include <QPen>
 #include <QTransform>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -63,7 +64,8 @@ std::vector<QString> unligated(const QString& text) {
 
 TQtPagePainter::TQtPagePainter(QPainter* painter)
     : painter_(painter),
-      scale_(painter && painter->device() ? painter->device()->logicalDpiX() / 72.0 : 1.0) {}
+      scale_(painter && painter->device() ? painter->device()->logicalDpiX() / 72.0 : 1.0),
+      base_(painter ? painter->worldTransform() : QTransform()) {}
 
 TQtPagePainter::~TQtPagePainter() = default;
 
@@ -73,7 +75,7 @@ QString TQtPagePainter::family() {
 }
 
 const TQtPagePainter::TFace& TQtPagePainter::faceFor(const TPrintFont& font) {
-    const int pixels = std::max(1, static_cast<int>(font.pointSize * kTextScale + 0.5));
+    const int pixels = std::max(1, static_cast<int>(std::lround(font.pointSize * kTextScale)));
     std::unique_ptr<TFace>& face = faces_[{pixels, font.bold}];
     if (!face) {
         QFont f(family());
@@ -87,6 +89,43 @@ const TQtPagePainter::TFace& TQtPagePainter::faceFor(const TPrintFont& font) {
     return *face;
 }
 
+quint32 TQtPagePainter::TGlyphs::glyphOf(char32_t cp) {
+    const auto found = glyph.find(cp);
+    if (found != glyph.end())
+        return found->second;
+    char16_t units[2] = {static_cast<char16_t>(cp), 0};
+    qsizetype count = 1;
+    if (cp >= 0x10000) {
+        units[0] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+        units[1] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        count = 2;
+    }
+    const QList<quint32> one =
+        reference.glyphIndexesForString(QString(reinterpret_cast<const QChar*>(units), count));
+    return glyph.emplace(cp, one.size() == 1 ? one.front() : 0).first->second;
+}
+
+double TQtPagePainter::TGlyphs::advanceOf(quint32 index) {
+    const auto found = advance.find(index);
+    if (found != advance.end())
+        return found->second;
+    const QList<QPointF> a = reference.advancesForGlyphIndexes(
+        {index}, QRawFont::LayoutFlags(QRawFont::UseDesignMetrics));
+    return advance.emplace(index, a.isEmpty() ? 0.0 : a.front().x()).first->second;
+}
+
+double TQtPagePainter::TGlyphs::kernOf(quint32 before, quint32 index) {
+    const uint64_t pair = (uint64_t{before} << 32) | index;
+    const auto found = kern.find(pair);
+    if (found != kern.end())
+        return found->second;
+    const QList<QPointF> a = reference.advancesForGlyphIndexes(
+        {before, index},
+        QRawFont::LayoutFlags(QRawFont::KernedAdvances | QRawFont::UseDesignMetrics));
+    const double k = a.size() == 2 ? a.front().x() - advanceOf(before) : 0.0;
+    return kern.emplace(pair, k).first->second;
+}
+
 bool TQtPagePainter::placeGlyphs(std::string_view utf8, bool bold, int pixels, double& width) {
     TGlyphs& cache = glyphs_[bold ? 1 : 0];
     if (!cache.reference.isValid()) {
@@ -96,60 +135,24 @@ bool TQtPagePainter::placeGlyphs(std::string_view utf8, bool bold, int pixels, d
         f.setHintingPreference(QFont::PreferNoHinting);
         cache.reference = QRawFont::fromFont(f);
     }
-    const auto flags = QRawFont::LayoutFlags(QRawFont::UseDesignMetrics);
-    const auto kerned =
-        QRawFont::LayoutFlags(QRawFont::KernedAdvances | QRawFont::UseDesignMetrics);
     glyphIndexes_.clear();
     offsets_.clear();
     double at = 0;
-    quint32 previous = 0;
     for (size_t i = 0; i < utf8.size();) {
         char32_t cp = 0;
         size_t bytes = 0;
         if (decodeUtf8(utf8.data() + i, utf8.size() - i, cp, bytes) != TUtf8Read::Character)
             return false;
         i += bytes;
-        auto found = cache.glyph.find(cp);
-        if (found == cache.glyph.end()) {
-            char16_t units[2];
-            qsizetype count = 1;
-            if (cp >= 0x10000) {
-                units[0] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-                units[1] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-                count = 2;
-            } else {
-                units[0] = static_cast<char16_t>(cp);
-            }
-            const QList<quint32> one = cache.reference.glyphIndexesForString(
-                QString(reinterpret_cast<const QChar*>(units), count));
-            found = cache.glyph.emplace(cp, one.size() == 1 ? one.front() : 0).first;
-        }
-        const quint32 glyph = found->second;
+        const quint32 glyph = cache.glyphOf(cp);
         if (glyph == 0)
             return false;
-        auto advance = cache.advance.find(glyph);
-        if (advance == cache.advance.end()) {
-            const QList<QPointF> a = cache.reference.advancesForGlyphIndexes({glyph}, flags);
-            advance = cache.advance.emplace(glyph, a.isEmpty() ? 0.0 : a.front().x()).first;
-        }
-        if (!glyphIndexes_.isEmpty()) {
-            // The pair's kerning moves the glyph against the one before.
-            const uint64_t pair = (uint64_t{previous} << 32) | glyph;
-            auto kern = cache.kern.find(pair);
-            if (kern == cache.kern.end()) {
-                const QList<QPointF> a =
-                    cache.reference.advancesForGlyphIndexes({previous, glyph}, kerned);
-                kern = cache.kern
-                           .emplace(pair,
-                                    a.size() == 2 ? a.front().x() - cache.advance[previous] : 0.0)
-                           .first;
-            }
-            at += kern->second;
-        }
+        // The pair's kerning moves the glyph against the one before.
+        if (!glyphIndexes_.isEmpty())
+            at += cache.kernOf(glyphIndexes_.back(), glyph);
         glyphIndexes_.push_back(glyph);
         offsets_.push_back(at * pixels / kReferencePixels);
-        at += advance->second;
-        previous = glyph;
+        at += cache.advanceOf(glyph);
     }
     width = at * pixels / kReferencePixels;
     return true;
@@ -186,7 +189,8 @@ void TQtPagePainter::drawText(double x, double baseline, std::string_view utf8,
     }
     // From the text's own units, kTextScale to the point, to the device.
     const double unit = scale_ / kTextScale;
-    painter_->setWorldTransform(QTransform(unit, 0, 0, unit, x * scale_, baseline * scale_));
+    painter_->setWorldTransform(QTransform(unit, 0, 0, unit, x * scale_, baseline * scale_) *
+                                base_);
     // The face's glyphs one after the other, as textWidth measured them;
     // a text with a character that the face lacks is shaped by Qt, which
     // finds it in another font.
@@ -214,7 +218,7 @@ void TQtPagePainter::drawText(double x, double baseline, std::string_view utf8,
 void TQtPagePainter::drawLine(double x1, double y1, double x2, double y2, double width) {
     if (!painter_)
         return;
-    painter_->setWorldTransform(QTransform(scale_, 0, 0, scale_, 0, 0));
+    painter_->setWorldTransform(QTransform(scale_, 0, 0, scale_, 0, 0) * base_);
     QPen pen(Qt::black);
     pen.setWidthF(width);
     painter_->setPen(pen);

@@ -12,6 +12,7 @@
 #include <QPointF>
 #include <QRawFont>
 #include <QString>
+#include <QTransform>
 
 #include <cstdint>
 #include <map>
@@ -24,8 +25,13 @@ class QPainter;
 
 class TQtPagePainter : public TPagePainter {
   public:
-    // painter may be null to only measure. The painter's device must show
-    // the whole page; its resolution gives the scale from points.
+    // painter may be null to only measure. The device's resolution gives
+    // the scale from points, and the page's corner is the device's origin
+    // under the painter's transform when the painter is made (a printer
+    // draws so with QPrinter::setFullPage(true)). One painter draws page
+    // after page on its device; the transforms it sets stay on the QPainter
+    // until the caller restores its own (QPainter::save before, restore
+    // after).
     explicit TQtPagePainter(QPainter* painter);
     ~TQtPagePainter() override;
 
@@ -55,6 +61,11 @@ class TQtPagePainter : public TPagePainter {
         std::unordered_map<char32_t, quint32> glyph;
         std::unordered_map<quint32, double> advance;
         std::unordered_map<uint64_t, double> kern;
+
+        quint32 glyphOf(char32_t cp); // 0 when the face has none
+        double advanceOf(quint32 index);
+        // How much nearer index is set after before.
+        double kernOf(quint32 before, quint32 index);
     };
     // Sets glyphIndexes_ and offsets_ (from the start, in pixels of the
     // size) to the glyphs of utf8 one after another, and width to their
@@ -62,7 +73,8 @@ class TQtPagePainter : public TPagePainter {
     bool placeGlyphs(std::string_view utf8, bool bold, int pixels, double& width);
 
     QPainter* painter_;
-    double scale_; // device pixels per point
+    double scale_;    // device pixels per point
+    QTransform base_; // the painter's transform when the painter was made
     std::map<std::pair<int, bool>, std::unique_ptr<TFace>> faces_;
     const TFace* current_ = nullptr; // the face the painter is set to
     TGlyphs glyphs_[2];              // regular, bold

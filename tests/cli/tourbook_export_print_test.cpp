@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <string>
@@ -230,8 +230,8 @@ class ExportPrint : public ::testing::Test {
 } // namespace
 
 TEST_F(ExportPrint, LabelsLieInsideTheirLabelsInRecordOrder) {
-    const std::vector<TPage> pages = print({"--format", "labels", "--sheet", "Avery 5160",
-                                            "--start", "3", "--contact"});
+    const std::vector<TPage> pages =
+        print({"--format", "labels", "--sheet", "Avery 5160", "--start", "3", "--contact"});
     const std::vector<TLabelSheet> sheets = builtInLabelSheets();
     const TLabelSheet& sheet = *findLabelSheet(sheets, "5160");
     ASSERT_EQ(pages.size(), static_cast<size_t>((kClubs + 2 + 29) / 30));
@@ -243,8 +243,10 @@ TEST_F(ExportPrint, LabelsLieInsideTheirLabelsInRecordOrder) {
         const int slot = i + 1;
         const TPage& page = pages[static_cast<size_t>(slot / 30)];
         EXPECT_NEAR(page.width, 612, 0.01);
-        const double left = g.x0 + (slot % 30 % 3) * g.dx;
-        const double top = g.y0 + (slot % 30 / 3) * g.dy;
+        const int column = slot % 30 % 3;
+        const int row = slot % 30 / 3;
+        const double left = g.x0 + column * g.dx;
+        const double top = g.y0 + row * g.dy;
         const std::vector<TLine> lines =
             linesIn(page, left, top, left + sheet.labelWidth, top + sheet.labelHeight);
         std::vector<std::string> texts;
@@ -304,8 +306,8 @@ TEST_F(ExportPrint, LabelsLieInsideTheirLabelsInRecordOrder) {
 
 TEST_F(ExportPrint, EnvelopesPutTheRecipientRightBelowTheMiddleAndTheSenderTopLeft) {
     dir_.write("from.txt", "Tourbook Agency\n9 Elm Rd\nNashville, TN 37201\n");
-    const std::vector<TPage> pages = print({"--format", "envelopes", "--envelope", "DL",
-                                            "--return-address", dir_.file("from.txt")});
+    const std::vector<TPage> pages = print(
+        {"--format", "envelopes", "--envelope", "DL", "--return-address", dir_.file("from.txt")});
     ASSERT_EQ(pages.size(), static_cast<size_t>(kClubs));
     for (int i = 1; i <= kClubs; i += 21) {
         SCOPED_TRACE(i);
@@ -318,8 +320,8 @@ TEST_F(ExportPrint, EnvelopesPutTheRecipientRightBelowTheMiddleAndTheSenderTopLe
         std::vector<std::string> sender;
         for (const TLine& line : linesIn(page, 0, 0, w / 2, h / 2))
             sender.push_back(line.text);
-        EXPECT_EQ(sender, (std::vector<std::string>{"Tourbook Agency", "9 Elm Rd",
-                                                    "Nashville, TN 37201"}));
+        EXPECT_EQ(sender,
+                  (std::vector<std::string>{"Tourbook Agency", "9 Elm Rd", "Nashville, TN 37201"}));
         std::vector<std::string> recipient;
         for (const TLine& line : linesIn(page, w * 0.4, h / 2, w, h))
             recipient.push_back(line.text);
@@ -336,8 +338,7 @@ TEST_F(ExportPrint, EnvelopesPutTheRecipientRightBelowTheMiddleAndTheSenderTopLe
 
 TEST_F(ExportPrint, LettersFillThePlaceholdersOneLetterFromEachNewPage) {
     dir_.write("short.txt", "Dear {contact} of {name},\n\nwe play {city}, {state} soon.\n");
-    std::vector<TPage> pages =
-        print({"--format", "letters", "--template", dir_.file("short.txt")});
+    std::vector<TPage> pages = print({"--format", "letters", "--template", dir_.file("short.txt")});
     ASSERT_EQ(pages.size(), static_cast<size_t>(kClubs));
     for (int i : {1, 2, kClubs}) {
         std::vector<std::string> texts;
@@ -402,7 +403,8 @@ TEST_F(ExportPrint, WrongArgumentsAreRefusedBeforeAnythingIsWritten) {
          "--format labels needs --output: a PDF is not written to a terminal or a pipe"},
         {{"--format", "list"},
          "--format list needs --output: a PDF is not written to a terminal or a pipe"},
-        {{"--format", "labels", "--output", pdf}, "--format labels needs --sheet (--sheets lists them)"},
+        {{"--format", "labels", "--output", pdf},
+         "--format labels needs --sheet (--sheets lists them)"},
         {{"--format", "labels", "--sheet", "9999", "--output", pdf},
          "No label sheet is named \"9999\"."},
         {{"--format", "labels", "--sheet", "5160", "--start", "31", "--output", pdf},
@@ -438,8 +440,8 @@ TEST_F(ExportPrint, WrongArgumentsAreRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(missing.err, "tourbook-export: cannot read the file of --template " +
                                dir_.file("none.txt") + ": No such file or directory\n");
     // A record that cannot fit is named, and nothing is made.
-    const TRun tight = runExport(
-        args({"--format", "labels", "--sheet", "5167", "--contact", "--output", pdf}));
+    const TRun tight =
+        runExport(args({"--format", "labels", "--sheet", "5167", "--contact", "--output", pdf}));
     EXPECT_EQ(tight.status, 2);
     EXPECT_TRUE(tight.err.starts_with("tourbook-export: The record \"" + name(1) +
                                       "\" does not fit on a label of Avery 5167, even at 6 pt."))
@@ -457,7 +459,7 @@ TEST(ExportSheets, ListsTheCatalogue) {
     ASSERT_EQ(lines.size(), 12u + 6u);
     EXPECT_EQ(lines[0], "Avery 5160\t30\tUS Letter 216 x 279 mm\tbuilt in");
     EXPECT_EQ(lines[11], "Avery 3422\t24\tA4 210 x 297 mm\tbuilt in");
-    EXPECT_EQ(lines[12], "Acme 100\t30\tUS Letter 216 x 279 mm\t" + kTemplates +
-                             "/label-templates.xml");
+    EXPECT_EQ(lines[12],
+              "Acme 100\t30\tUS Letter 216 x 279 mm\t" + kTemplates + "/label-templates.xml");
     EXPECT_EQ(runExport({"--sheets", "x.tbs"}).status, 2);
 }

@@ -31,12 +31,17 @@ TEST(LabelCatalogue, BuiltInSheetsHaveTheirPublishedCounts) {
         double width; // inches
         double height;
     } cases[] = {
-        {"5160", 30, "US Letter", 2.625, 1},   {"5161", 20, "US Letter", 4, 1},
-        {"5162", 14, "US Letter", 4, 4.0 / 3}, {"5163", 10, "US Letter", 4, 2},
-        {"5164", 6, "US Letter", 4, 10.0 / 3}, {"5167", 80, "US Letter", 1.75, 0.5},
-        {"L7160", 21, "A4", 2.5, 1.5},         {"L7161", 18, "A4", 2.5, 46.6 / 25.4},
+        {"5160", 30, "US Letter", 2.625, 1},
+        {"5161", 20, "US Letter", 4, 1},
+        {"5162", 14, "US Letter", 4, 4.0 / 3},
+        {"5163", 10, "US Letter", 4, 2},
+        {"5164", 6, "US Letter", 4, 10.0 / 3},
+        {"5167", 80, "US Letter", 1.75, 0.5},
+        {"L7160", 21, "A4", 2.5, 1.5},
+        {"L7161", 18, "A4", 2.5, 46.6 / 25.4},
         {"L7162", 16, "A4", 99.1 / 25.4, 33.9 / 25.4},
-        {"L7163", 14, "A4", 99.1 / 25.4, 1.5}, {"L7173", 10, "A4", 99.1 / 25.4, 57 / 25.4},
+        {"L7163", 14, "A4", 99.1 / 25.4, 1.5},
+        {"L7173", 10, "A4", 99.1 / 25.4, 57 / 25.4},
         {"3422", 24, "A4", 70 / 25.4, 35 / 25.4},
     };
     const std::vector<TLabelSheet> sheets = builtInLabelSheets();
@@ -113,8 +118,9 @@ TEST(LabelCatalogue, FindsASheetByNameOrByAPartOfItsOwn) {
         // A part that a built-in sheet shares is the built-in sheet's.
         {"5160", "Avery 5160", ""},
         {"Zeta 5160", "Zeta 5160", ""},
-        {"100", nullptr, "\"100\" is the part of several sheets: Acme 100, Zeta 100; give the "
-                         "brand too."},
+        {"100", nullptr,
+         "\"100\" is the part of several sheets: Acme 100, Zeta 100; give the "
+         "brand too."},
         {"Acme 400", nullptr, "No label sheet is named \"Acme 400\"."},
         {"", nullptr, "No label sheet is named \"\"."},
     };
@@ -138,8 +144,8 @@ TEST(LabelCatalogue, FindsASheetByNameOrByAPartOfItsOwn) {
 }
 
 TEST(LabelCatalogue, RefusesWhatIsNotATemplateFile) {
-    for (const char* xml : {"<html><body/></html>", "<Glabels-templates><Template brand=\"A\"",
-                            ""}) {
+    for (const char* xml :
+         {"<html><body/></html>", "<Glabels-templates><Template brand=\"A\"", ""}) {
         SCOPED_TRACE(xml);
         std::vector<TLabelSheet> sheets;
         TFailure failure;

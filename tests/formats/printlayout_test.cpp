@@ -114,8 +114,10 @@ TEST(LabelLayout, FillsTheSheetRowByRowFromTheFirstLabelWithinTheMargins) {
         for (int i = 0; i < records; ++i) {
             const int slot = i + first - 1;
             const int page = slot / 30;
-            const double left = grid.x0 + (slot % 30 % 3) * grid.dx;
-            const double top = grid.y0 + (slot % 30 / 3) * grid.dy;
+            const int column = slot % 30 % 3;
+            const int row = slot % 30 / 3;
+            const double left = grid.x0 + column * grid.dx;
+            const double top = grid.y0 + row * grid.dy;
             const TDrawn* lines = &drawn[static_cast<size_t>(i) * 4];
             EXPECT_EQ(lines[0].text, "Club " + std::to_string(i + 1));
             EXPECT_EQ(lines[3].text, "Dover, DE 19901");
@@ -220,7 +222,9 @@ TEST(EnvelopeLayout, PutsTheBlockRightOfCentreBelowTheMiddleAndTheSenderTopLeft)
 TEST(LetterLayout, FillsThePlaceholdersOneLetterFromEachNewPage) {
     TFakePainter measure;
     TLetterOptions options;
-    options.templateText = "{date}\n{name}\n{address1}\n{city}, {state} {zip}\n\nDear {contact},\n"
+    // The empty address 2 leaves no line; the empty line of the text stays.
+    options.templateText = "{date}\n{name}\n{address1}\n{address2}\n{city}, {state} {zip}\n\n"
+                           "Dear {contact},\n"
                            "call {phone} {fax}or write; {business type}. {unclosed\n";
     options.dateText = "01/01/27";
     std::vector<TPrintRecord> records = clubs(2);
@@ -236,14 +240,41 @@ TEST(LetterLayout, FillsThePlaceholdersOneLetterFromEachNewPage) {
         EXPECT_GE(d.x, 72.0);
         EXPECT_GE(d.baseline - 0.8 * d.size, 72.0);
     }
-    EXPECT_EQ(first, (std::vector<std::string>{"01/01/27", "Club 1", "1 Main St",
-                                               "Dover, DE 19901", "Dear Ann Lee,",
+    EXPECT_EQ(first, (std::vector<std::string>{"01/01/27", "Club 1", "1 Main St", "Dover, DE 19901",
+                                               "Dear Ann Lee,",
                                                "call (302) 555-0101 or write; Club. {unclosed"}));
     // The empty line stays: the greeting is two spacings below the city.
     EXPECT_NEAR(drawn[4].baseline - drawn[3].baseline, 2 * 1.2 * 11, 1e-9);
     EXPECT_EQ(drawn[6].text, "01/01/27");
     EXPECT_EQ(drawn[6].page, 1);
     EXPECT_EQ(drawn[6].baseline, drawn[0].baseline);
+}
+
+TEST(LetterLayout, DropsALineOfEmptyPlaceholdersOnly) {
+    TFakePainter measure;
+    std::vector<TPrintRecord> records = clubs(1);
+    records[0].contact.clear();
+    struct Case {
+        const char* text;
+        std::vector<std::string> lines; // one spacing apart from the top
+    } cases[] = {
+        {"{contact}\n{name}\n{address2} \nBye", {"Club 1", "Bye"}},
+        {"{address2}\n\nHi {contact}\n", {"", "Hi"}},
+        {"{name}{contact}\r\n{zip}", {"Club 1", "19901"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TLetterOptions options;
+        options.templateText = c.text;
+        const std::vector<TDrawn> drawn = drawAll(*makeLetterLayout(records, options, measure));
+        std::vector<std::string> lines;
+        for (const TDrawn& d : drawn) {
+            const auto line = static_cast<size_t>(std::lround((d.baseline - 72 - 8.8) / 13.2));
+            lines.resize(std::max(lines.size(), line + 1));
+            lines[line] = d.text;
+        }
+        EXPECT_EQ(lines, c.lines);
+    }
 }
 
 TEST(LetterLayout, WrapsWithinTheMarginsAndBreaksALongLetter) {
@@ -263,9 +294,8 @@ TEST(LetterLayout, WrapsWithinTheMarginsAndBreaksALongLetter) {
     }
     // The second letter starts on a page of its own at the top, after the
     // pages of the first.
-    const auto second = std::find_if(drawn.begin(), drawn.end(), [](const TDrawn& d) {
-        return d.text.starts_with("Club 2:");
-    });
+    const auto second = std::find_if(drawn.begin(), drawn.end(),
+                                     [](const TDrawn& d) { return d.text.starts_with("Club 2:"); });
     ASSERT_NE(second, drawn.end());
     EXPECT_GE(second->page, 2);
     EXPECT_EQ(layout->pageCount(), 2 * second->page);
@@ -328,14 +358,21 @@ TEST(ListLayout, TurnsAcrossWhenTheColumnsNeedIt) {
     records[0].contact = std::string(60, 'C');
     records[0].address1 = std::string(60, 'A');
     TListOptions options;
-    options.includeFlags = kIncludeName | kIncludeAddress | kIncludePhone | kIncludeFax |
-                           kIncludeContact;
+    options.includeFlags =
+        kIncludeName | kIncludeAddress | kIncludePhone | kIncludeFax | kIncludeContact;
     const auto layout = makeListLayout(records, options, measure);
     ASSERT_TRUE(layout);
     EXPECT_TRUE(layout->landscape());
     EXPECT_GT(layout->pageSize().width, layout->pageSize().height);
-    for (const TDrawn& d : drawAll(*layout))
+    std::vector<std::string> texts;
+    for (const TDrawn& d : drawAll(*layout)) {
         EXPECT_LE(d.x + d.width, layout->pageSize().width - 36.0 + 1e-6) << d.text;
+        texts.push_back(d.text);
+    }
+    // The long texts are cut; the short columns keep their whole texts.
+    for (const char* whole : {"(302) 555-0101", "State", "DE", "19901", "Club 2"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), whole), texts.end()) << whole;
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), records[0].name), texts.end());
     options.includeFlags = kIncludeName;
     EXPECT_FALSE(makeListLayout(clubs(3), options, measure)->landscape());
 }
