@@ -82,6 +82,7 @@ TOURBOOK_TEMPLATES(shell) {
                   {CM_OPENSAVEDSEARCH, "&Open Saved Search", "Ctrl+O"},
                   {CM_SAVESEARCH, "&Save Search", "Ctrl+S"},
                   {CM_EXPORTRECORDS, "&Export Records..."},
+                  {CM_PRINTRECORDS, "&Print Records...", "Ctrl+P"},
                   {CM_IMPORTRECORDS, "&Import Records..."},
                   kMenuSeparator,
                   {CM_QUIT, "E&xit", "Ctrl+Q"}}},

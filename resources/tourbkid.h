@@ -10,6 +10,9 @@ inline constexpr int CM_SAVESEARCH = 103;
 inline constexpr int CM_EXPORTRECORDS = 104;
 // "Import Records...": records from a CSV file, after a preview.
 inline constexpr int CM_IMPORTRECORDS = 110;
+// "Print Records...": the records of the last search as labels, envelopes,
+// letters or a list, on paper or in a PDF file.
+inline constexpr int CM_PRINTRECORDS = 112;
 inline constexpr int CM_QUIT = 105;
 inline constexpr int CM_ADDITEMTODATABASE = 106;
 // "Find Duplicates...": the panel in which likely duplicates are merged.

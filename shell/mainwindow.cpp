@@ -20,12 +20,14 @@
 #include "platform/qt/static.h"
 #include "resources/duplicateids.h"
 #include "resources/importids.h"
+#include "resources/printids.h"
 #include "resources/wizardids.h"
 #include "search/savedsearch.h"
 #include "search/searchparameters.h"
 #include "shell/fatalerror.h"
 #include "shell/importdialog.h"
 #include "shell/options.h"
+#include "shell/printpanel.h"
 #include "shell/statusline.h"
 
 #include "editor/databasesave.h"
@@ -87,6 +89,7 @@ TMainWindow::TMainWindow(TWindow* parent, const char* resourceName)
     onClick(CM_OPENSAVEDSEARCH, &TMainWindow::OPENSAVEDSEARCH);
     onClick(CM_SAVESEARCH, &TMainWindow::SAVESEARCH);
     onClick(CM_EXPORTRECORDS, &TMainWindow::EXPORTRECORDS);
+    onClick(CM_PRINTRECORDS, &TMainWindow::PRINTRECORDS);
     onClick(CM_IMPORTRECORDS, &TMainWindow::IMPORTRECORDS);
     onClick(CM_QUIT, &TMainWindow::QUIT);
     onClick(CM_ADDITEMTODATABASE, &TMainWindow::ADDITEMTODATABASE);
@@ -246,7 +249,7 @@ void TMainWindow::setupOFN() {
 void TMainWindow::NEWSEARCH(TMessage&) {
     // A finished search exported the records it left selected.
     if (ExecDialog(new TTypesPanelDlg(this, kTypesPanelResource)) == kSearchFinished) {
-        searched_ = true;
+        noteSearch();
         statusLine_->showCopied(countRecords(selectedRecordList, &rec::nextSelected));
     }
 }
@@ -268,7 +271,7 @@ bool TMainWindow::runSavedSearch(const std::string& path) {
         alertSound(TSound::Asterisk);
         messageBox("Could not open the saved search file.", TMessageStyle::ExclamationOk);
     } else {
-        searched_ = true;
+        noteSearch();
         noteRecent(path);
     }
     statusLine_->showCopied(copied);
@@ -393,6 +396,21 @@ void TMainWindow::EXPORTRECORDS(TMessage&) {
     statusLine_->showNotice(TStatusLine::exportedText(written, path));
 }
 
+void TMainWindow::PRINTRECORDS(TMessage&) {
+    if (!searched_) {
+        alertSound(TSound::Asterisk);
+        messageBox("There is no search yet. Run a new search or open a saved one first.",
+                   TMessageStyle::ExclamationOk);
+        return;
+    }
+    ExecDialog(new TPrintPanelDlg(this, kPrintPanelResource, searchTime_));
+}
+
+void TMainWindow::noteSearch() {
+    searched_ = true;
+    searchTime_ = std::time(nullptr);
+}
+
 void TMainWindow::IMPORTRECORDS(TMessage&) {
     setupOFN();
     ofn.title = "Import Records";
@@ -437,7 +455,7 @@ void TMainWindow::runLastSearchAgain() {
     // The search as a saved search runs it, on the records as they are now,
     // so that Export Records writes what the search keeps of them.
     applySearchParameters(searchParameters.searchFlags);
-    searched_ = true;
+    noteSearch();
     statusLine_->showNotice(
         TStatusLine::searchAgainText(countRecords(selectedRecordList, &rec::nextSelected)));
 }

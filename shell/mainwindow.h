@@ -13,6 +13,7 @@
 #include "resources/tourbkid.h"
 #include "shell/recentsearches.h"
 
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ class TMainWindow : public TDialog {
     // Writes the records of the last search to a file chosen in the save
     // dialog: vCards when its name ends in ".vcf", CSV otherwise.
     void EXPORTRECORDS(TMessage& msg);
+    // The panel PRINT RECORDS over the records of the last search: labels,
+    // envelopes, letters or a list, previewed, to a PDF file or a printer.
+    void PRINTRECORDS(TMessage& msg);
     // Adds the records of a CSV file chosen in the open dialog, through the
     // import panel's mapping and preview; then tells what the import did
     // and offers to save the rows it rejected.
@@ -112,6 +116,10 @@ class TMainWindow : public TDialog {
     TRecentSearches recent_;
     // Whether a search has run, so that selectedRecordList holds its records.
     bool searched_ = false;
+    // When that search ran, for the date of a printed list.
+    std::time_t searchTime_ = 0;
+    // Notes that a search has just run.
+    void noteSearch();
     TOpenFileName ofn;
     char szPath[kPathBufferSize] = {};
     char szFileTitle[kNameBufferSize] = {};

@@ -1,6 +1,7 @@
 // The one seam of the windowing layer: an observer told when a modal run
-// starts and ends (a panel, a message box, a file dialog) and when the help
-// window is shown, so that a test driver can act on it.
+// starts and ends (a panel, a message box, a file dialog, a print preview or
+// print dialog) and when the help window is shown, so that a test driver can
+// act on it.
 //
 // modalStarted is called from inside the run's event loop, once the window
 // is shown and takes input; whatever the observer does there (clicks, typing,
@@ -16,7 +17,9 @@
 class QWidget;
 class TDialog;
 
-enum class TModalKind { Panel, MessageBox, FileDialog, Help };
+// Print: the preview window of a print job (name "preview") or its print
+// dialog (name "print").
+enum class TModalKind { Panel, MessageBox, FileDialog, Help, Print };
 
 // The settings a file dialog was given.
 struct TFileDialogSettings {

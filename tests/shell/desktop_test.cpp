@@ -150,6 +150,7 @@ TEST_F(TShellTest, MenuItemsShowTheirShortcutsBesideTheirTexts) {
                                                          {"&Open Saved Search", "Ctrl+O"},
                                                          {"&Save Search", "Ctrl+S"},
                                                          {"&Export Records...", ""},
+                                                         {"&Print Records...", "Ctrl+P"},
                                                          {"&Import Records...", ""},
                                                          {"E&xit", "Ctrl+Q"},
                                                          {"&Add/Change Database Items", "Ctrl+E"},

@@ -136,6 +136,7 @@ TEST_F(TShellTest, TheMenuHasItsCommandsInOrder) {
         "&Open Saved Search",
         "&Save Search",
         "&Export Records...",
+        "&Print Records...",
         "&Import Records...",
         "-",
         "E&xit",

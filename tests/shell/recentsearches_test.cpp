@@ -51,9 +51,13 @@ class TRecentSearchesTest : public TShellTest {
     }
 };
 
-const std::vector<std::string> kBefore = {"&New Search",        "&Open Saved Search",
-                                          "&Save Search",       "&Export Records...",
-                                          "&Import Records...", "-"};
+const std::vector<std::string> kBefore = {"&New Search",
+                                          "&Open Saved Search",
+                                          "&Save Search",
+                                          "&Export Records...",
+                                          "&Print Records...",
+                                          "&Import Records...",
+                                          "-"};
 
 std::vector<std::string> withRecent(std::vector<std::string> recent) {
     std::vector<std::string> items = kBefore;

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QKeySequence>
@@ -85,10 +86,11 @@ QPoint clickPoint(QWidget* w) {
 } // namespace
 
 struct TPanelDriver::TStep {
-    enum Kind { Panel, Message, File, CancelFile } kind;
-    std::string name; // panel name, or the path of a file
+    enum Kind { Panel, Message, File, CancelFile, Print } kind;
+    std::string name; // panel name, the path of a file, or the print window's name
     std::function<void(TPanelView&)> script;
     int answer = IDOK;
+    std::function<void(QDialog&)> printScript = {};
 
     std::string describe() const {
         switch (kind) {
@@ -100,6 +102,8 @@ struct TPanelDriver::TStep {
             return "file dialog choosing \"" + name + "\"";
         case CancelFile:
             return "file dialog cancelled";
+        case Print:
+            return "print window \"" + name + "\"";
         }
         return "?";
     }
@@ -167,6 +171,13 @@ TPanelDriver& TPanelDriver::cancelFileDialog() {
     return *this;
 }
 
+TPanelDriver& TPanelDriver::onPrint(const std::string& name, std::function<void(QDialog&)> script) {
+    auto step = std::make_unique<TStep>(TStep{TStep::Print, name, nullptr});
+    step->printScript = std::move(script);
+    push(std::move(step));
+    return *this;
+}
+
 std::unique_ptr<TPanelDriver::TStep> TPanelDriver::takeStep() {
     // The innermost open script's steps first, then outer ones, then the
     // steps written before the run.
@@ -196,6 +207,7 @@ size_t TPanelDriver::pendingSteps() const {
 void TPanelDriver::clearRecords() {
     messages_.clear();
     fileDialogs_.clear();
+    printWindows_.clear();
     panels_.clear();
     helpCalls_.clear();
     sounds_.clear();
@@ -248,9 +260,26 @@ void TPanelDriver::modalStarted(TModalRun& run) {
     case TModalKind::FileDialog:
         runFileDialog(run, step.get());
         return;
+    case TModalKind::Print:
+        runPrint(run, step.get());
+        return;
     case TModalKind::Help:
         return;
     }
+}
+
+void TPanelDriver::runPrint(TModalRun& run, TStep* step) {
+    printWindows_.push_back(run.name);
+    transcript_.push_back("print window " + run.name);
+    auto* dialog = qobject_cast<QDialog*>(run.window);
+    if (!step || step->kind != TStep::Print || step->name != run.name) {
+        fail("print window \"" + run.name + "\" shown; the script expected " +
+             (step ? step->describe() : std::string("nothing more")));
+    } else if (step->printScript && dialog) {
+        step->printScript(*dialog);
+    }
+    if (dialog && dialog->isVisible())
+        dialog->reject();
 }
 
 void TPanelDriver::modalEnded(const TModalRun& run, int result) {

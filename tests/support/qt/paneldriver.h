@@ -16,7 +16,8 @@
 // Steps. Every modal run takes the next step of the script when it starts,
 // in the order the runs start: onPanel for a panel (matched by its template
 // name without regard to case), answerMessage for a message box, chooseFile
-// or cancelFileDialog for a file dialog. A panel's script runs while the
+// or cancelFileDialog for a file dialog, onPrint for a print preview or a
+// print dialog. A panel's script runs while the
 // panel is open and takes input; runs that it causes (a next panel, a
 // message) start and end inside the call that causes them, each taking its
 // own step. Steps added while a panel's script runs are used first, before
@@ -78,6 +79,7 @@ class QPoint;
 #include <string>
 #include <vector>
 
+class QDialog;
 class QWidget;
 class TDialog;
 class TPanelDriver;
@@ -183,6 +185,10 @@ class TPanelDriver : public TModalObserver {
     // Types path into the next file dialog's file name field and accepts it.
     TPanelDriver& chooseFile(const std::string& path);
     TPanelDriver& cancelFileDialog();
+    // Runs script on the next print preview ("preview") or print dialog
+    // ("print") while it is open; the window is then closed as cancelled
+    // when the script has left it open.
+    TPanelDriver& onPrint(const std::string& name, std::function<void(QDialog&)> script = {});
 
     // Runs action, which opens the first run (ExecDialog of a panel, a menu
     // command of the main window, ...), then reports the steps left unused.
@@ -195,6 +201,8 @@ class TPanelDriver : public TModalObserver {
     // Records.
     const std::vector<TSeenMessage>& messages() const { return messages_; }
     const std::vector<TSeenFileDialog>& fileDialogs() const { return fileDialogs_; }
+    // The print windows shown: "preview" or "print", in order.
+    const std::vector<std::string>& printWindows() const { return printWindows_; }
     const std::vector<TSeenPanel>& panels() const { return panels_; }
     const std::vector<TSeenHelp>& helpCalls() const { return helpCalls_; }
     const std::vector<TSound>& sounds() const { return sounds_; }
@@ -222,6 +230,7 @@ class TPanelDriver : public TModalObserver {
     void runPanel(TModalRun& run, TStep& step);
     void runMessage(TModalRun& run, TStep* step);
     void runFileDialog(TModalRun& run, TStep* step);
+    void runPrint(TModalRun& run, TStep* step);
     void watchdogFired();
     void push(std::unique_ptr<TStep> step);
 
@@ -235,6 +244,7 @@ class TPanelDriver : public TModalObserver {
 
     std::vector<TSeenMessage> messages_;
     std::vector<TSeenFileDialog> fileDialogs_;
+    std::vector<std::string> printWindows_;
     std::vector<TSeenPanel> panels_;
     std::vector<TSeenHelp> helpCalls_;
     std::vector<TSound> sounds_;
