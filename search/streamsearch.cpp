@@ -13,7 +13,12 @@
 #include "search/savedsearch.h"
 #include "search/searchparameters.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -303,6 +308,8 @@ struct TTextBlock {
     size_t counts[8] = {};
     int64_t records = 0;
     int64_t recordBytes = 0; // as the export counts them (exportRecordBytes)
+    int64_t mostBytes = 0;   // of a bounding pass: the most its lines can take
+    bool sizeOnly = false;   // the kept lines are counted, not formatted
     bool outOfMemory = false;
 };
 
@@ -326,18 +333,77 @@ void formatLines(const TLineTest& test, unsigned keep, TTextBlock& block) {
             ++block.counts[result];
             if ((result & keep) == keep) {
                 readRawRecord(p, length, &r);
-                int32_t n = 0;
-                appendExportRecord(&r, text, n);
                 ++block.records;
                 block.recordBytes += exportRecordBytes(&r);
-                // At most three bytes of UTF-8 for each character.
-                char* out = block.text.end(static_cast<size_t>(n) * 3);
-                block.text.grow(
-                    static_cast<size_t>(encodeUtf8(text, static_cast<size_t>(n), out) - out));
+                if (!block.sizeOnly) {
+                    int32_t n = 0;
+                    appendExportRecord(&r, text, n);
+                    // At most three bytes of UTF-8 for each character.
+                    char* out = block.text.end(static_cast<size_t>(n) * 3);
+                    block.text.grow(
+                        static_cast<size_t>(encodeUtf8(text, static_cast<size_t>(n), out) - out));
+                }
             }
         }
         p = nl == block.end ? block.end : nl + 1;
     }
+}
+
+// The most bytes of export text, as the export counts them, that a record
+// takes beyond the characters of its fields: delimiters, phones, the
+// state's abbreviation and the line end.
+constexpr int64_t kMostRecordExtra = 48;
+
+// How many line feeds bytes hold: sixteen bytes at a time where the
+// processor compares that many at once, eight at a time otherwise.
+size_t lineFeeds(const char* text, size_t bytes) {
+    size_t count = 0;
+    size_t k = 0;
+#ifdef __SSE2__
+    const __m128i feed = _mm_set1_epi8('\n');
+    while (bytes - k >= 16) {
+        // Each byte of sums counts up to 255 feeds before it is added up.
+        const size_t rounds = (bytes - k) / 16 < 255 ? (bytes - k) / 16 : 255;
+        __m128i sums = _mm_setzero_si128();
+        for (size_t r = 0; r < rounds; ++r, k += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k));
+            // A feed compares as -1, which subtracted adds one.
+            sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(chunk, feed));
+        }
+        const __m128i total = _mm_sad_epu8(sums, _mm_setzero_si128());
+        count += static_cast<size_t>(_mm_cvtsi128_si32(total)) +
+                 static_cast<size_t>(_mm_extract_epi16(total, 4));
+    }
+#else
+    // A byte of x is zero exactly where the text has a line feed, and the
+    // sum sets the high bit of each byte that is not.
+    constexpr uint64_t kFeeds = 0x0A0A0A0A0A0A0A0Aull;
+    constexpr uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    for (; bytes - k >= 8; k += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + k, 8);
+        const uint64_t x = word ^ kFeeds;
+        const uint64_t notZero = ((x & kLow) + kLow) | x;
+        // One bit in each byte that held a line feed, summed by the product.
+        const uint64_t feeds = (~notZero & ~kLow) >> 7;
+        count += static_cast<size_t>((feeds * kOnes) >> 56);
+    }
+#endif
+    for (; k < bytes; ++k)
+        count += text[k] == '\n';
+    return count;
+}
+
+// The most bytes of export text that the lines of a block can give,
+// whichever of them the search keeps and however many make records: the
+// fields of a record hold no more characters than its line has bytes.
+void boundLines(TTextBlock& block) {
+    const auto bytes = static_cast<size_t>(block.end - block.begin);
+    // The block's last line may have no line feed.
+    const size_t lines = lineFeeds(block.begin, bytes) + 1;
+    block.mostBytes =
+        static_cast<int64_t>(bytes) + static_cast<int64_t>(lines) * kMostRecordExtra;
 }
 
 // Input bytes of a block of the text export: small enough that every
@@ -345,33 +411,62 @@ void formatLines(const TLineTest& test, unsigned keep, TTextBlock& block) {
 constexpr size_t kTextBlockBytes = size_t(256) << 10;
 
 // The mapped windows of the file in which the text export reads it.
-constexpr size_t kTextWindowBytes = size_t(32) << 20;
+constexpr size_t kTextWindowBytes = size_t(16) << 20;
+
+// The most text held back while the export of a large file may still
+// prove too large; beyond it the rest of the file is only bounded, and the
+// text made again once it is known to fit.
+constexpr size_t kTextHoldBytes = size_t(8) << 20;
 
 // A run of fewer blocks is formatted on one thread.
 constexpr size_t kParallelBlocks = 4;
 
 size_t textWindowBytes = kTextWindowBytes;
 size_t textBlockBytes = kTextBlockBytes;
+size_t textHoldBytes = kTextHoldBytes;
 
 // The most bytes of export text, as the export counts them, that bytes
 // of the file can give: a record's fields hold no more characters than
-// its line, the rest of its text (delimiters, phones, the state's
-// abbreviation, the line end) is at most 48 bytes, and a line that makes a
-// record takes at least two bytes but perhaps the last.
+// its line, the rest of its text is at most kMostRecordExtra bytes, and a
+// line that makes a record takes at least two bytes but perhaps the last.
 int64_t mostTextOf(size_t fileBytes) {
     const auto bytes = static_cast<int64_t>(fileBytes);
-    return bytes > INT32_MAX ? INT64_MAX / 2 : 25 * bytes + 48;
+    return bytes > INT32_MAX ? INT64_MAX / 2 : 25 * bytes + kMostRecordExtra;
 }
+
+// What a pass of the text export knows before it starts.
+struct TTextPlan {
+    enum TKind {
+        kFirst, // nothing yet
+        kWrite, // the text of the file of fileBytes fits: it is written as it is made
+        kSize,  // the text may not fit: it is counted, not made
+    };
+    TKind kind = kFirst;
+    size_t fileBytes = 0;
+};
 
 // Runs the lines of the file through formatLines a block at a time, on up
 // to threads threads, this one among them, and hands the text of the
-// blocks to output in file order. The text is held back while the rest of
-// the file could still make it too large for the export's buffer, or the
-// file's size is not known.
+// blocks to output in file order. Nothing is written before it is known
+// that the text fits the export's buffer; until then it is held.
+//
+// A file that is not mapped (a pipe among them) can be read only once: its
+// text is held until its end. A mapped file whose size alone shows that
+// its text fits is written at once. Of a larger one at most textHoldBytes
+// of text are held: a search that keeps more has the rest of the file
+// only bounded (boundLines, bounded()), and when even that bound does not
+// show that the text fits, a pass counts the text exactly without making
+// it (sized()). Either way a last pass makes the text and writes it as it
+// is made.
 class TTextStream {
   public:
-    TTextStream(const TLineTest& test, unsigned keep, unsigned threads, TTextOutput& output)
-        : test_(test), keep_(keep), threads_(threads ? threads : 1), output_(output) {}
+    // How the blocks are done.
+    enum TPhase { kFormat, kBound, kCount };
+
+    TTextStream(const TLineTest& test, unsigned keep, unsigned threads, TTextOutput& output,
+                const TTextPlan& plan)
+        : test_(test), keep_(keep), threads_(threads ? threads : 1), output_(output),
+          plan_(plan) {}
 
     TTextStream(const TTextStream&) = delete;
     TTextStream& operator=(const TTextStream&) = delete;
@@ -380,6 +475,14 @@ class TTextStream {
     void mapped(size_t fileBytes) {
         fileBytes_ = fileBytes;
         sizeKnown_ = true;
+        if (plan_.kind == TTextPlan::kSize) {
+            phase_.store(kCount, std::memory_order_relaxed);
+        } else if (plan_.kind == TTextPlan::kWrite && fileBytes == plan_.fileBytes) {
+            writeAtOnce_ = true;
+        } else if (!exportTextFits(mostTextOf(fileBytes))) {
+            // A file changed since it was measured is held as at first.
+            holdLimit_ = textHoldBytes;
+        }
     }
 
     // The handler of a run of lines: returns once every block of the run
@@ -406,9 +509,10 @@ class TTextStream {
             throw std::bad_alloc();
     }
 
-    // Once the whole file has been read: writes what was held back and
-    // ends the output. Returns false when the text is too large for the
-    // export, and then writes nothing.
+    // Once the whole file has been read, by a pass that neither bounded
+    // nor sized the text: writes what was held back and ends the output.
+    // Returns false when the text is too large for the export, and then
+    // writes nothing.
     bool finish() {
         if (!exportTextFits(recordBytes_)) {
             held_.clear();
@@ -423,8 +527,18 @@ class TTextStream {
     // Discards what was held back, as when the file could not be read.
     void discard() { held_.clear(); }
 
+    // Whether the pass bounded the rest of the file after dropping what
+    // it held (the bound is recordBytes + mostBytes; counts() is not
+    // whole), or counted the text (recordBytes) without making it; either
+    // way nothing was written.
+    bool bounded() const { return phase_.load(std::memory_order_relaxed) == kBound; }
+    bool sized() const { return phase_.load(std::memory_order_relaxed) == kCount; }
+
     const size_t* counts() const { return counts_; }
     int64_t records() const { return records_; }
+    int64_t recordBytes() const { return recordBytes_; }
+    int64_t mostBytes() const { return mostBytes_; }
+    size_t fileBytes() const { return fileBytes_; }
     bool outputFailed() const { return outputFailed_; }
 
   private:
@@ -444,9 +558,15 @@ class TTextStream {
     }
 
     // Formats a block, in the buffer of one already written where there is
-    // one; called on any thread.
+    // one, or only bounds or counts its text; called on any thread.
     void process(TTextBlock& block) {
-        {
+        const TPhase phase = phase_.load(std::memory_order_relaxed);
+        if (phase == kBound) {
+            boundLines(block);
+            return;
+        }
+        block.sizeOnly = phase == kCount;
+        if (!block.sizeOnly) {
             const std::lock_guard<std::mutex> lock(mutex_);
             if (!spare_.empty()) {
                 block.text = std::move(spare_.back());
@@ -466,42 +586,69 @@ class TTextStream {
             counts_[k] += block.counts[k];
         records_ += block.records;
         recordBytes_ += block.recordBytes;
+        mostBytes_ += block.mostBytes;
         readBytes_ += static_cast<size_t>(block.end - block.begin);
-        if (block.text.size() > 0)
+        if (block.text.size() > 0) {
+            heldBytes_ += block.text.size();
             held_.push_back(std::move(block.text));
-        if (sizeKnown_ && exportTextFits(recordBytes_ + mostTextOf(fileBytes_ - readBytes_)))
+        }
+        if (phase_.load(std::memory_order_relaxed) != kFormat) {
+            recycleHeld();
+        } else if (writeAtOnce_ ||
+                   (sizeKnown_ &&
+                    exportTextFits(recordBytes_ + mostTextOf(fileBytes_ - readBytes_)))) {
             writeHeld();
+        } else if (heldBytes_ > holdLimit_) {
+            // The search keeps too much to hold: the blocks begun from now
+            // on are only bounded, those begun already are still counted.
+            phase_.store(kBound, std::memory_order_relaxed);
+            recycleHeld();
+        }
     }
 
     void writeHeld() {
         for (TTextBuffer& text : held_) {
             if (!outputFailed_ && !output_.write(text.data(), text.size()))
                 outputFailed_ = true;
-            text.clear();
         }
+        recycleHeld();
+    }
+
+    // The buffers held go back to the blocks, emptied.
+    void recycleHeld() {
         const std::lock_guard<std::mutex> lock(mutex_);
-        for (TTextBuffer& text : held_)
+        for (TTextBuffer& text : held_) {
+            text.clear();
             spare_.push_back(std::move(text));
+        }
         held_.clear();
+        heldBytes_ = 0;
     }
 
     const TLineTest& test_;
     const unsigned keep_;
     const unsigned threads_;
     TTextOutput& output_;
+    const TTextPlan plan_;
 
     std::vector<TTextBlock> blocks_; // of the current run
     std::mutex mutex_;               // over spare_
     std::vector<TTextBuffer> spare_; // buffers of blocks written
+    // Read by the threads as they begin a block.
+    std::atomic<TPhase> phase_{kFormat};
 
     // Of the blocks handed over so far; only the calling thread uses them.
     std::vector<TTextBuffer> held_;
+    size_t heldBytes_ = 0;
+    size_t holdLimit_ = SIZE_MAX; // a file read once is held whole
     size_t counts_[8] = {};
     int64_t records_ = 0;
     int64_t recordBytes_ = 0;
+    int64_t mostBytes_ = 0;
     size_t readBytes_ = 0;
     size_t fileBytes_ = 0;
     bool sizeKnown_ = false;
+    bool writeAtOnce_ = false;
     bool outputFailed_ = false;
 };
 
@@ -579,8 +726,9 @@ int32_t streamSearchText(TTextOutput& output, TFailure* failure, bool& outputFai
     const TLineTest test;
     const unsigned threads = parserThreads();
     unsigned keep = test.tested;
+    TTextPlan plan;
     for (bool again = true;;) {
-        TTextStream stream(test, keep, threads, output);
+        TTextStream stream(test, keep, threads, output, plan);
         const TLineRunHandler handler = [&stream](const char* begin, const char* end) {
             stream.run(begin, end);
         };
@@ -588,6 +736,13 @@ int32_t streamSearchText(TTextOutput& output, TFailure* failure, bool& outputFai
                                [&stream](size_t fileBytes) { stream.mapped(fileBytes); })) {
             stream.discard();
             return kSearchDatabaseFailed;
+        }
+        // A pass that held more than it may has kept lines: every stage
+        // has found some, so the stages it ran are those of the export.
+        if (stream.bounded()) {
+            const bool fits = exportTextFits(stream.recordBytes() + stream.mostBytes());
+            plan = {fits ? TTextPlan::kWrite : TTextPlan::kSize, stream.fileBytes()};
+            continue;
         }
         // No line has passed every stage when one finds nothing, so that
         // nothing has been written: the lines are read again without it.
@@ -597,9 +752,15 @@ int32_t streamSearchText(TTextOutput& output, TFailure* failure, bool& outputFai
             again = false;
             continue;
         }
-        if (!stream.finish()) {
+        const bool fits = stream.sized() ? exportTextFits(stream.recordBytes()) : stream.finish();
+        if (!fits) {
             messageBox("Not enough memory!", TMessageStyle::ExclamationOk);
             return 0;
+        }
+        if (stream.sized()) {
+            // The text was counted, not kept: it is made again and written.
+            plan = {TTextPlan::kWrite, stream.fileBytes()};
+            continue;
         }
         outputFailed = stream.outputFailed();
         return static_cast<int32_t>(stream.records());
@@ -633,9 +794,10 @@ int32_t streamSavedSearch(const char* path, TFailure* failure,
     });
 }
 
-void setTextBlocks(size_t windowBytes, size_t blockBytes) {
+void setTextBlocks(size_t windowBytes, size_t blockBytes, size_t holdBytes) {
     textWindowBytes = windowBytes ? windowBytes : kTextWindowBytes;
     textBlockBytes = blockBytes ? blockBytes : kTextBlockBytes;
+    textHoldBytes = holdBytes ? holdBytes : kTextHoldBytes;
 }
 
 int32_t streamSavedSearchText(const char* path, TTextOutput& output, TFailure* failure) {
