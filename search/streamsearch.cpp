@@ -16,6 +16,7 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -311,14 +312,35 @@ struct TTextBlock {
     int64_t mostBytes = 0;   // of a bounding pass: the most its lines can take
     bool sizeOnly = false;   // the kept lines are counted, not formatted
     bool outOfMemory = false;
+    const TRecordWriter* writer = nullptr; // of the records' text, when not the export
 };
 
-// Tests the lines of a block, and appends the export text of each line
-// that passes every stage of keep, parsed into a record of its own that is
+// Appends the text of a kept record to its block: the export's, in UTF-8,
+// or that of the block's writer.
+void appendRecordText(const rec& r, TTextBlock& block) {
+    if (block.writer) {
+        thread_local std::string text;
+        text.clear();
+        block.writer->append(&r, text);
+        if (text.empty())
+            return;
+        std::memcpy(block.text.end(text.size()), text.data(), text.size());
+        block.text.grow(text.size());
+        return;
+    }
+    char text[kMaxExportRecordBytes];
+    int32_t n = 0;
+    appendExportRecord(&r, text, n);
+    // At most three bytes of UTF-8 for each character.
+    char* out = block.text.end(static_cast<size_t>(n) * 3);
+    block.text.grow(static_cast<size_t>(encodeUtf8(text, static_cast<size_t>(n), out) - out));
+}
+
+// Tests the lines of a block, and appends the text of each line that
+// passes every stage of keep, parsed into a record of its own that is
 // used for the next line again.
 void formatLines(const TLineTest& test, unsigned keep, TTextBlock& block) {
     rec r;
-    char text[kMaxExportRecordBytes];
     for (const char* p = block.begin; p < block.end;) {
         const void* found = std::memchr(p, '\n', static_cast<size_t>(block.end - p));
         const char* nl = found ? static_cast<const char*>(found) : block.end;
@@ -335,14 +357,8 @@ void formatLines(const TLineTest& test, unsigned keep, TTextBlock& block) {
                 readRawRecord(p, length, &r);
                 ++block.records;
                 block.recordBytes += exportRecordBytes(&r);
-                if (!block.sizeOnly) {
-                    int32_t n = 0;
-                    appendExportRecord(&r, text, n);
-                    // At most three bytes of UTF-8 for each character.
-                    char* out = block.text.end(static_cast<size_t>(n) * 3);
-                    block.text.grow(
-                        static_cast<size_t>(encodeUtf8(text, static_cast<size_t>(n), out) - out));
-                }
+                if (!block.sizeOnly)
+                    appendRecordText(r, block);
             }
         }
         p = nl == block.end ? block.end : nl + 1;
@@ -421,6 +437,11 @@ constexpr size_t kTextHoldBytes = size_t(8) << 20;
 // A run of fewer blocks is formatted on one thread.
 constexpr size_t kParallelBlocks = 4;
 
+// Blocks of a slice of a run for each thread: enough that the threads
+// seldom wait at the end of a slice, few enough that the text of a slice
+// stays small.
+constexpr size_t kSliceBlocksPerThread = 3;
+
 size_t textWindowBytes = kTextWindowBytes;
 size_t textBlockBytes = kTextBlockBytes;
 size_t textHoldBytes = kTextHoldBytes;
@@ -463,10 +484,12 @@ class TTextStream {
     // How the blocks are done.
     enum TPhase { kFormat, kBound, kCount };
 
+    // writer, when given, makes the text of the records in place of the
+    // export, and head comes before it; that text has no bound.
     TTextStream(const TLineTest& test, unsigned keep, unsigned threads, TTextOutput& output,
-                const TTextPlan& plan)
+                const TTextPlan& plan, const TRecordWriter* writer, const std::string& head)
         : test_(test), keep_(keep), threads_(threads ? threads : 1), output_(output),
-          plan_(plan) {}
+          plan_(plan), writer_(writer), head_(head) {}
 
     TTextStream(const TTextStream&) = delete;
     TTextStream& operator=(const TTextStream&) = delete;
@@ -477,7 +500,7 @@ class TTextStream {
         sizeKnown_ = true;
         if (plan_.kind == TTextPlan::kSize) {
             phase_.store(kCount, std::memory_order_relaxed);
-        } else if (plan_.kind == TTextPlan::kWrite && fileBytes == plan_.fileBytes) {
+        } else if (writer_ || (plan_.kind == TTextPlan::kWrite && fileBytes == plan_.fileBytes)) {
             writeAtOnce_ = true;
         } else if (!exportTextFits(mostTextOf(fileBytes))) {
             // A file changed since it was measured is held as at first.
@@ -491,13 +514,18 @@ class TTextStream {
     void run(const char* begin, const char* end) {
         blocks_ = cut(begin, end);
         const unsigned threads = blocks_.size() >= kParallelBlocks ? threads_ : 1;
+        // The threads run ahead of the output by at most a slice of
+        // blocks, so that a slow reader of the output leaves no more text
+        // waiting than a slice makes.
+        const size_t slice = size_t(threads) * kSliceBlocksPerThread;
         bool outOfMemory = false;
-        {
-            parallel::TPieceRun pieces(blocks_.size(), threads,
-                                       [this](size_t k) { process(blocks_[k]); });
-            for (size_t written = 0; written < blocks_.size(); ++written) {
+        for (size_t first = 0; first < blocks_.size() && !outOfMemory; first += slice) {
+            const size_t count = std::min(slice, blocks_.size() - first);
+            parallel::TPieceRun pieces(count, threads,
+                                       [this, first](size_t k) { process(blocks_[first + k]); });
+            for (size_t written = 0; written < count; ++written) {
                 pieces.waitFor(written);
-                TTextBlock& block = blocks_[written];
+                TTextBlock& block = blocks_[first + written];
                 outOfMemory = outOfMemory || block.outOfMemory;
                 if (!outOfMemory)
                     deliver(block);
@@ -514,10 +542,11 @@ class TTextStream {
     // Returns false when the text is too large for the export, and then
     // writes nothing.
     bool finish() {
-        if (!exportTextFits(recordBytes_)) {
+        if (!writer_ && !exportTextFits(recordBytes_)) {
             held_.clear();
             return false;
         }
+        writeHead();
         writeHeld();
         if (!outputFailed_ && !output_.finish())
             outputFailed_ = true;
@@ -566,6 +595,7 @@ class TTextStream {
             return;
         }
         block.sizeOnly = phase == kCount;
+        block.writer = writer_;
         if (!block.sizeOnly) {
             const std::lock_guard<std::mutex> lock(mutex_);
             if (!spare_.empty()) {
@@ -606,7 +636,18 @@ class TTextStream {
         }
     }
 
+    // The head goes before the first text written, or alone at the end.
+    void writeHead() {
+        if (headWritten_)
+            return;
+        headWritten_ = true;
+        if (!head_.empty() && !outputFailed_ && !output_.write(head_.data(), head_.size()))
+            outputFailed_ = true;
+    }
+
     void writeHeld() {
+        if (!held_.empty())
+            writeHead();
         for (TTextBuffer& text : held_) {
             if (!outputFailed_ && !output_.write(text.data(), text.size()))
                 outputFailed_ = true;
@@ -630,6 +671,8 @@ class TTextStream {
     const unsigned threads_;
     TTextOutput& output_;
     const TTextPlan plan_;
+    const TRecordWriter* const writer_;
+    const std::string& head_;
 
     std::vector<TTextBlock> blocks_; // of the current run
     std::mutex mutex_;               // over spare_
@@ -649,6 +692,7 @@ class TTextStream {
     size_t fileBytes_ = 0;
     bool sizeKnown_ = false;
     bool writeAtOnce_ = false;
+    bool headWritten_ = false;
     bool outputFailed_ = false;
 };
 
@@ -719,16 +763,19 @@ int streamSearchParameters(TFailure* failure) {
 
 namespace {
 
-// The export text of the current search written to output; the count, or
-// kSearchDatabaseFailed with readDatabase's failure.
-int32_t streamSearchText(TTextOutput& output, TFailure* failure, bool& outputFailed) {
+// The export text of the current search, or the text of its records that
+// writer makes, written to output; the count, or kSearchDatabaseFailed
+// with readDatabase's failure.
+int32_t streamSearchText(TTextOutput& output, TFailure* failure, bool& outputFailed,
+                         const TRecordWriter* writer = nullptr) {
     freeAllRecords();
     const TLineTest test;
+    const std::string head = writer ? writer->head() : std::string();
     const unsigned threads = parserThreads();
     unsigned keep = test.tested;
     TTextPlan plan;
     for (bool again = true;;) {
-        TTextStream stream(test, keep, threads, output, plan);
+        TTextStream stream(test, keep, threads, output, plan, writer, head);
         const TLineRunHandler handler = [&stream](const char* begin, const char* end) {
             stream.run(begin, end);
         };
@@ -807,5 +854,13 @@ int32_t streamSavedSearchText(const char* path, TTextOutput& output, TFailure* f
         if (count != kSearchDatabaseFailed && !outputFailed)
             reportCopied(count);
         return count;
+    });
+}
+
+int32_t streamSavedSearchRecords(const char* path, const TRecordWriter& writer,
+                                 TTextOutput& output, TFailure* failure) {
+    return runSavedSearch(path, failure, [&]() -> int32_t {
+        bool outputFailed = false;
+        return streamSearchText(output, failure, outputFailed, &writer);
     });
 }

@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
+
+struct rec;
 
 // The result of streamSavedSearch when the database file cannot be read.
 inline constexpr int32_t kSearchDatabaseFailed = -3;
@@ -62,6 +65,28 @@ class TTextOutput {
 // at most a few megabytes of it meanwhile; then the text is made and
 // written as it is made.
 int32_t streamSavedSearchText(const char* path, TTextOutput& output, TFailure* failure = nullptr);
+
+// Makes the text of the records of streamSavedSearchRecords in a file
+// format.
+class TRecordWriter {
+  public:
+    virtual ~TRecordWriter() = default;
+    // The text before the records, once the search has been read (its
+    // include flags are those of searchParameters); written even when no
+    // record is.
+    virtual std::string head() const = 0;
+    // Appends the text of one record; called on several threads at once.
+    virtual void append(const rec* r, std::string& out) const = 0;
+};
+
+// Does what streamSavedSearch(path, failure, exportRecords) does when
+// exportRecords writes the head and then the text of each record found
+// with writer to output and returns their count, with the same count and
+// failures, without making a record of any line: the text is made and
+// written as streamSavedSearchText makes and writes the export's, and is
+// written as it is made whenever the file is mapped. No message is shown.
+int32_t streamSavedSearchRecords(const char* path, const TRecordWriter& writer,
+                                 TTextOutput& output, TFailure* failure = nullptr);
 
 // The sizes in which streamSavedSearchText reads the file: the windows of
 // the mapped file, the blocks of lines that the threads take, and the most
