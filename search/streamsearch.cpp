@@ -418,8 +418,7 @@ void boundLines(TTextBlock& block) {
     const auto bytes = static_cast<size_t>(block.end - block.begin);
     // The block's last line may have no line feed.
     const size_t lines = lineFeeds(block.begin, bytes) + 1;
-    block.mostBytes =
-        static_cast<int64_t>(bytes) + static_cast<int64_t>(lines) * kMostRecordExtra;
+    block.mostBytes = static_cast<int64_t>(bytes) + static_cast<int64_t>(lines) * kMostRecordExtra;
 }
 
 // Input bytes of a block of the text export: small enough that every
@@ -488,8 +487,8 @@ class TTextStream {
     // export, and head comes before it; that text has no bound.
     TTextStream(const TLineTest& test, unsigned keep, unsigned threads, TTextOutput& output,
                 const TTextPlan& plan, const TRecordWriter* writer, const std::string& head)
-        : test_(test), keep_(keep), threads_(threads ? threads : 1), output_(output),
-          plan_(plan), writer_(writer), head_(head) {}
+        : test_(test), keep_(keep), threads_(threads ? threads : 1), output_(output), plan_(plan),
+          writer_(writer), head_(head) {}
 
     TTextStream(const TTextStream&) = delete;
     TTextStream& operator=(const TTextStream&) = delete;
@@ -857,8 +856,8 @@ int32_t streamSavedSearchText(const char* path, TTextOutput& output, TFailure* f
     });
 }
 
-int32_t streamSavedSearchRecords(const char* path, const TRecordWriter& writer,
-                                 TTextOutput& output, TFailure* failure) {
+int32_t streamSavedSearchRecords(const char* path, const TRecordWriter& writer, TTextOutput& output,
+                                 TFailure* failure) {
     return runSavedSearch(path, failure, [&]() -> int32_t {
         bool outputFailed = false;
         return streamSearchText(output, failure, outputFailed, &writer);

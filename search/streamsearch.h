@@ -85,8 +85,8 @@ class TRecordWriter {
 // failures, without making a record of any line: the text is made and
 // written as streamSavedSearchText makes and writes the export's, and is
 // written as it is made whenever the file is mapped. No message is shown.
-int32_t streamSavedSearchRecords(const char* path, const TRecordWriter& writer,
-                                 TTextOutput& output, TFailure* failure = nullptr);
+int32_t streamSavedSearchRecords(const char* path, const TRecordWriter& writer, TTextOutput& output,
+                                 TFailure* failure = nullptr);
 
 // The sizes in which streamSavedSearchText reads the file: the windows of
 // the mapped file, the blocks of lines that the threads take, and the most

@@ -295,10 +295,11 @@ class TFormatWriter : public TRecordWriter {
                                        : std::string();
     }
     void append(const rec* r, std::string& out) const override {
-        if (format_ == TFormat::Csv)
+        if (format_ == TFormat::Csv) {
             appendCsvRecord(out, r, searchParameters.includeFlags, true);
-        else
+        } else {
             appendVCard(out, r, searchParameters.includeFlags);
+        }
     }
 
   private:
@@ -379,6 +380,55 @@ int finishFileExport(const TConsoleHost& console, const TFailure* file, int writ
     return kExitSuccess;
 }
 
+// Runs the search of searchPath and writes its records as args ask; the
+// exit status.
+int runExport(const TConsoleHost& console, const TArguments& args, const char* searchPath,
+              bool fromInput, TFailure& failure) {
+    // The search is known before any record is read, so the database is
+    // streamed through its first stages instead of loaded whole; only a
+    // workbook is made of the records in memory.
+    TWorkbookExport workbook(args.output, xlsxSheetName(fromInput ? "Records" : args.searchFile));
+    const TFormatWriter writer(args.format);
+    TStandardOutput text;
+    TFileOutput file(args.output ? args.output : "");
+    TTextOutput& output = args.output ? static_cast<TTextOutput&>(file) : text;
+    int32_t copied = 0;
+    if (args.format == TFormat::Text) {
+        copied = streamSavedSearchText(searchPath, text, &failure);
+    } else if (args.format == TFormat::Xlsx) {
+        copied = streamSavedSearch(searchPath, &failure, [&workbook] { return workbook(); });
+    } else {
+        copied = streamSavedSearchRecords(searchPath, writer, output, &failure);
+    }
+    if (copied == kSearchDatabaseFailed) {
+        std::fprintf(stderr, "tourbook-export: %s\n", failure.describe().c_str());
+        return kExitDataFiles;
+    }
+    if (copied == kSearchTablesFailed) {
+        // The tables of the other scheme, before the export or when going
+        // back after it.
+        say(tableMessage(failure));
+        return text.error != 0 ? outputFailed(text.error) : finish(console, kExitDataFiles);
+    }
+    if (copied < 0) {
+        if (fromInput)
+            failure.path = "standard input";
+        say(failure.text());
+        return kExitSearch;
+    }
+    if (args.format == TFormat::Xlsx) {
+        return finishFileExport(console, workbook.fileFailed ? &workbook.fileFailure : nullptr, 0,
+                                copied);
+    }
+    if (args.format != TFormat::Text)
+        return finishFileExport(console, file.failed ? &file.failure : nullptr, text.error, copied);
+    // The count has been told only if every record was written; otherwise
+    // the failure is told instead.
+    if (text.error != 0)
+        return outputFailed(text.error);
+    return finish(console, kExitSuccess);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -415,46 +465,5 @@ int main(int argc, char** argv) {
         return kExitDataFiles;
     }
     initializeSearchParameters();
-    // The search is known before any record is read, so the database is
-    // streamed through its first stages instead of loaded whole; only a
-    // workbook is made of the records in memory.
-    TWorkbookExport workbook(args.output, xlsxSheetName(fromInput ? "Records" : searchFile));
-    const TFormatWriter writer(args.format);
-    TStandardOutput text;
-    TFileOutput file(args.output ? args.output : "");
-    TTextOutput& output = args.output ? static_cast<TTextOutput&>(file) : text;
-    int32_t copied = 0;
-    if (args.format == TFormat::Text)
-        copied = streamSavedSearchText(searchPath, text, &failure);
-    else if (args.format == TFormat::Xlsx)
-        copied = streamSavedSearch(searchPath, &failure, [&workbook] { return workbook(); });
-    else
-        copied = streamSavedSearchRecords(searchPath, writer, output, &failure);
-    if (copied == kSearchDatabaseFailed) {
-        std::fprintf(stderr, "tourbook-export: %s\n", failure.describe().c_str());
-        return kExitDataFiles;
-    }
-    if (copied == kSearchTablesFailed) {
-        // The tables of the other scheme, before the export or when going
-        // back after it.
-        say(tableMessage(failure));
-        return text.error != 0 ? outputFailed(text.error) : finish(console, kExitDataFiles);
-    }
-    if (copied < 0) {
-        if (fromInput)
-            failure.path = "standard input";
-        say(failure.text());
-        return kExitSearch;
-    }
-    if (args.format == TFormat::Xlsx)
-        return finishFileExport(console, workbook.fileFailed ? &workbook.fileFailure : nullptr, 0,
-                                copied);
-    if (args.format != TFormat::Text)
-        return finishFileExport(console, file.failed ? &file.failure : nullptr, text.error,
-                                copied);
-    // The count has been told only if every record was written; otherwise
-    // the failure is told instead.
-    if (text.error != 0)
-        return outputFailed(text.error);
-    return finish(console, kExitSuccess);
+    return runExport(console, args, searchPath, fromInput, failure);
 }
