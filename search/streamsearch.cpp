@@ -313,6 +313,17 @@ struct TTextBlock {
     bool sizeOnly = false;   // the kept lines are counted, not formatted
     bool outOfMemory = false;
     const TRecordWriter* writer = nullptr; // of the records' text, when not the export
+    // Where the kept lines start in the block, when they are listed.
+    bool listKept = false;
+    std::vector<uint32_t> kept;
+    // Of a block of listed lines: the lines [listFirst, listLast) of
+    // *listed, the first at listFirstAt, at places counted from the run's
+    // start at listBase.
+    const std::vector<uint32_t>* listed = nullptr;
+    size_t listFirst = 0;
+    size_t listLast = 0;
+    uint64_t listFirstAt = 0;
+    uint64_t listBase = 0;
 };
 
 // Appends the text of a kept record to its block: the export's, in UTF-8,
@@ -357,11 +368,35 @@ void formatLines(const TLineTest& test, unsigned keep, TTextBlock& block) {
                 readRawRecord(p, length, &r);
                 ++block.records;
                 block.recordBytes += exportRecordBytes(&r);
+                if (block.listKept)
+                    block.kept.push_back(static_cast<uint32_t>(p - block.begin));
                 if (!block.sizeOnly)
                     appendRecordText(r, block);
             }
         }
         p = nl == block.end ? block.end : nl + 1;
+    }
+}
+
+// Appends the text of the listed lines of a block, each known to pass the
+// search: only those lines are read.
+void formatListed(TTextBlock& block) {
+    rec r;
+    const std::vector<uint32_t>& listed = *block.listed;
+    uint64_t at = block.listFirstAt;
+    for (size_t k = block.listFirst; k < block.listLast; ++k) {
+        if (k > block.listFirst)
+            at += listed[k];
+        const char* p = block.begin + (at - block.listBase);
+        const void* found = std::memchr(p, '\n', static_cast<size_t>(block.end - p));
+        size_t length =
+            static_cast<size_t>((found ? static_cast<const char*>(found) : block.end) - p);
+        if (!rawLineMakesRecord(p, length))
+            continue;
+        readRawRecord(p, length, &r);
+        ++block.records;
+        block.recordBytes += exportRecordBytes(&r);
+        appendRecordText(r, block);
     }
 }
 
@@ -429,9 +464,17 @@ constexpr size_t kTextBlockBytes = size_t(256) << 10;
 constexpr size_t kTextWindowBytes = size_t(16) << 20;
 
 // The most text held back while the export of a large file may still
-// prove too large; beyond it the rest of the file is only bounded, and the
-// text made again once it is known to fit.
+// prove too large; beyond it the lines that the search keeps are listed,
+// and their text made once it is known to fit.
 constexpr size_t kTextHoldBytes = size_t(8) << 20;
+
+// The most lines listed, each by the distance from the one before (in
+// 32 bits): a search that keeps more has the rest of the file only
+// bounded, and its text made again from the start.
+constexpr size_t kMostListedLines = size_t(2) << 20;
+
+// Listed lines in a block of the pass that makes their text.
+constexpr size_t kListedBlockLines = 256;
 
 // A run of fewer blocks is formatted on one thread.
 constexpr size_t kParallelBlocks = 4;
@@ -439,11 +482,12 @@ constexpr size_t kParallelBlocks = 4;
 // Blocks of a slice of a run for each thread: enough that the threads
 // seldom wait at the end of a slice, few enough that the text of a slice
 // stays small.
-constexpr size_t kSliceBlocksPerThread = 3;
+constexpr size_t kSliceBlocksPerThread = 1000;
 
 size_t textWindowBytes = kTextWindowBytes;
 size_t textBlockBytes = kTextBlockBytes;
 size_t textHoldBytes = kTextHoldBytes;
+size_t textListLines = kMostListedLines;
 
 // The most bytes of export text, as the export counts them, that bytes
 // of the file can give: a record's fields hold no more characters than
@@ -460,9 +504,17 @@ struct TTextPlan {
         kFirst, // nothing yet
         kWrite, // the text of the file of fileBytes fits: it is written as it is made
         kSize,  // the text may not fit: it is counted, not made
+        kLines, // the text fits: held is written, then that of the listed lines
     };
     TKind kind = kFirst;
     size_t fileBytes = 0;
+    // Of kLines: the text of the lines before the listed ones, the places
+    // of those (as the runs count them, from the file's start), the
+    // records of both and whether the output failed already.
+    std::vector<TTextBuffer> held;
+    std::vector<uint32_t> listed;
+    int64_t records = 0;
+    bool outputFailed = false;
 };
 
 // Runs the lines of the file through formatLines a block at a time, on up
@@ -473,20 +525,23 @@ struct TTextPlan {
 // A file that is not mapped (a pipe among them) can be read only once: its
 // text is held until its end. A mapped file whose size alone shows that
 // its text fits is written at once. Of a larger one at most textHoldBytes
-// of text are held: a search that keeps more has the rest of the file
-// only bounded (boundLines, bounded()), and when even that bound does not
-// show that the text fits, a pass counts the text exactly without making
-// it (sized()). Either way a last pass makes the text and writes it as it
-// is made.
+// of text are held: beyond them, the lines that the search keeps are
+// counted exactly and their places listed (listed()), so that a last pass
+// reads only those lines and writes their text after the text held. A
+// search that keeps more than textListLines lines has the rest of the
+// file only bounded (boundLines, bounded()), and when even that bound does
+// not show that the text fits, a pass counts the text exactly without
+// making it (sized()); then a last pass makes the text of the whole file
+// and writes it as it is made.
 class TTextStream {
   public:
     // How the blocks are done.
-    enum TPhase { kFormat, kBound, kCount };
+    enum TPhase { kFormat, kList, kBound, kCount };
 
     // writer, when given, makes the text of the records in place of the
     // export, and head comes before it; that text has no bound.
     TTextStream(const TLineTest& test, unsigned keep, unsigned threads, TTextOutput& output,
-                const TTextPlan& plan, const TRecordWriter* writer, const std::string& head)
+                TTextPlan& plan, const TRecordWriter* writer, const std::string& head)
         : test_(test), keep_(keep), threads_(threads ? threads : 1), output_(output), plan_(plan),
           writer_(writer), head_(head) {}
 
@@ -497,9 +552,18 @@ class TTextStream {
     void mapped(size_t fileBytes) {
         fileBytes_ = fileBytes;
         sizeKnown_ = true;
+        const bool same = fileBytes == plan_.fileBytes;
         if (plan_.kind == TTextPlan::kSize) {
             phase_.store(kCount, std::memory_order_relaxed);
-        } else if (writer_ || (plan_.kind == TTextPlan::kWrite && fileBytes == plan_.fileBytes)) {
+        } else if (plan_.kind == TTextPlan::kLines && same) {
+            lines_ = true;
+            nextAt_ = plan_.listed.empty() ? 0 : plan_.listed[0];
+            writeAtOnce_ = true;
+            records_ = plan_.records;
+            outputFailed_ = plan_.outputFailed;
+            held_ = std::move(plan_.held);
+            writeHeld();
+        } else if (writer_ || (plan_.kind == TTextPlan::kWrite && same)) {
             writeAtOnce_ = true;
         } else if (!exportTextFits(mostTextOf(fileBytes))) {
             // A file changed since it was measured is held as at first.
@@ -511,7 +575,7 @@ class TTextStream {
     // has been handed over. Throws std::bad_alloc when a block's text did
     // not fit.
     void run(const char* begin, const char* end) {
-        blocks_ = cut(begin, end);
+        blocks_ = lines_ ? cutListed(begin, end) : cut(begin, end);
         const unsigned threads = blocks_.size() >= kParallelBlocks ? threads_ : 1;
         // The threads run ahead of the output by at most a slice of
         // blocks, so that a slow reader of the output leaves no more text
@@ -532,14 +596,16 @@ class TTextStream {
             pieces.wait();
         }
         blocks_.clear();
+        if (lines_)
+            readBytes_ += static_cast<size_t>(end - begin);
         if (outOfMemory)
             throw std::bad_alloc();
     }
 
-    // Once the whole file has been read, by a pass that neither bounded
-    // nor sized the text: writes what was held back and ends the output.
-    // Returns false when the text is too large for the export, and then
-    // writes nothing.
+    // Once the whole file has been read, by a pass that neither listed,
+    // bounded nor sized the text: writes what was held back and ends the
+    // output. Returns false when the text is too large for the export, and
+    // then writes nothing.
     bool finish() {
         if (!writer_ && !exportTextFits(recordBytes_)) {
             held_.clear();
@@ -555,12 +621,25 @@ class TTextStream {
     // Discards what was held back, as when the file could not be read.
     void discard() { held_.clear(); }
 
-    // Whether the pass bounded the rest of the file after dropping what
-    // it held (the bound is recordBytes + mostBytes; counts() is not
-    // whole), or counted the text (recordBytes) without making it; either
-    // way nothing was written.
+    // Whether the pass listed the lines kept after those whose text it
+    // holds, bounded the rest of the file after dropping what it held (the
+    // bound is recordBytes + mostBytes; counts() is not whole), or counted
+    // the text (recordBytes) without making it; in each case nothing was
+    // written.
+    bool listed() const { return phase_.load(std::memory_order_relaxed) == kList; }
     bool bounded() const { return phase_.load(std::memory_order_relaxed) == kBound; }
     bool sized() const { return phase_.load(std::memory_order_relaxed) == kCount; }
+
+    // The plan of the pass that writes what a pass that listed found.
+    TTextPlan linesPlan() {
+        TTextPlan plan;
+        plan.kind = TTextPlan::kLines;
+        plan.fileBytes = fileBytes_;
+        plan.held = std::move(held_);
+        plan.listed = std::move(listed_);
+        plan.records = records_;
+        return plan;
+    }
 
     const size_t* counts() const { return counts_; }
     int64_t records() const { return records_; }
@@ -585,15 +664,41 @@ class TTextStream {
         return blocks;
     }
 
+    // Blocks of the listed lines that the run holds.
+    std::vector<TTextBlock> cutListed(const char* begin, const char* end) {
+        const std::vector<uint32_t>& listed = plan_.listed;
+        const uint64_t stop = readBytes_ + static_cast<uint64_t>(end - begin);
+        std::vector<TTextBlock> blocks;
+        while (nextListed_ < listed.size() && nextAt_ < stop) {
+            TTextBlock& block = blocks.emplace_back();
+            block.begin = begin;
+            block.end = end;
+            block.listed = &listed;
+            block.listBase = readBytes_;
+            block.listFirst = nextListed_;
+            block.listFirstAt = nextAt_;
+            do {
+                if (++nextListed_ < listed.size())
+                    nextAt_ += listed[nextListed_];
+            } while (nextListed_ < listed.size() && nextAt_ < stop &&
+                     nextListed_ - block.listFirst < kListedBlockLines);
+            block.listLast = nextListed_;
+        }
+        return blocks;
+    }
+
     // Formats a block, in the buffer of one already written where there is
-    // one, or only bounds or counts its text; called on any thread.
+    // one, or only lists, bounds or counts its text; called on any thread.
     void process(TTextBlock& block) {
         const TPhase phase = phase_.load(std::memory_order_relaxed);
         if (phase == kBound) {
             boundLines(block);
             return;
         }
-        block.sizeOnly = phase == kCount;
+        block.sizeOnly = phase == kCount || phase == kList;
+        // Lines formatted while text is held are listed too, in case the
+        // listing begins before they are handed over.
+        block.listKept = phase == kList || (phase == kFormat && holdLimit_ != SIZE_MAX);
         block.writer = writer_;
         if (!block.sizeOnly) {
             const std::lock_guard<std::mutex> lock(mutex_);
@@ -603,7 +708,10 @@ class TTextStream {
             }
         }
         try {
-            formatLines(test_, keep_, block);
+            if (block.listed)
+                formatListed(block);
+            else
+                formatLines(test_, keep_, block);
         } catch (const std::bad_alloc&) {
             block.outOfMemory = true;
         }
@@ -613,25 +721,50 @@ class TTextStream {
     void deliver(TTextBlock& block) {
         for (int k = 0; k < 8; ++k)
             counts_[k] += block.counts[k];
-        records_ += block.records;
+        if (!lines_)
+            records_ += block.records;
         recordBytes_ += block.recordBytes;
         mostBytes_ += block.mostBytes;
-        readBytes_ += static_cast<size_t>(block.end - block.begin);
+        const size_t start = readBytes_;
+        if (!lines_)
+            readBytes_ += static_cast<size_t>(block.end - block.begin);
+        const TPhase phase = phase_.load(std::memory_order_relaxed);
+        // Once lines are listed, so are those of every later block, also
+        // of one that was formatted before the listing began.
+        if (phase == kList && (block.sizeOnly || !listed_.empty())) {
+            bool overflow = false;
+            for (uint32_t at : block.kept) {
+                const uint64_t distance = start + at - lastListed_;
+                overflow = overflow || distance > UINT32_MAX;
+                listed_.push_back(static_cast<uint32_t>(distance));
+                lastListed_ = start + at;
+            }
+            if (overflow || listed_.size() > textListLines) {
+                phase_.store(kBound, std::memory_order_relaxed);
+                listed_ = std::vector<uint32_t>();
+                recycleHeld();
+            }
+            return;
+        }
         if (block.text.size() > 0) {
             heldBytes_ += block.text.size();
             held_.push_back(std::move(block.text));
         }
-        if (phase_.load(std::memory_order_relaxed) != kFormat) {
+        if (phase == kBound || phase == kCount) {
             recycleHeld();
+        } else if (phase == kList) {
+            // Formatted before the listing began: its text stays held.
         } else if (writeAtOnce_ ||
                    (sizeKnown_ &&
                     exportTextFits(recordBytes_ + mostTextOf(fileBytes_ - readBytes_)))) {
             writeHeld();
         } else if (heldBytes_ > holdLimit_) {
-            // The search keeps too much to hold: the blocks begun from now
-            // on are only bounded, those begun already are still counted.
-            phase_.store(kBound, std::memory_order_relaxed);
-            recycleHeld();
+            // The search keeps too much to hold: the lines of the blocks
+            // begun from now on are only listed, their text not made. A
+            // search without stages keeps every line, too many to list.
+            phase_.store(test_.tested ? kList : kBound, std::memory_order_relaxed);
+            if (!test_.tested)
+                recycleHeld();
         }
     }
 
@@ -669,7 +802,7 @@ class TTextStream {
     const unsigned keep_;
     const unsigned threads_;
     TTextOutput& output_;
-    const TTextPlan plan_;
+    TTextPlan& plan_;
     const TRecordWriter* const writer_;
     const std::string& head_;
 
@@ -683,6 +816,8 @@ class TTextStream {
     std::vector<TTextBuffer> held_;
     size_t heldBytes_ = 0;
     size_t holdLimit_ = SIZE_MAX; // a file read once is held whole
+    std::vector<uint32_t> listed_;
+    uint64_t lastListed_ = 0; // the place of the last line listed
     size_t counts_[8] = {};
     int64_t records_ = 0;
     int64_t recordBytes_ = 0;
@@ -693,6 +828,11 @@ class TTextStream {
     bool writeAtOnce_ = false;
     bool headWritten_ = false;
     bool outputFailed_ = false;
+    // The pass reads only the listed lines of plan_, from nextListed_ on,
+    // which is at nextAt_.
+    bool lines_ = false;
+    size_t nextListed_ = 0;
+    uint64_t nextAt_ = 0;
 };
 
 // One pass over the file, keeping the records that pass every stage of
@@ -785,9 +925,21 @@ int32_t streamSearchText(TTextOutput& output, TFailure* failure, bool& outputFai
         }
         // A pass that held more than it may has kept lines: every stage
         // has found some, so the stages it ran are those of the export.
+        if (stream.listed()) {
+            if (!exportTextFits(stream.recordBytes())) {
+                messageBox("Not enough memory!", TMessageStyle::ExclamationOk);
+                return 0;
+            }
+            plan = stream.linesPlan();
+            again = false;
+            continue;
+        }
         if (stream.bounded()) {
             const bool fits = exportTextFits(stream.recordBytes() + stream.mostBytes());
-            plan = {fits ? TTextPlan::kWrite : TTextPlan::kSize, stream.fileBytes()};
+            plan = TTextPlan();
+            plan.kind = fits ? TTextPlan::kWrite : TTextPlan::kSize;
+            plan.fileBytes = stream.fileBytes();
+            again = false;
             continue;
         }
         // No line has passed every stage when one finds nothing, so that
@@ -805,7 +957,9 @@ int32_t streamSearchText(TTextOutput& output, TFailure* failure, bool& outputFai
         }
         if (stream.sized()) {
             // The text was counted, not kept: it is made again and written.
-            plan = {TTextPlan::kWrite, stream.fileBytes()};
+            plan = TTextPlan();
+            plan.kind = TTextPlan::kWrite;
+            plan.fileBytes = stream.fileBytes();
             continue;
         }
         outputFailed = stream.outputFailed();
@@ -840,10 +994,11 @@ int32_t streamSavedSearch(const char* path, TFailure* failure,
     });
 }
 
-void setTextBlocks(size_t windowBytes, size_t blockBytes, size_t holdBytes) {
+void setTextBlocks(size_t windowBytes, size_t blockBytes, size_t holdBytes, size_t listLines) {
     textWindowBytes = windowBytes ? windowBytes : kTextWindowBytes;
     textBlockBytes = blockBytes ? blockBytes : kTextBlockBytes;
     textHoldBytes = holdBytes ? holdBytes : kTextHoldBytes;
+    textListLines = listLines ? listLines : kMostListedLines;
 }
 
 int32_t streamSavedSearchText(const char* path, TTextOutput& output, TFailure* failure) {

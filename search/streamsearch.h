@@ -59,11 +59,12 @@ class TTextOutput {
 //
 // Nothing is written before it is known that the export cannot fail: for
 // a database file that can only be read, not mapped, the text is written
-// once the whole file has been read. A mapped file is read more than once
-// when its size does not show that its text fits: first to bound the
-// text, and, when the bound does not show it either, to count it, holding
-// at most a few megabytes of it meanwhile; then the text is made and
-// written as it is made.
+// once the whole file has been read. A mapped file whose size does not
+// show that its text fits has at most a few megabytes of text held: the
+// lines kept beyond them are listed and counted, and read again to be
+// written once the count shows that the text fits; a search that keeps
+// too many lines to list has the rest of the file bounded, or else
+// counted, and its text made again and written as it is made.
 int32_t streamSavedSearchText(const char* path, TTextOutput& output, TFailure* failure = nullptr);
 
 // Makes the text of the records of streamSavedSearchRecords in a file
@@ -89,10 +90,12 @@ int32_t streamSavedSearchRecords(const char* path, const TRecordWriter& writer, 
                                  TFailure* failure = nullptr);
 
 // The sizes in which streamSavedSearchText reads the file: the windows of
-// the mapped file, the blocks of lines that the threads take, and the most
-// text it holds while it cannot yet know that the text fits (0: the
-// defaults, 32 MB, 256 KB and 8 MB). The text is the same with any sizes.
-void setTextBlocks(size_t windowBytes, size_t blockBytes = 0, size_t holdBytes = 0);
+// the mapped file, the blocks of lines that the threads take, the most
+// text it holds while it cannot yet know that the text fits, and the most
+// lines it lists then (0: the defaults, 16 MB, 256 KB, 8 MB and 2,097,152
+// lines). The text is the same with any sizes.
+void setTextBlocks(size_t windowBytes, size_t blockBytes = 0, size_t holdBytes = 0,
+                   size_t listLines = 0);
 
 // The streaming part alone: runs the current searchParameters over the
 // database file with the scheme in force, leaving in recordList the

@@ -465,21 +465,24 @@ TEST_F(StreamSearchTest, AFailingOutputGetsNoMoreTextAndNoReport) {
 }
 
 // Readings of a large file and of one that is not mapped, with text held
-// back up to a byte or more than the file holds.
+// back up to a byte or more than the file holds, and a line or many more
+// listed beyond it.
 struct TLimitReading {
     const char* name;
     size_t hold;
+    size_t list;
     bool mapped;
 };
 
 // The export's block at exactly the size of the text and a byte below:
 // the same text or the same refusal as the whole list gives, whether the
-// text was held, bounded or counted before it was written.
+// text was held, listed, bounded or counted before it was written.
 TEST_F(StreamSearchTest, TextAtTheLimitOfTheBlockIsWrittenAndBeyondItRefused) {
     const TLimitReading readings[] = {
-        {"held whole", 0, true},
-        {"held a byte, then bounded or counted", 1, true},
-        {"read, not mapped", 1, false},
+        {"held whole", 0, 0, true},
+        {"held a byte, then listed", 1, 0, true},
+        {"held a byte, listed a line, then bounded or counted", 1, 1, true},
+        {"read, not mapped", 1, 1, false},
     };
     for (const TSearch& s : {kSearches[0], kSearches[16]}) {
         SCOPED_TRACE(s.name);
@@ -498,7 +501,7 @@ TEST_F(StreamSearchTest, TextAtTheLimitOfTheBlockIsWrittenAndBeyondItRefused) {
                 SCOPED_TRACE(r.name);
                 parallel::setThreadCount(3);
                 setLoaderReading(701, r.mapped);
-                setTextBlocks(701, 97, r.hold);
+                setTextBlocks(701, 97, r.hold, r.list);
                 TKeptText output;
                 expectSame(whole, streamedText(path, output));
                 EXPECT_EQ(output.writes == 0, limit < block);
