@@ -479,10 +479,12 @@ constexpr size_t kListedBlockLines = 256;
 // A run of fewer blocks is formatted on one thread.
 constexpr size_t kParallelBlocks = 4;
 
-// Blocks of a slice of a run for each thread: enough that the threads
-// seldom wait at the end of a slice, few enough that the text of a slice
-// stays small.
-constexpr size_t kSliceBlocksPerThread = 1000;
+// Blocks for each thread of a slice of a run whose text a writer makes:
+// enough that the threads seldom wait at the end of a slice, few enough
+// that the text of a slice stays small, which can be several times its
+// lines (vCards). The export's text is no larger than a window of lines,
+// and its runs are not sliced.
+constexpr size_t kSliceBlocksPerThread = 3;
 
 size_t textWindowBytes = kTextWindowBytes;
 size_t textBlockBytes = kTextBlockBytes;
@@ -580,7 +582,7 @@ class TTextStream {
         // The threads run ahead of the output by at most a slice of
         // blocks, so that a slow reader of the output leaves no more text
         // waiting than a slice makes.
-        const size_t slice = size_t(threads) * kSliceBlocksPerThread;
+        const size_t slice = writer_ ? size_t(threads) * kSliceBlocksPerThread : blocks_.size();
         bool outOfMemory = false;
         for (size_t first = 0; first < blocks_.size() && !outOfMemory; first += slice) {
             const size_t count = std::min(slice, blocks_.size() - first);
