@@ -6,6 +6,7 @@
 #include "base/parallel.h"
 #include "base/textreader.h"
 #include "datastore/database.h"
+#include "datastore/datafiles.h"
 #include "datastore/linesource.h"
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
@@ -23,11 +24,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -456,6 +461,52 @@ void boundLines(TTextBlock& block) {
     block.mostBytes = static_cast<int64_t>(bytes) + static_cast<int64_t>(lines) * kMostRecordExtra;
 }
 
+// The windows and the pieces in which mostTextAfter reads the file.
+constexpr size_t kCountWindowBytes = size_t(8) << 20;
+constexpr size_t kCountPieceBytes = size_t(512) << 10;
+
+// A bound that shows nothing: the text of a file that could not be read.
+constexpr int64_t kUnknownText = INT64_MAX / 2;
+
+// The most bytes of export text that the lines of the database file from
+// byte offset on can give, as boundLines bounds them: the file is mapped
+// again a window at a time, its line feeds counted on threads threads,
+// without holding any text. kUnknownText when it cannot be read so.
+int64_t mostTextAfter(uint64_t offset, unsigned threads) {
+    const int fd = ::open(dataFilePath(kDatabaseFileName).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return kUnknownText;
+    struct stat st = {};
+    const auto page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    const uint64_t start = offset - offset % page;
+    uint64_t lines = 1; // the last line may have no line feed
+    bool read = ::fstat(fd, &st) == 0;
+    const auto size = read ? static_cast<uint64_t>(st.st_size) : 0;
+    for (uint64_t at = start; read && at < size; at += kCountWindowBytes) {
+        const auto length = static_cast<size_t>(std::min<uint64_t>(kCountWindowBytes, size - at));
+        void* map = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(at));
+        if (map == MAP_FAILED) {
+            read = false;
+            break;
+        }
+        const char* base = static_cast<const char*>(map);
+        const size_t pieces = (length + kCountPieceBytes - 1) / kCountPieceBytes;
+        std::vector<size_t> feeds(pieces);
+        parallel::forEach(pieces, threads, [&](size_t k) {
+            const size_t from = k * kCountPieceBytes;
+            feeds[k] = lineFeeds(base + from, std::min(kCountPieceBytes, length - from));
+        });
+        ::munmap(map, length);
+        for (size_t n : feeds)
+            lines += n;
+    }
+    ::close(fd);
+    if (!read)
+        return kUnknownText;
+    return static_cast<int64_t>(size - std::min(start, size)) +
+           static_cast<int64_t>(lines) * kMostRecordExtra;
+}
+
 // Input bytes of a block of the text export: small enough that every
 // thread has several, large enough that handing them out costs nothing.
 constexpr size_t kTextBlockBytes = size_t(256) << 10;
@@ -602,6 +653,8 @@ class TTextStream {
             readBytes_ += static_cast<size_t>(end - begin);
         if (outOfMemory)
             throw std::bad_alloc();
+        if (boundRest_)
+            settleRest();
     }
 
     // Once the whole file has been read, by a pass that neither listed,
@@ -761,12 +814,28 @@ class TTextStream {
                     exportTextFits(recordBytes_ + mostTextOf(fileBytes_ - readBytes_)))) {
             writeHeld();
         } else if (heldBytes_ > holdLimit_) {
-            // The search keeps too much to hold: the lines of the blocks
-            // begun from now on are only listed, their text not made. A
-            // search without stages keeps every line, too many to list.
-            phase_.store(test_.tested ? kList : kBound, std::memory_order_relaxed);
-            if (!test_.tested)
-                recycleHeld();
+            // The search keeps more than may be held: once the blocks of
+            // this run are in, the rest of the file is bounded.
+            boundRest_ = true;
+        }
+    }
+
+    // Settles what a pass that held more than it may does with the rest of
+    // the file: when a bound of its text shows that the whole fits, the
+    // text is written from now on; otherwise the lines of the blocks begun
+    // from now on are only listed, their text not made. A search without
+    // stages keeps every line, too many to list: the rest of its lines are
+    // only bounded.
+    void settleRest() {
+        boundRest_ = false;
+        if (exportTextFits(recordBytes_ + mostTextAfter(readBytes_, threads_))) {
+            writeAtOnce_ = true;
+            writeHeld();
+        } else if (test_.tested) {
+            phase_.store(kList, std::memory_order_relaxed);
+        } else {
+            phase_.store(kBound, std::memory_order_relaxed);
+            recycleHeld();
         }
     }
 
@@ -830,6 +899,7 @@ class TTextStream {
     bool writeAtOnce_ = false;
     bool headWritten_ = false;
     bool outputFailed_ = false;
+    bool boundRest_ = false; // settleRest is due at the end of the run
     // The pass reads only the listed lines of plan_, from nextListed_ on,
     // which is at nextAt_.
     bool lines_ = false;
