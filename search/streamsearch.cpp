@@ -489,12 +489,15 @@ int64_t mostTextAfter(uint64_t offset, unsigned threads) {
             read = false;
             break;
         }
-        const char* base = static_cast<const char*>(map);
-        const size_t pieces = (length + kCountPieceBytes - 1) / kCountPieceBytes;
+        // The first window starts at a page, before offset.
+        const size_t skipped = at < offset ? static_cast<size_t>(offset - at) : 0;
+        const char* base = static_cast<const char*>(map) + skipped;
+        const size_t counted = length - std::min(skipped, length);
+        const size_t pieces = (counted + kCountPieceBytes - 1) / kCountPieceBytes;
         std::vector<size_t> feeds(pieces);
         parallel::forEach(pieces, threads, [&](size_t k) {
             const size_t from = k * kCountPieceBytes;
-            feeds[k] = lineFeeds(base + from, std::min(kCountPieceBytes, length - from));
+            feeds[k] = lineFeeds(base + from, std::min(kCountPieceBytes, counted - from));
         });
         ::munmap(map, length);
         for (size_t n : feeds)
@@ -503,7 +506,7 @@ int64_t mostTextAfter(uint64_t offset, unsigned threads) {
     ::close(fd);
     if (!read)
         return kUnknownText;
-    return static_cast<int64_t>(size - std::min(start, size)) +
+    return static_cast<int64_t>(size - std::min<uint64_t>(offset, size)) +
            static_cast<int64_t>(lines) * kMostRecordExtra;
 }
 

@@ -484,7 +484,17 @@ TEST_F(StreamSearchTest, TextAtTheLimitOfTheBlockIsWrittenAndBeyondItRefused) {
         {"held a byte, listed a line, then bounded or counted", 1, 1, true},
         {"read, not mapped", 1, 1, false},
     };
-    for (const TSearch& s : {kSearches[0], kSearches[16]}) {
+    // Short lines of phones with every field on a line of its own give
+    // more text than the lines they come from.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 300; ++i) {
+        lines.push_back(std::to_string(i % 5) + "*N****" + std::to_string(i % 8) +
+                        "**302*555*0101*302*555*0199**1*");
+    }
+    dir_.writeDatabase(lines);
+    const TSearch lineBreaks{"line breaks", 0, 0x01, {0, 1, 2, 3, 4}, 0, {}, {}, {}, {}, 0x1F,
+                             "nnnn"};
+    for (const TSearch& s : {kSearches[0], kSearches[16], lineBreaks}) {
         SCOPED_TRACE(s.name);
         const std::string path = search(s);
         wholeList(path);
