@@ -766,10 +766,11 @@ class TTextStream {
             }
         }
         try {
-            if (block.listed)
+            if (block.listed) {
                 formatListed(block);
-            else
+            } else {
                 formatLines(test_, keep_, block);
+            }
         } catch (const std::bad_alloc&) {
             block.outOfMemory = true;
         }

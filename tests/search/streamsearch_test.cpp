@@ -492,8 +492,8 @@ TEST_F(StreamSearchTest, TextAtTheLimitOfTheBlockIsWrittenAndBeyondItRefused) {
                         "**302*555*0101*302*555*0199**1*");
     }
     dir_.writeDatabase(lines);
-    const TSearch lineBreaks{"line breaks", 0, 0x01, {0, 1, 2, 3, 4}, 0, {}, {}, {}, {}, 0x1F,
-                             "nnnn"};
+    const TSearch lineBreaks{"line breaks", 0,     0x01, {0, 1, 2, 3, 4}, 0, {}, {}, {}, {},
+                             0x1F,          "nnnn"};
     for (const TSearch& s : {kSearches[0], kSearches[16], lineBreaks}) {
         SCOPED_TRACE(s.name);
         const std::string path = search(s);
