@@ -57,8 +57,8 @@ inline constexpr int kMaxExportRecordBytes = 512;
 
 // Whether the text of records counted at recordBytes in all can be built:
 // its buffer, with a margin of a tenth, must stay within 2 GB (or the
-// block set below); otherwise
-// the export says "Not enough memory!" and copies nothing.
+// block set below); otherwise the export says "Not enough memory!" and
+// copies nothing.
 bool exportTextFits(int64_t recordBytes);
 
 // The largest block exportTextFits allows (0: 2 GB, as far as the text's

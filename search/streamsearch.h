@@ -60,11 +60,14 @@ class TTextOutput {
 // Nothing is written before it is known that the export cannot fail: for
 // a database file that can only be read, not mapped, the text is written
 // once the whole file has been read. A mapped file whose size does not
-// show that its text fits has at most a few megabytes of text held: the
-// lines kept beyond them are listed and counted, and read again to be
-// written once the count shows that the text fits; a search that keeps
-// too many lines to list has the rest of the file bounded, or else
-// counted, and its text made again and written as it is made.
+// show that its text fits has at most a few megabytes of text held: once
+// a search keeps more, the line feeds of the rest of the file are counted,
+// and when the bound they give shows that the text fits it is written as
+// it is made. Otherwise the lines kept from then on are listed and
+// counted, and read again to be written once the count shows that the
+// text fits; a search that keeps too many lines to list has the rest of
+// the file bounded, or else counted, and its text made again and written
+// as it is made.
 int32_t streamSavedSearchText(const char* path, TTextOutput& output, TFailure* failure = nullptr);
 
 // Makes the text of the records of streamSavedSearchRecords in a file
