@@ -581,14 +581,17 @@ struct TTextPlan {
 // A file that is not mapped (a pipe among them) can be read only once: its
 // text is held until its end. A mapped file whose size alone shows that
 // its text fits is written at once. Of a larger one at most textHoldBytes
-// of text are held: beyond them, the lines that the search keeps are
-// counted exactly and their places listed (listed()), so that a last pass
-// reads only those lines and writes their text after the text held. A
-// search that keeps more than textListLines lines has the rest of the
-// file only bounded (boundLines, bounded()), and when even that bound does
-// not show that the text fits, a pass counts the text exactly without
-// making it (sized()); then a last pass makes the text of the whole file
-// and writes it as it is made.
+// of text are held; once the search keeps more, the rest of the file is
+// bounded by its line feeds (mostTextAfter, settleRest), and the text is
+// written from then on when the bound shows that it fits. Otherwise the
+// lines that the search keeps from then on are counted exactly and their
+// places listed (listed()), so that a last pass reads only those lines
+// and writes their text after the text held. A search that keeps more
+// than textListLines lines has the rest of the file only bounded
+// (boundLines, bounded()), and when even that bound does not show that
+// the text fits, a pass counts the text exactly without making it
+// (sized()); then a last pass makes the text of the whole file and writes
+// it as it is made.
 class TTextStream {
   public:
     // How the blocks are done.
