@@ -94,7 +94,9 @@ namespace {
 // the whole file.
 constexpr size_t kPieceBytes = size_t(1) << 20;
 
-void appendRecord(std::string& out, const rec* r, int16_t includeFlags, bool withTypes) {
+} // namespace
+
+void appendCsvRecord(std::string& out, const rec* r, int16_t includeFlags, bool withTypes) {
     // The first field written has no comma before it.
     bool first = true;
     auto field = [&](const char* text) {
@@ -123,7 +125,11 @@ void appendRecord(std::string& out, const rec* r, int16_t includeFlags, bool wit
     out += "\r\n";
 }
 
-} // namespace
+std::string csvHeader(int16_t includeFlags, bool withTypes) {
+    std::string header;
+    appendRow(header, csvColumns(includeFlags, withTypes));
+    return header;
+}
 
 int32_t writeCsvPieces(int16_t includeFlags, bool withTypes, const TCsvSink& sink) {
     const std::vector<std::string> columns = csvColumns(includeFlags, withTypes);
@@ -134,7 +140,7 @@ int32_t writeCsvPieces(int16_t includeFlags, bool withTypes, const TCsvSink& sin
     appendRow(piece, columns);
     int32_t records = 0;
     for (const rec* r = selectedRecordList; r; r = r->nextSelected) {
-        appendRecord(piece, r, includeFlags, withTypes);
+        appendCsvRecord(piece, r, includeFlags, withTypes);
         ++records;
         if (piece.size() >= kPieceBytes) {
             if (!sink(piece))

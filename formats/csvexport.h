@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+struct rec;
+
 // The columns for include flags, as the file formats name the fields:
 // "name"; "address 1", "address 2", "city", "state" (its abbreviation),
 // "ZIP"; "phone"; "fax"; "contact". With types, "business type" and
@@ -22,6 +24,12 @@ std::vector<std::string> csvColumns(int16_t includeFlags, bool withTypes = false
 // Appends a field: as it is, or in double quotes with its quotes doubled
 // when it holds a comma, a quote, a line break or a blank at either end.
 void appendCsvField(std::string& out, std::string_view utf8);
+
+// The header row of the columns, its line end included.
+std::string csvHeader(int16_t includeFlags, bool withTypes = false);
+
+// Appends the row of one record, its line end included.
+void appendCsvRecord(std::string& out, const rec* r, int16_t includeFlags, bool withTypes = false);
 
 // Receives the CSV text piece by piece; false stops the export.
 using TCsvSink = std::function<bool(std::string_view piece)>;

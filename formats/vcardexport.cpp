@@ -84,7 +84,9 @@ void appendPhone(std::string& out, const char* type, const std::string& phone) {
         appendVCardLine(out, type, text(phone.c_str()));
 }
 
-void appendCard(std::string& out, const rec* r, int16_t includeFlags) {
+} // namespace
+
+void appendVCard(std::string& out, const rec* r, int16_t includeFlags) {
     appendVCardLine(out, "BEGIN", "VCARD");
     appendVCardLine(out, "VERSION", "4.0");
     appendVCardLine(out, "KIND", "org");
@@ -118,13 +120,11 @@ void appendCard(std::string& out, const rec* r, int16_t includeFlags) {
     appendVCardLine(out, "END", "VCARD");
 }
 
-} // namespace
-
 std::string buildVCardText(int16_t includeFlags, int32_t* count) {
     std::string out;
     int32_t cards = 0;
     for (const rec* r = selectedRecordList; r; r = r->nextSelected) {
-        appendCard(out, r, includeFlags);
+        appendVCard(out, r, includeFlags);
         ++cards;
     }
     if (count)

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+struct rec;
+
 // Appends one content line, name (with its parameters) and value as
 // given, folded so that no line holds more than 75 octets; a fold never
 // splits a UTF-8 character.
@@ -19,6 +21,9 @@ void appendVCardLine(std::string& out, std::string_view nameAndParameters, std::
 
 // A text value escaped: backslash, comma, semicolon and line breaks.
 std::string escapeVCardText(std::string_view utf8);
+
+// Appends the card of one record, as buildVCardText writes it.
+void appendVCard(std::string& out, const rec* r, int16_t includeFlags);
 
 // The cards of selectedRecordList in chain order. The include flags choose
 // the address, phone, fax and contact as the export's groups do; the name

@@ -14,6 +14,10 @@ namespace {
 
 const TClipboardTable* clipboardTable = nullptr;
 
+// The largest block of text the export makes: what its 32-bit positions
+// reach, unless set lower.
+int64_t exportBlockLimit = INT32_MAX;
+
 int64_t delimiterBytes(char code) {
     return code == 'n' ? 2 : 1;
 }
@@ -182,7 +186,11 @@ int64_t exportRecordBytes(const rec* r) {
 bool exportTextFits(int64_t recordBytes) {
     const int64_t size = recordBytes + 1;
     // The block has a margin of a tenth over the computed size.
-    return size + size / 10 <= INT32_MAX;
+    return size + size / 10 <= exportBlockLimit;
+}
+
+void setExportBlockLimit(int64_t bytes) {
+    exportBlockLimit = bytes > 0 ? bytes : INT32_MAX;
 }
 
 int32_t buildExportText(char* buffer, int32_t* count) {

@@ -56,9 +56,15 @@ int64_t exportRecordBytes(const rec* r);
 inline constexpr int kMaxExportRecordBytes = 512;
 
 // Whether the text of records counted at recordBytes in all can be built:
-// its buffer, with a margin of a tenth, must stay within 2 GB; otherwise
-// the export says "Not enough memory!" and copies nothing.
+// its buffer, with a margin of a tenth, must stay within 2 GB (or the
+// block set below); otherwise the export says "Not enough memory!" and
+// copies nothing.
 bool exportTextFits(int64_t recordBytes);
+
+// The largest block exportTextFits allows (0: 2 GB, as far as the text's
+// 32-bit positions reach). A smaller block lets the refusal of a text too
+// large be seen on a few records.
+void setExportBlockLimit(int64_t bytes);
 
 // Builds the export text of the selection (without the final NUL) into a
 // buffer of at least getSizeOfClipboardData() bytes; returns its length.

@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
+
+struct rec;
 
 // The result of streamSavedSearch when the database file cannot be read.
 inline constexpr int32_t kSearchDatabaseFailed = -3;
@@ -56,13 +59,46 @@ class TTextOutput {
 //
 // Nothing is written before it is known that the export cannot fail: for
 // a database file that can only be read, not mapped, the text is written
-// once the whole file has been read.
+// once the whole file has been read. A mapped file whose size does not
+// show that its text fits has at most a few megabytes of text held: once
+// a search keeps more, the line feeds of the rest of the file are counted,
+// and when the bound they give shows that the text fits it is written as
+// it is made. Otherwise the lines kept from then on are listed and
+// counted, and read again to be written once the count shows that the
+// text fits; a search that keeps too many lines to list has the rest of
+// the file bounded, or else counted, and its text made again and written
+// as it is made.
 int32_t streamSavedSearchText(const char* path, TTextOutput& output, TFailure* failure = nullptr);
 
+// Makes the text of the records of streamSavedSearchRecords in a file
+// format.
+class TRecordWriter {
+  public:
+    virtual ~TRecordWriter() = default;
+    // The text before the records, once the search has been read (its
+    // include flags are those of searchParameters); written even when no
+    // record is.
+    virtual std::string head() const = 0;
+    // Appends the text of one record; called on several threads at once.
+    virtual void append(const rec* r, std::string& out) const = 0;
+};
+
+// Does what streamSavedSearch(path, failure, exportRecords) does when
+// exportRecords writes the head and then the text of each record found
+// with writer to output and returns their count, with the same count and
+// failures, without making a record of any line: the text is made and
+// written as streamSavedSearchText makes and writes the export's, and is
+// written as it is made whenever the file is mapped. No message is shown.
+int32_t streamSavedSearchRecords(const char* path, const TRecordWriter& writer, TTextOutput& output,
+                                 TFailure* failure = nullptr);
+
 // The sizes in which streamSavedSearchText reads the file: the windows of
-// the mapped file, and the blocks of lines that the threads take (0: the
-// defaults, 32 MB and 256 KB). The text is the same with any sizes.
-void setTextBlocks(size_t windowBytes, size_t blockBytes = 0);
+// the mapped file, the blocks of lines that the threads take, the most
+// text it holds while it cannot yet know that the text fits, and the most
+// lines it lists then (0: the defaults, 16 MB, 256 KB, 8 MB and 2,097,152
+// lines). The text is the same with any sizes.
+void setTextBlocks(size_t windowBytes, size_t blockBytes = 0, size_t holdBytes = 0,
+                   size_t listLines = 0);
 
 // The streaming part alone: runs the current searchParameters over the
 // database file with the scheme in force, leaving in recordList the

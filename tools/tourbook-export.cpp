@@ -2,6 +2,7 @@
 // the export text, or the records as CSV or vCards, to standard output or
 // to a file, or as a workbook or as pages to print (labels, envelopes,
 // letters, a list) in a PDF file.
+#include "base/atomicfile.h"
 #include "base/consolehost.h"
 #include "base/host.h"
 #include "base/numbertext.h"
@@ -422,51 +423,21 @@ int parseArguments(int argc, char** argv, const TConsoleHost& console, TArgument
     return checkArguments(args);
 }
 
-// The records of the search in a file format, to standard output or to
-// the output file. Fills writeError (standard output) or fileFailure (the
-// file) when they could not be written.
-struct TFileExport {
-    TFileExport(TFormat f, const char* o, std::string sheet)
-        : format(f), output(o), sheetName(std::move(sheet)) {}
+// The records of the search as a workbook in the output file. Fills
+// fileFailure when it could not be written.
+struct TWorkbookExport {
+    TWorkbookExport(const char* o, std::string sheet) : output(o), sheetName(std::move(sheet)) {}
 
-    TFormat format;
     const char* output;
     std::string sheetName;
-    int16_t includeFlags = 0;
-    int writeError = 0;
     TFailure fileFailure;
     bool fileFailed = false;
 
     int32_t operator()() {
-        includeFlags = searchParameters.includeFlags;
-        if (output) {
-            int32_t count = 0;
-            if (format == TFormat::Csv) {
-                count = writeCsvFile(output, includeFlags, true, &fileFailure);
-            } else if (format == TFormat::Xlsx) {
-                count = writeXlsxFile(output, sheetName, includeFlags, &fileFailure);
-            } else {
-                count = writeVCardFile(output, includeFlags, &fileFailure);
-            }
-            fileFailed = count < 0;
-            return count < 0 ? 0 : count;
-        }
-        // Each piece is written as it is made; the first failure stops
-        // the export.
-        auto put = [this](std::string_view piece) {
-            errno = 0;
-            if (std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size())
-                return true;
-            writeError = errno != 0 ? errno : EIO;
-            return false;
-        };
-        if (format == TFormat::Csv) {
-            const int32_t count = writeCsvPieces(includeFlags, true, put);
-            return count < 0 ? 0 : count;
-        }
-        int32_t count = 0;
-        put(buildVCardText(includeFlags, &count));
-        return count;
+        const int32_t count =
+            writeXlsxFile(output, sheetName, searchParameters.includeFlags, &fileFailure);
+        fileFailed = count < 0;
+        return count < 0 ? 0 : count;
     }
 };
 
@@ -625,6 +596,63 @@ int32_t TPrintJob::operator()() {
     return static_cast<int32_t>(records.size());
 }
 
+// The text of a record as CSV, with the business and music types, or as a
+// vCard, in the include flags of the search.
+class TFormatWriter : public TRecordWriter {
+  public:
+    explicit TFormatWriter(TFormat format) : format_(format) {}
+
+    std::string head() const override {
+        return format_ == TFormat::Csv ? csvHeader(searchParameters.includeFlags, true)
+                                       : std::string();
+    }
+    void append(const rec* r, std::string& out) const override {
+        if (format_ == TFormat::Csv) {
+            appendCsvRecord(out, r, searchParameters.includeFlags, true);
+        } else {
+            appendVCard(out, r, searchParameters.includeFlags);
+        }
+    }
+
+  private:
+    TFormat format_;
+};
+
+// The text into the file of --output, which is created at the first write
+// and replaces the old file only once the text has arrived whole.
+class TFileOutput : public TTextOutput {
+  public:
+    explicit TFileOutput(const char* path) : file_(path) {}
+
+    bool write(const char* text, size_t length) override {
+        if (!opened())
+            return false;
+        failed = !file_.write(text, length, &failure);
+        return !failed;
+    }
+    bool finish() override {
+        if (!opened())
+            return false;
+        failed = !file_.commit(&failure);
+        return !failed;
+    }
+
+    TFailure failure;
+    bool failed = false;
+
+  private:
+    bool opened() {
+        if (!open_ && !failed) {
+            open_ = true;
+            failed = !file_.open(&failure);
+        }
+        return !failed;
+    }
+
+    TAtomicFile file_;
+    bool open_ = false;
+};
+
 // The export text to standard output, as the console writes the
 // clipboard: error holds the system's number of the first write or flush
 // that failed.
@@ -649,19 +677,72 @@ class TStandardOutput : public TTextOutput {
 };
 
 // Ends a run that wrote the records in a file format: the failure of the
-// output, or the count.
-int finishFileExport(const TConsoleHost& console, const TFileExport& run, int32_t count) {
-    if (run.fileFailed) {
-        say(run.fileFailure.text());
+// output (file when it went to the file of --output, else standard
+// output's first error), or the count.
+int finishFileExport(const TConsoleHost& console, const TFailure* file, int writeError,
+                     int32_t count) {
+    if (file) {
+        say(file->text());
         return kExitOutput;
     }
-    if (!run.output) {
-        const int error = run.writeError != 0 ? run.writeError : finishOutput(console);
-        if (error != 0)
-            return outputFailed(error);
-    }
+    const int error = writeError != 0 ? writeError : finishOutput(console);
+    if (error != 0)
+        return outputFailed(error);
     say("Wrote " + formatCount(count) + " records");
     return kExitSuccess;
+}
+
+// Runs the search of searchPath and writes its records as args ask; the
+// exit status.
+int runExport(const TConsoleHost& console, const TArguments& args, const char* searchPath,
+              bool fromInput, TPrintJob& printJob, TFailure& failure) {
+    // The search is known before any record is read, so the database is
+    // streamed through its first stages instead of loaded whole; only a
+    // workbook is made of the records in memory.
+    TWorkbookExport workbook(args.output, xlsxSheetName(fromInput ? "Records" : args.searchFile));
+    const TFormatWriter writer(args.format);
+    TStandardOutput text;
+    TFileOutput file(args.output ? args.output : "");
+    TTextOutput& output = args.output ? static_cast<TTextOutput&>(file) : text;
+    int32_t copied = 0;
+    if (args.format == TFormat::Text) {
+        copied = streamSavedSearchText(searchPath, text, &failure);
+    } else if (args.format == TFormat::Xlsx) {
+        copied = streamSavedSearch(searchPath, &failure, [&workbook] { return workbook(); });
+    } else if (printFormat(args.format)) {
+        copied = streamSavedSearch(searchPath, &failure, [&printJob] { return printJob(); });
+    } else {
+        copied = streamSavedSearchRecords(searchPath, writer, output, &failure);
+    }
+    if (copied == kSearchDatabaseFailed) {
+        std::fprintf(stderr, "tourbook-export: %s\n", failure.describe().c_str());
+        return kExitDataFiles;
+    }
+    if (copied == kSearchTablesFailed) {
+        // The tables of the other scheme, before the export or when going
+        // back after it.
+        say(tableMessage(failure));
+        return text.error != 0 ? outputFailed(text.error) : finish(console, kExitDataFiles);
+    }
+    if (copied < 0) {
+        if (fromInput)
+            failure.path = "standard input";
+        say(failure.text());
+        return kExitSearch;
+    }
+    if (printFormat(args.format))
+        return printJob.finish(copied);
+    if (args.format == TFormat::Xlsx) {
+        return finishFileExport(console, workbook.fileFailed ? &workbook.fileFailure : nullptr, 0,
+                                copied);
+    }
+    if (args.format != TFormat::Text)
+        return finishFileExport(console, file.failed ? &file.failure : nullptr, text.error, copied);
+    // The count has been told only if every record was written; otherwise
+    // the failure is told instead.
+    if (text.error != 0)
+        return outputFailed(text.error);
+    return finish(console, kExitSuccess);
 }
 
 } // namespace
@@ -707,42 +788,5 @@ int main(int argc, char** argv) {
         return kExitDataFiles;
     }
     initializeSearchParameters();
-    // The search is known before any record is read, so the database is
-    // streamed through its first stages instead of loaded whole.
-    TFileExport fileExport(args.format, args.output,
-                           xlsxSheetName(fromInput ? "Records" : searchFile));
-    TStandardOutput text;
-    int32_t copied = 0;
-    if (args.format == TFormat::Text) {
-        copied = streamSavedSearchText(searchPath, text, &failure);
-    } else if (printFormat(args.format)) {
-        copied = streamSavedSearch(searchPath, &failure, [&printJob] { return printJob(); });
-    } else {
-        copied = streamSavedSearch(searchPath, &failure, [&fileExport] { return fileExport(); });
-    }
-    if (copied == kSearchDatabaseFailed) {
-        std::fprintf(stderr, "tourbook-export: %s\n", failure.describe().c_str());
-        return kExitDataFiles;
-    }
-    if (copied == kSearchTablesFailed) {
-        // The tables of the other scheme, before the export or when going
-        // back after it.
-        say(tableMessage(failure));
-        return text.error != 0 ? outputFailed(text.error) : finish(console, kExitDataFiles);
-    }
-    if (copied < 0) {
-        if (fromInput)
-            failure.path = "standard input";
-        say(failure.text());
-        return kExitSearch;
-    }
-    if (printFormat(args.format))
-        return printJob.finish(copied);
-    if (args.format != TFormat::Text)
-        return finishFileExport(console, fileExport, copied);
-    // The count has been told only if every record was written; otherwise
-    // the failure is told instead.
-    if (text.error != 0)
-        return outputFailed(text.error);
-    return finish(console, kExitSuccess);
+    return runExport(console, args, searchPath, fromInput, printJob, failure);
 }

@@ -9,6 +9,7 @@
 #include "datastore/datafiles.h"
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
+#include "search/clipboardexport.h"
 #include "search/savedsearch.h"
 #include "search/searchparameters.h"
 #include "search/streamsearch.h"
@@ -460,6 +461,106 @@ TEST_F(StreamSearchTest, AFailingOutputGetsNoMoreTextAndNoReport) {
     EXPECT_EQ(o.clipboard, whole.clipboard);
     EXPECT_GT(unflushed.writes, 2);
     EXPECT_TRUE(o.messages.empty());
+    useDefaultReading();
+}
+
+// Readings of a large file and of one that is not mapped, with text held
+// back up to a byte or more than the file holds, and a line or many more
+// listed beyond it.
+struct TLimitReading {
+    const char* name;
+    size_t hold;
+    size_t list;
+    bool mapped;
+};
+
+// The export's block at exactly the size of the text and a byte below:
+// the same text or the same refusal as the whole list gives, whether the
+// text was held, listed, bounded or counted before it was written.
+TEST_F(StreamSearchTest, TextAtTheLimitOfTheBlockIsWrittenAndBeyondItRefused) {
+    const TLimitReading readings[] = {
+        {"held whole", 0, 0, true},
+        {"held a byte, then listed", 1, 0, true},
+        {"held a byte, listed a line, then bounded or counted", 1, 1, true},
+        {"read, not mapped", 1, 1, false},
+    };
+    // Short lines of phones with every field on a line of its own give
+    // more text than the lines they come from.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 300; ++i) {
+        lines.push_back(std::to_string(i % 5) + "*N****" + std::to_string(i % 8) +
+                        "**302*555*0101*302*555*0199**1*");
+    }
+    dir_.writeDatabase(lines);
+    const TSearch lineBreaks{"line breaks", 0,     0x01, {0, 1, 2, 3, 4}, 0, {}, {}, {}, {},
+                             0x1F,          "nnnn"};
+    for (const TSearch& s : {kSearches[0], kSearches[16], lineBreaks}) {
+        SCOPED_TRACE(s.name);
+        const std::string path = search(s);
+        wholeList(path);
+        // The block that the text of the whole list takes.
+        const int64_t size = getSizeOfClipboardData();
+        const int64_t block = size + size / 10;
+        for (const int64_t limit : {block - 1, block, 4 * block}) {
+            SCOPED_TRACE(limit);
+            setExportBlockLimit(limit);
+            const TOutcome whole = wholeListText(path);
+            ASSERT_FALSE(whole.messages.empty());
+            EXPECT_EQ(whole.messages[0] == "Not enough memory!", limit < block);
+            for (const TLimitReading& r : readings) {
+                SCOPED_TRACE(r.name);
+                parallel::setThreadCount(3);
+                setLoaderReading(701, r.mapped);
+                setTextBlocks(701, 97, r.hold, r.list);
+                TKeptText output;
+                expectSame(whole, streamedText(path, output));
+                EXPECT_EQ(output.writes == 0, limit < block);
+            }
+        }
+    }
+    setExportBlockLimit(0);
+    useDefaultReading();
+}
+
+// Writes a record as its name and city, after a head.
+class TNameWriter : public TRecordWriter {
+  public:
+    std::string head() const override { return "name,city\r\n"; }
+    void append(const rec* r, std::string& out) const override {
+        out += std::string(r->name) + "," + r->city + "\r\n";
+    }
+};
+
+// The records in a file format: the same text and count as when they are
+// written from the records found, the head alone when none is found.
+TEST_F(StreamSearchTest, RecordsOfEverySearchHoweverTheFileIsRead) {
+    const TNameWriter writer;
+    for (const TReading& r : kReadings) {
+        SCOPED_TRACE(r.name);
+        useReading(r);
+        for (const TSearch& s : kSearches) {
+            SCOPED_TRACE(s.name);
+            const std::string path = search(s);
+            startUp();
+            initializeSearchParameters();
+            std::string expected;
+            const int32_t count = streamSavedSearch(path.c_str(), nullptr, [&] {
+                expected = writer.head();
+                int32_t n = 0;
+                for (const rec* k = selectedRecordList; k; k = k->nextSelected, ++n)
+                    writer.append(k, expected);
+                return n;
+            });
+            startUp();
+            initializeSearchParameters();
+            TRecordingHost host;
+            TKeptText output;
+            EXPECT_EQ(streamSavedSearchRecords(path.c_str(), writer, output), count);
+            EXPECT_EQ(output.text, expected);
+            EXPECT_EQ(output.finishes, 1);
+            EXPECT_TRUE(host.messages.empty());
+        }
+    }
     useDefaultReading();
 }
 
