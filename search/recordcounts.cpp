@@ -177,7 +177,24 @@ struct TLocalSlot {
     int32_t count = 0;
     uint32_t length = 0;
     uint32_t first = 0;
+    uint32_t probe = 0; // where the thread's table looks for it (probeHash)
 };
+
+// Up to this many slots a thread's table is kept sparse.
+constexpr size_t kSparseSlots = 8192;
+
+// A quick hash of a field's words that places them in a thread's table:
+// its multiplications do not wait for one another, so that the many
+// records whose text the table already holds pay less than the full hash,
+// which is taken once for each text the table gains.
+template <size_t W> uint32_t probeHash(const TWords<W>& t) {
+    uint64_t h = t.length * kSeed;
+#pragma GCC unroll 8
+    for (size_t k = 0; k < W; ++k)
+        h += (t.w[k] ^ (kTailMix * (k + 1))) * kWordMix;
+    h ^= h >> 29;
+    return static_cast<uint32_t>((h * kTailMix) >> 32);
+}
 
 // The texts of one thread's records: a table that grows as it fills. The
 // records with the same text as the one before them are counted together,
@@ -217,19 +234,25 @@ template <size_t W> class alignas(64) TTextCount {
     void flush() {
         if (run_ == 0)
             return;
-        if ((distinct_ + 1) * 3 > table_.size() * 2)
+        // A small table is kept a quarter full, where most texts are found
+        // at the first slot they look at; a large one up to two thirds.
+        const size_t room =
+            table_.size() < kSparseSlots ? table_.size() / 4 : table_.size() * 2 / 3;
+        if (distinct_ + 1 > room)
             grow();
-        const uint32_t hash = TFieldReader<W>::hash(runWords_);
+        const uint32_t probe = probeHash(runWords_);
         const size_t mask = table_.size() - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        for (size_t i = probe & mask;; i = (i + 1) & mask) {
             TLocalSlot& s = table_[i];
             if (!s.text) {
-                s = {runText_, hash, run_, static_cast<uint32_t>(runWords_.length), runFirst_};
+                s = {runText_,  TFieldReader<W>::hash(runWords_),
+                     run_,      static_cast<uint32_t>(runWords_.length),
+                     runFirst_, probe};
                 words_[i] = runWords_;
                 ++distinct_;
                 break;
             }
-            if (s.hash == hash && TFieldReader<W>::same(words_[i], runWords_)) {
+            if (s.probe == probe && TFieldReader<W>::same(words_[i], runWords_)) {
                 s.count += run_;
                 s.first = std::min(s.first, runFirst_);
                 break;
@@ -242,11 +265,18 @@ template <size_t W> class alignas(64) TTextCount {
     size_t distinct() const { return distinct_; }
     int32_t total() const { return total_; }
 
-    // The table as the counts keep it.
+    // The table as the counts keep it, placed by the full hash.
     std::vector<TSlot> slots() const {
         std::vector<TSlot> slots(table_.size());
-        for (size_t i = 0; i < table_.size(); ++i)
-            slots[i] = {table_[i].text, table_[i].hash, table_[i].count, table_[i].first};
+        const size_t mask = slots.size() - 1;
+        for (const TLocalSlot& s : table_) {
+            if (!s.text)
+                continue;
+            size_t i = s.hash & mask;
+            while (slots[i].text)
+                i = (i + 1) & mask;
+            slots[i] = {s.text, s.hash, s.count, s.first};
+        }
         return slots;
     }
 
@@ -258,7 +288,7 @@ template <size_t W> class alignas(64) TTextCount {
         for (size_t k = 0; k < table_.size(); ++k) {
             if (!table_[k].text)
                 continue;
-            size_t i = table_[k].hash & mask;
+            size_t i = table_[k].probe & mask;
             while (larger[i].text)
                 i = (i + 1) & mask;
             larger[i] = table_[k];
