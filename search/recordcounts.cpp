@@ -3,6 +3,7 @@
 
 #include "datastore/record.h"
 #include "datastore/recordedit.h"
+#include "datastore/recordlist.h"
 #include "datastore/referencetables.h"
 #include "search/chainwalk.h"
 #include "search/fieldwords.h"
@@ -453,6 +454,52 @@ bool sameText(const TRun& a, const TRun& b) {
     return a.length == b.length && std::memcmp(a.text, b.text, a.length) == 0;
 }
 
+// The room of the runs of counts that ended, kept for the next counts: a
+// count of a long chain in name order fills thousands of pages with runs,
+// which the system would otherwise take back and clear again each time.
+struct TSpareRuns {
+    std::mutex lock;
+    std::vector<std::vector<TRun>> kept;
+};
+
+// No more than this many stretches' room is kept.
+constexpr size_t kMostSpareRuns = 256;
+
+TSpareRuns& spareRuns() {
+    // Never destroyed, so that counts that end at exit can still give back.
+    static TSpareRuns* spare = new TSpareRuns;
+    return *spare;
+}
+
+// Empty room for the runs of a stretch.
+std::vector<TRun> takeRuns() {
+    TSpareRuns& spare = spareRuns();
+    {
+        std::lock_guard<std::mutex> guard(spare.lock);
+        if (!spare.kept.empty()) {
+            std::vector<TRun> runs = std::move(spare.kept.back());
+            spare.kept.pop_back();
+            runs.clear();
+            return runs;
+        }
+    }
+    std::vector<TRun> runs;
+    runs.reserve(kStretch);
+    return runs;
+}
+
+void giveBackRuns(std::vector<std::vector<TRun>>& all) {
+    TSpareRuns& spare = spareRuns();
+    std::lock_guard<std::mutex> guard(spare.lock);
+    for (std::vector<TRun>& runs : all) {
+        if (spare.kept.size() >= kMostSpareRuns)
+            break;
+        if (runs.capacity() >= kStretch)
+            spare.kept.push_back(std::move(runs));
+    }
+    all.clear();
+}
+
 // The texts of one thread's stretches of a chain that stands in name order,
 // as runs of records with one text. Texts the same but for case may stand
 // side by side in any order ("Abc", "ABC", "abc", "ABC"): a run whose text
@@ -467,8 +514,7 @@ template <size_t W> class alignas(64) TRunCount {
 
     void startStretch(size_t stretch, uint32_t) {
         close();
-        stretches_.emplace_back(stretch, std::vector<TRun>());
-        stretches_.back().second.reserve(kStretch);
+        stretches_.emplace_back(stretch, takeRuns());
         tiesFrom_ = 0;
     }
 
@@ -484,8 +530,14 @@ template <size_t W> class alignas(64) TRunCount {
                 ++run_;
                 return;
             }
-            const int order = collate(runText_, runWords_.length, text, words.length,
-                                      TFieldReader<W>::firstDifference(runWords_, words), width_);
+            const size_t from = TFieldReader<W>::firstDifference(runWords_, words);
+            // Most neighbours differ in rank where their bytes first differ;
+            // the others (a letter against its other case) are collated on.
+            const uint16_t rankBefore = ranks_[static_cast<unsigned char>(runText_[from])];
+            const uint16_t rank = ranks_[static_cast<unsigned char>(text[from])];
+            const int order = rankBefore != rank ? (rankBefore < rank ? -1 : 1)
+                                                 : collate(runText_, runWords_.length, text,
+                                                           words.length, from, width_);
             close();
             if (order > 0) {
                 ordered_ = false;
@@ -531,6 +583,7 @@ template <size_t W> class alignas(64) TRunCount {
     const char* runText_ = nullptr;
     TWords<W> runWords_{};
     int32_t run_ = 0;
+    const uint16_t* ranks_ = collationRanks();
 };
 
 } // namespace
@@ -675,6 +728,10 @@ struct TTextCountsBuilder {
         table<W>(counts, fieldOffset, width);
     }
 };
+
+TTextCounts::~TTextCounts() {
+    giveBackRuns(runs_);
+}
 
 int32_t TTextCounts::of(std::string_view text) const {
     if (!runs_.empty())
