@@ -90,8 +90,9 @@ void parseRawLine(const char* start, const char* end, rec* r);
 // A line of a run, found ahead of its parse. A line of the usual form
 // (at least fifteen separators, no character that unscrambles to a zero
 // byte, no longer than the longest kept, and room after it in the run for
-// reads of sixteen bytes) keeps where its fields end, so that its parse
-// goes straight to them; any other line is parsed from its kept length.
+// the wide reads of its parse) keeps where its fields end, so that its
+// parse goes straight to them; any other line is parsed from its kept
+// length.
 struct TScannedLine {
     const char* start;
     uint16_t separators[15]; // offsets from start, of a line of the usual form
