@@ -181,11 +181,17 @@ void noSetup() {}
 
 // --- Loading and saving -------------------------------------------------------------
 
+// The load against one thread reading the file: at most 1.5 times it
+// where the loader has its eight threads, at most twice on fewer CPUs.
+double loadTarget() {
+    return parserThreads() >= 8 ? 1.5 : 2.0;
+}
+
 void BM_readDatabase(benchmark::State& state) {
     const long count = state.range(0);
     const TBaselines& b = baselines(count);
     setDataDirectory(databaseDirectory(count));
-    measure(state, "readDatabase", b.read, "read", 2.0, noSetup, [] { readDatabase(); });
+    measure(state, "readDatabase", b.read, "read", loadTarget(), noSetup, [] { readDatabase(); });
     loadedCount = count;
 }
 

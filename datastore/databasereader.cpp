@@ -5,6 +5,7 @@
 #include "base/parallel.h"
 #include "datastore/datafiles.h"
 #include "datastore/linesource.h"
+#include "datastore/recordline.h"
 
 #include <atomic>
 #include <cerrno>
@@ -53,24 +54,18 @@ constexpr size_t kPieceBytes = size_t(64) << 10;
 // memory. Throws std::bad_alloc when the records do not fit.
 TChain parseLines(const char* begin, const char* end) {
     TChain chain;
-    std::vector<std::pair<const char*, size_t>> lines; // those that make records
+    std::vector<TScannedLine> lines; // those that make records
+    lines.reserve(kPieceBytes / 64);
     for (const char* p = begin; p < end;) {
         lines.clear();
         const char* const pieceEnd =
             static_cast<size_t>(end - p) > kPieceBytes ? p + kPieceBytes : end;
-        while (p < pieceEnd) {
-            const char* next = lineCut(p, end);
-            const char* lineEnd = next > p && next[-1] == '\n' ? next - 1 : next;
-            const size_t length = keptRawLength(p, static_cast<size_t>(lineEnd - p));
-            if (rawLineHasRecord(p, length))
-                lines.emplace_back(p, length);
-            p = next;
-        }
+        p = scanLines(p, pieceEnd, end, lines);
         if (lines.empty())
             continue;
         rec* r = allocateRecordArray(lines.size());
-        for (const auto& [start, length] : lines) {
-            parseRawLine(start, start + length, r);
+        for (const TScannedLine& line : lines) {
+            parseScannedLine(line, r);
             r->next = nullptr;
             r->nextSelected = nullptr;
             chain.append(r++);

@@ -3,6 +3,7 @@
 #include "datastore/recordline.h"
 
 #include "datastore/database.h"
+#include "datastore/linesource.h"
 #include "datastore/referencetables.h"
 
 #include <climits>
@@ -302,6 +303,179 @@ void parseScrambledLine(const char* start, const char* end, rec* r) {
     r->musicTypes = static_cast<int32_t>(static_cast<uint32_t>(music));
 }
 
+#ifdef __SSE2__
+
+// A line of the usual form is found in blocks of 64 bytes, up to this many:
+// the longest kept line ends in them.
+constexpr int kScanBlocks = (kMaxLineLength + 1 + 63) / 64;
+
+// Bytes of the run that must follow a block for it to be scanned: the
+// block itself, and what the parse of a line ending in it reads past its
+// line feed (up to 32 bytes of the field that ends there).
+constexpr ptrdiff_t kScanRoom = 128;
+
+// The bits set in a 64-bit mask.
+int bitsSet64(uint64_t bits) {
+    bits = bits - ((bits >> 1) & 0x5555555555555555ULL);
+    bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((bits * 0x0101010101010101ULL) >> 56);
+}
+
+// One bit for each of the 64 bytes of a block that equals c.
+uint64_t blockMask(const __m128i (&v)[4], __m128i c) {
+    uint64_t mask = 0;
+    for (int k = 0; k < 4; ++k) {
+        mask |=
+            static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[k], c))))
+            << (16 * k);
+    }
+    return mask;
+}
+
+// Scans a line from s for the usual form: notes the offsets of its first
+// fifteen separators and returns its line feed, or nullptr when the line
+// has another form (or stands too near the end of the run).
+const char* scanUsualLine(const char* s, const char* end, uint16_t* separators) {
+    const __m128i separator = _mm_set1_epi8(TScrambled::kSeparator);
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_set1_epi8(static_cast<char>(scrambleOffset));
+    // Room for the separators of a whole block past those already found.
+    uint16_t found[kFields + 64];
+    int count = 0;
+    const char* q = s;
+    for (int block = 0; block < kScanBlocks; ++block, q += 64) {
+        if (end - q < kScanRoom)
+            return nullptr;
+        __m128i v[4];
+        for (ptrdiff_t k = 0; k < 4; ++k)
+            v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k));
+        const uint64_t feeds = blockMask(v, lineFeed);
+        // The bytes of the line in this block: those before its line feed.
+        const uint64_t inLine = feeds ? (feeds & (0 - feeds)) - 1 : ~uint64_t(0);
+        if (blockMask(v, zero) & inLine)
+            return nullptr;
+        if (count < kFields) {
+            uint64_t bits = blockMask(v, separator) & inLine;
+            const int n = bitsSet64(bits);
+            const auto offset = static_cast<uint16_t>(q - s);
+            // Eight places are written whatever the count, so that the
+            // count decides no branch on most lines.
+            uint16_t* out = found + count;
+            for (int k = 0; k < 8; ++k) {
+                out[k] =
+                    static_cast<uint16_t>(offset + __builtin_ctzll(bits | (uint64_t(1) << 63)));
+                bits &= bits - 1;
+            }
+            for (int k = 8; k < n; ++k) {
+                out[k] = static_cast<uint16_t>(offset + __builtin_ctzll(bits));
+                bits &= bits - 1;
+            }
+            count += n;
+        }
+        if (feeds) {
+            const char* lineEnd = q + __builtin_ctzll(feeds);
+            if (count < kFields || lineEnd - s > kMaxLineLength)
+                return nullptr;
+            std::memcpy(separators, found, sizeof(uint16_t) * kFields);
+            return lineEnd;
+        }
+    }
+    return nullptr;
+}
+
+// Decodes a text field of a line of the usual form, [begin, end), cut to
+// Width - 1 characters, into field, sixteen bytes at a time without a
+// branch on its length up to 32: the bytes written past the field's NUL
+// (up to 63 on from its start) fall on the fields after it in the record,
+// which are written afterwards.
+template <size_t Width> void decodeUsualText(const char* begin, const char* end, char* field) {
+    size_t n = static_cast<size_t>(end - begin);
+    if (n > Width - 1)
+        n = Width - 1;
+    const __m128i scramble = _mm_set1_epi8(static_cast<char>(scrambleOffset));
+    auto copy = [&](size_t at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(field + at), _mm_sub_epi8(v, scramble));
+    };
+    copy(0);
+    if constexpr (Width > 17)
+        copy(16);
+    if constexpr (Width > 33) {
+        for (size_t at = 32; at < n; at += 16)
+            copy(at);
+    }
+    field[n] = '\0';
+}
+
+// A number field of a line of the usual form, read as rawNumber reads it:
+// up to eight digits, perhaps after a minus, at once, anything else by
+// rawNumber.
+long long usualNumber(const char* begin, const char* end, long long low, long long high,
+                      long long fallback) {
+    const size_t n = static_cast<size_t>(end - begin);
+    if (n - 1 >= 8)
+        return rawNumber(begin, end, low, high, fallback);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+    const __m128i digit = _mm_sub_epi8(
+        v, _mm_set1_epi8(static_cast<char>(static_cast<unsigned char>(scrambleOffset + '0'))));
+    const unsigned isDigit = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_subs_epu8(digit, _mm_set1_epi8(9)), _mm_setzero_si128())));
+    const unsigned all = (1u << n) - 1;
+    auto x = static_cast<uint64_t>(_mm_cvtsi128_si64(digit));
+    size_t digits = n;
+    bool negative = false;
+    if ((isDigit & all) != all) {
+        constexpr auto kMinus = static_cast<unsigned char>('-' - '0');
+        if (n < 2 || (isDigit & all) != (all & ~1u) || (x & 0xFF) != kMinus)
+            return rawNumber(begin, end, low, high, fallback);
+        negative = true;
+        x >>= 8;
+        digits = n - 1;
+    }
+    // The digits to the top of the word, the first one lowest: eight
+    // digits with leading zeros, summed in pairs, fours and eights.
+    x <<= 8 * (8 - digits);
+    x = x * 10 + (x >> 8);
+    x = (((x & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
+         (((x >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
+        32;
+    const long long value = static_cast<long long>(static_cast<uint32_t>(x));
+    const long long signedValue = negative ? -value : value;
+    return (signedValue < low || signedValue > high) ? fallback : signedValue;
+}
+
+// The widest write of decodeUsualText, from the start of the last text field.
+static_assert(offsetof(rec, contact) + 64 <= sizeof(rec),
+              "the last text's writes stay in the record");
+
+// Parses a line of the usual form into r as parseScrambledLine does.
+void parseUsualLine(const TScannedLine& line, rec* r) {
+    const char* const s = line.start;
+    const uint16_t* const sep = line.separators;
+    auto begin = [&](int i) { return i == 0 ? s : s + sep[i - 1] + 1; };
+    auto end = [&](int i) { return s + sep[i]; };
+    decodeUsualText<sizeof r->name>(begin(1), end(1), r->name);
+    decodeUsualText<sizeof r->address1>(begin(2), end(2), r->address1);
+    decodeUsualText<sizeof r->address2>(begin(3), end(3), r->address2);
+    decodeUsualText<sizeof r->city>(begin(4), end(4), r->city);
+    decodeUsualText<sizeof r->zip>(begin(6), end(6), r->zip);
+    decodeUsualText<sizeof r->phoneArea>(begin(7), end(7), r->phoneArea);
+    decodeUsualText<sizeof r->phonePrefix>(begin(8), end(8), r->phonePrefix);
+    decodeUsualText<sizeof r->phoneNumber>(begin(9), end(9), r->phoneNumber);
+    decodeUsualText<sizeof r->faxArea>(begin(10), end(10), r->faxArea);
+    decodeUsualText<sizeof r->faxPrefix>(begin(11), end(11), r->faxPrefix);
+    decodeUsualText<sizeof r->faxNumber>(begin(12), end(12), r->faxNumber);
+    decodeUsualText<sizeof r->contact>(begin(13), end(13), r->contact);
+    r->businessType = static_cast<int16_t>(usualNumber(begin(0), end(0), INT16_MIN, INT16_MAX, -1));
+    r->state = static_cast<int16_t>(usualNumber(begin(5), end(5), -1, kNumStates - 1, -1));
+    r->region = regionOfState(r->state);
+    const long long music = usualNumber(begin(14), end(14), -2147483648LL, 4294967295LL, 0);
+    r->musicTypes = static_cast<int32_t>(static_cast<uint32_t>(music));
+}
+
+#endif
+
 rec* newRecord() {
     rec* r = allocateRecord();
     r->next = nullptr;
@@ -439,6 +613,43 @@ size_t keptRawLength(const char* line, size_t length) {
 
 void parseRawLine(const char* start, const char* end, rec* r) {
     parseScrambledLine(start, end, r);
+}
+
+const char* scanLines(const char* p, const char* stop, const char* end,
+                      std::vector<TScannedLine>& lines) {
+    while (p < stop) {
+        TScannedLine line;
+        line.start = p;
+        line.length = 0;
+        line.usual = false;
+#ifdef __SSE2__
+        if (const char* lineFeed = scanUsualLine(p, end, line.separators)) {
+            line.usual = true;
+            lines.push_back(line);
+            p = lineFeed + 1;
+            continue;
+        }
+#endif
+        const char* next = lineCut(p, end);
+        const char* lineEnd = next > p && next[-1] == '\n' ? next - 1 : next;
+        const size_t length = keptRawLength(p, static_cast<size_t>(lineEnd - p));
+        if (rawLineHasRecord(p, length)) {
+            line.length = static_cast<uint16_t>(length);
+            lines.push_back(line);
+        }
+        p = next;
+    }
+    return p;
+}
+
+void parseScannedLine(const TScannedLine& line, rec* r) {
+#ifdef __SSE2__
+    if (line.usual) {
+        parseUsualLine(line, r);
+        return;
+    }
+#endif
+    parseScrambledLine(line.start, line.start + line.length, r);
 }
 
 char* buildRawLine(const rec* r, char* out) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 // Added to every character when a line is written, subtracted when it is
 // read. With this value no character from 0x20 to 0xFF scrambles to a NUL,
@@ -85,6 +86,28 @@ size_t keptRawLength(const char* line, size_t length);
 // Parses the raw line [start, end) into r; the links are left as they
 // were, the region is that of the scheme in force.
 void parseRawLine(const char* start, const char* end, rec* r);
+
+// A line of a run, found ahead of its parse. A line of the usual form
+// (at least fifteen separators, no character that unscrambles to a zero
+// byte, no longer than the longest kept, and room after it in the run for
+// the wide reads of its parse) keeps where its fields end, so that its
+// parse goes straight to them; any other line is parsed from its kept
+// length.
+struct TScannedLine {
+    const char* start;
+    uint16_t separators[15]; // offsets from start, of a line of the usual form
+    uint16_t length;         // the kept length of any other line
+    bool usual;
+};
+
+// Scans the lines of the run [p, end), each ended by a line feed but
+// perhaps the last, from p on until a line ends at or past stop; appends
+// those that make records to lines and returns where the next line starts.
+const char* scanLines(const char* p, const char* stop, const char* end,
+                      std::vector<TScannedLine>& lines);
+
+// Parses a scanned line into r as parseRawLine parses it.
+void parseScannedLine(const TScannedLine& line, rec* r);
 
 // Builds the scrambled line of a record (at most 288 bytes, no line end)
 // at out; returns its end.

@@ -75,6 +75,10 @@ bool beforeByName(const rec* a, const rec* b) {
 
 } // namespace
 
+const uint16_t* collationRanks() {
+    return collation.rank;
+}
+
 int16_t stringCompare(const char* a, const char* b) {
     const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
     const unsigned char* y = reinterpret_cast<const unsigned char*>(b);

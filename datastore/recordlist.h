@@ -17,6 +17,11 @@
 // digits before letters. Returns -1, 0 or 1.
 int16_t stringCompare(const char* a, const char* b);
 
+// The rank of each byte in that collation (256 of them): a letter and its
+// small form share one, and 0 is the end of a text. Two texts that first
+// differ where their ranks differ compare as those ranks do.
+const uint16_t* collationRanks();
+
 // Whether the records, given in list order, stand in name order, checked in
 // pieces on several threads.
 bool recordsInNameOrder(const std::vector<rec*>& records, size_t threads);

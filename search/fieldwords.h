@@ -11,6 +11,10 @@
 #include <cstring>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace fieldwords {
 
 constexpr uint64_t kSeed = 0x9E3779B97F4A7C15ULL;
@@ -64,8 +68,10 @@ inline uint32_t hashFieldText(std::string_view text, size_t width) {
     return hashWords(w, (width + 7) / 8, text.size());
 }
 
-template <size_t W> struct TWords {
-    uint64_t w[W];
+// The words of a field, and one more of zeros when W is odd: the words
+// are read, copied and compared sixteen bytes at a time.
+template <size_t W> struct alignas(16) TWords {
+    uint64_t w[(W + 1) / 2 * 2];
     size_t length;
 };
 
@@ -74,7 +80,7 @@ template <size_t W> struct TWords {
 template <size_t W> class TFieldReader {
   public:
     TFieldReader(size_t field, size_t width)
-        : width_(width), lastMask_(~uint64_t(0) >> (8 * (8 * W - width))),
+        : width_(width),
           // A field whose last word would reach past the record is copied
           // out first.
           direct_(field + W * 8 <= sizeof(rec)) {}
@@ -90,11 +96,22 @@ template <size_t W> class TFieldReader {
     }
 
     static bool same(const TWords<W>& a, const TWords<W>& b) {
+#ifdef __SSE2__
+        __m128i differ = _mm_cvtsi64_si128(static_cast<long long>(a.length ^ b.length));
+        for (size_t k = 0; k < (W + 1) / 2; ++k) {
+            differ = _mm_or_si128(
+                differ,
+                _mm_xor_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(a.w + 2 * k)),
+                              _mm_load_si128(reinterpret_cast<const __m128i*>(b.w + 2 * k))));
+        }
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
+#else
         uint64_t differ = a.length ^ b.length;
 #pragma GCC unroll 8
         for (size_t k = 0; k < W; ++k)
             differ |= a.w[k] ^ b.w[k];
         return differ == 0;
+#endif
     }
 
     static uint32_t hash(const TWords<W>& t) {
@@ -112,6 +129,39 @@ template <size_t W> class TFieldReader {
     }
 
   private:
+#ifdef __SSE2__
+    // Sixteen bytes at a time: the first NUL found among them all at once,
+    // and the bytes from it (or from the field's end) on cleared by one
+    // comparison with their places.
+    void readWords(const char* text, TWords<W>& out) const {
+        constexpr size_t kWhole = W / 2; // chunks of sixteen bytes
+        __m128i v[kWhole + 1];
+        uint64_t zeros = 0;
+        for (size_t k = 0; k < kWhole; ++k) {
+            v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * k));
+            zeros |= static_cast<uint64_t>(static_cast<unsigned>(
+                         _mm_movemask_epi8(_mm_cmpeq_epi8(v[k], _mm_setzero_si128()))))
+                     << (16 * k);
+        }
+        if constexpr (W % 2 != 0) {
+            v[kWhole] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + 16 * kWhole));
+            zeros |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(
+                                               _mm_cmpeq_epi8(v[kWhole], _mm_setzero_si128()))) &
+                                           0xFFu)
+                     << (16 * kWhole);
+        }
+        const size_t at = zeros ? static_cast<size_t>(__builtin_ctzll(zeros)) : width_;
+        const size_t length = std::min(width_, at);
+        const __m128i kept = _mm_set1_epi8(static_cast<char>(length));
+        const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        for (size_t k = 0; k < (W + 1) / 2; ++k) {
+            const __m128i place = _mm_add_epi8(places, _mm_set1_epi8(static_cast<char>(16 * k)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(out.w + 2 * k),
+                            _mm_and_si128(v[k], _mm_cmpgt_epi8(kept, place)));
+        }
+        out.length = length;
+    }
+#else
     void readWords(const char* text, TWords<W>& out) const {
         size_t length = width_;
         uint64_t alive = ~uint64_t(0); // all ones until the first NUL
@@ -120,7 +170,7 @@ template <size_t W> class TFieldReader {
             uint64_t w;
             std::memcpy(&w, text + 8 * k, 8);
             if (k + 1 == W)
-                w &= lastMask_;
+                w &= ~uint64_t(0) >> (8 * (8 * W - width_));
             // The high bit of the first zero byte, exact even where the
             // bytes after it give false ones.
             const uint64_t zero = (w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL;
@@ -132,11 +182,13 @@ template <size_t W> class TFieldReader {
             alive = first ? 0 : alive;
             out.w[k] = w;
         }
+        if constexpr (W % 2 != 0)
+            out.w[W] = 0;
         out.length = length;
     }
+#endif
 
     size_t width_;
-    uint64_t lastMask_;
     bool direct_;
 };
 

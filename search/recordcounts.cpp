@@ -3,6 +3,7 @@
 
 #include "datastore/record.h"
 #include "datastore/recordedit.h"
+#include "datastore/recordlist.h"
 #include "datastore/referencetables.h"
 #include "search/chainwalk.h"
 #include "search/fieldwords.h"
@@ -177,7 +178,24 @@ struct TLocalSlot {
     int32_t count = 0;
     uint32_t length = 0;
     uint32_t first = 0;
+    uint32_t probe = 0; // where the thread's table looks for it (probeHash)
 };
+
+// Up to this many slots a thread's table is kept sparse.
+constexpr size_t kSparseSlots = 8192;
+
+// A quick hash of a field's words that places them in a thread's table:
+// its multiplications do not wait for one another, so that the many
+// records whose text the table already holds pay less than the full hash,
+// which is taken once for each text the table gains.
+template <size_t W> uint32_t probeHash(const TWords<W>& t) {
+    uint64_t h = t.length * kSeed;
+#pragma GCC unroll 8
+    for (size_t k = 0; k < W; ++k)
+        h += (t.w[k] ^ (kTailMix * (k + 1))) * kWordMix;
+    h ^= h >> 29;
+    return static_cast<uint32_t>((h * kTailMix) >> 32);
+}
 
 // The texts of one thread's records: a table that grows as it fills. The
 // records with the same text as the one before them are counted together,
@@ -217,19 +235,25 @@ template <size_t W> class alignas(64) TTextCount {
     void flush() {
         if (run_ == 0)
             return;
-        if ((distinct_ + 1) * 3 > table_.size() * 2)
+        // A small table is kept a quarter full, where most texts are found
+        // at the first slot they look at; a large one up to two thirds.
+        const size_t room =
+            table_.size() < kSparseSlots ? table_.size() / 4 : table_.size() * 2 / 3;
+        if (distinct_ + 1 > room)
             grow();
-        const uint32_t hash = TFieldReader<W>::hash(runWords_);
+        const uint32_t probe = probeHash(runWords_);
         const size_t mask = table_.size() - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        for (size_t i = probe & mask;; i = (i + 1) & mask) {
             TLocalSlot& s = table_[i];
             if (!s.text) {
-                s = {runText_, hash, run_, static_cast<uint32_t>(runWords_.length), runFirst_};
+                s = {runText_,  TFieldReader<W>::hash(runWords_),
+                     run_,      static_cast<uint32_t>(runWords_.length),
+                     runFirst_, probe};
                 words_[i] = runWords_;
                 ++distinct_;
                 break;
             }
-            if (s.hash == hash && TFieldReader<W>::same(words_[i], runWords_)) {
+            if (s.probe == probe && TFieldReader<W>::same(words_[i], runWords_)) {
                 s.count += run_;
                 s.first = std::min(s.first, runFirst_);
                 break;
@@ -242,11 +266,18 @@ template <size_t W> class alignas(64) TTextCount {
     size_t distinct() const { return distinct_; }
     int32_t total() const { return total_; }
 
-    // The table as the counts keep it.
+    // The table as the counts keep it, placed by the full hash.
     std::vector<TSlot> slots() const {
         std::vector<TSlot> slots(table_.size());
-        for (size_t i = 0; i < table_.size(); ++i)
-            slots[i] = {table_[i].text, table_[i].hash, table_[i].count, table_[i].first};
+        const size_t mask = slots.size() - 1;
+        for (const TLocalSlot& s : table_) {
+            if (!s.text)
+                continue;
+            size_t i = s.hash & mask;
+            while (slots[i].text)
+                i = (i + 1) & mask;
+            slots[i] = {s.text, s.hash, s.count, s.first};
+        }
         return slots;
     }
 
@@ -258,7 +289,7 @@ template <size_t W> class alignas(64) TTextCount {
         for (size_t k = 0; k < table_.size(); ++k) {
             if (!table_[k].text)
                 continue;
-            size_t i = table_[k].hash & mask;
+            size_t i = table_[k].probe & mask;
             while (larger[i].text)
                 i = (i + 1) & mask;
             larger[i] = table_[k];
@@ -423,6 +454,52 @@ bool sameText(const TRun& a, const TRun& b) {
     return a.length == b.length && std::memcmp(a.text, b.text, a.length) == 0;
 }
 
+// The room of the runs of counts that ended, kept for the next counts: a
+// count of a long chain in name order fills thousands of pages with runs,
+// which the system would otherwise take back and clear again each time.
+struct TSpareRuns {
+    std::mutex lock;
+    std::vector<std::vector<TRun>> kept;
+};
+
+// No more than this many stretches' room is kept.
+constexpr size_t kMostSpareRuns = 256;
+
+TSpareRuns& spareRuns() {
+    // Never destroyed, so that counts that end at exit can still give back.
+    static TSpareRuns* spare = new TSpareRuns;
+    return *spare;
+}
+
+// Empty room for the runs of a stretch.
+std::vector<TRun> takeRuns() {
+    TSpareRuns& spare = spareRuns();
+    {
+        std::lock_guard<std::mutex> guard(spare.lock);
+        if (!spare.kept.empty()) {
+            std::vector<TRun> runs = std::move(spare.kept.back());
+            spare.kept.pop_back();
+            runs.clear();
+            return runs;
+        }
+    }
+    std::vector<TRun> runs;
+    runs.reserve(kStretch);
+    return runs;
+}
+
+void giveBackRuns(std::vector<std::vector<TRun>>& all) {
+    TSpareRuns& spare = spareRuns();
+    std::lock_guard<std::mutex> guard(spare.lock);
+    for (std::vector<TRun>& runs : all) {
+        if (spare.kept.size() >= kMostSpareRuns)
+            break;
+        if (runs.capacity() >= kStretch)
+            spare.kept.push_back(std::move(runs));
+    }
+    all.clear();
+}
+
 // The texts of one thread's stretches of a chain that stands in name order,
 // as runs of records with one text. Texts the same but for case may stand
 // side by side in any order ("Abc", "ABC", "abc", "ABC"): a run whose text
@@ -437,8 +514,7 @@ template <size_t W> class alignas(64) TRunCount {
 
     void startStretch(size_t stretch, uint32_t) {
         close();
-        stretches_.emplace_back(stretch, std::vector<TRun>());
-        stretches_.back().second.reserve(kStretch);
+        stretches_.emplace_back(stretch, takeRuns());
         tiesFrom_ = 0;
     }
 
@@ -454,8 +530,14 @@ template <size_t W> class alignas(64) TRunCount {
                 ++run_;
                 return;
             }
-            const int order = collate(runText_, runWords_.length, text, words.length,
-                                      TFieldReader<W>::firstDifference(runWords_, words), width_);
+            const size_t from = TFieldReader<W>::firstDifference(runWords_, words);
+            // Most neighbours differ in rank where their bytes first differ;
+            // the others (a letter against its other case) are collated on.
+            const uint16_t rankBefore = ranks_[static_cast<unsigned char>(runText_[from])];
+            const uint16_t rank = ranks_[static_cast<unsigned char>(text[from])];
+            const int order = rankBefore != rank ? (rankBefore < rank ? -1 : 1)
+                                                 : collate(runText_, runWords_.length, text,
+                                                           words.length, from, width_);
             close();
             if (order > 0) {
                 ordered_ = false;
@@ -501,6 +583,7 @@ template <size_t W> class alignas(64) TRunCount {
     const char* runText_ = nullptr;
     TWords<W> runWords_{};
     int32_t run_ = 0;
+    const uint16_t* ranks_ = collationRanks();
 };
 
 } // namespace
@@ -645,6 +728,10 @@ struct TTextCountsBuilder {
         table<W>(counts, fieldOffset, width);
     }
 };
+
+TTextCounts::~TTextCounts() {
+    giveBackRuns(runs_);
+}
 
 int32_t TTextCounts::of(std::string_view text) const {
     if (!runs_.empty())

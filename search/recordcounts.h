@@ -45,6 +45,14 @@ TIndexCounts countByState();
 // until the records change.
 class TTextCounts {
   public:
+    TTextCounts() = default;
+    TTextCounts(const TTextCounts&) = default;
+    TTextCounts(TTextCounts&&) noexcept = default;
+    TTextCounts& operator=(const TTextCounts&) = default;
+    TTextCounts& operator=(TTextCounts&&) noexcept = default;
+    // Keeps the room of the runs for the next counts.
+    ~TTextCounts();
+
     // The records with exactly this text, 0 when none has it.
     int32_t of(std::string_view text) const;
     // The distinct texts counted.

@@ -742,6 +742,70 @@ TEST(ReadDatabase, ManyPiecesOnManyThreadsGiveTheRecordsLineByLine) {
     setLoaderReading();
 }
 
+// Lines of the common form: every number spelling in each number field,
+// texts at and past the edges of sixteen-byte chunks and of their fields'
+// widths, and lines of fourteen to sixteen separators and of the longest
+// kept length.
+std::vector<std::string> commonLineShapes() {
+    const char* const numbers[] = {
+        "0",          "9",          "-0",          "-1",       "--5",       "-",
+        "",           "+7",         " 7",          "7 ",       "5x",        "0012",
+        "00000000",   "12345678",   "123456789",   "-1234567", "-12345678", "32767",
+        "32768",      "-32768",     "-32769",      "50",       "51",        "-2",
+        "4294967295", "4294967296", "-2147483648", "/",        ":",
+    };
+    auto line = [](int field, const std::string& text) {
+        std::string l;
+        for (int i = 0; i < 15; ++i)
+            l += (i == field ? text : i == 0 || i == 5 ? "3" : std::to_string(i)) + "*";
+        return l;
+    };
+    std::vector<std::string> lines;
+    for (const char* number : numbers) {
+        for (int field : {0, 5, 14})
+            lines.push_back(line(field, number));
+    }
+    const std::pair<int, int> texts[] = {{1, 50}, {2, 50}, {3, 50}, {4, 25}, {6, 11}, {7, 4},
+                                         {8, 4},  {9, 5},  {10, 4}, {11, 4}, {12, 5}, {13, 50}};
+    for (const auto& [field, width] : texts) {
+        for (int length : {0, 1, 15, 16, 17, 31, 32, 33, 47, 48, 49, 50, 64, 65}) {
+            if (length <= width + 16)
+                lines.push_back(line(field, std::string(static_cast<size_t>(length), 'q')));
+        }
+    }
+    const std::string full = "1*N*a*b*c*3*z*1*2*3*4*5*6*who*7";
+    lines.push_back(full);         // fourteen separators
+    lines.push_back(full + "*");   // fifteen
+    lines.push_back(full + "*8*"); // sixteen and a field past them
+    for (size_t extra : {kMaxLineLength - full.size() - 1, kMaxLineLength - full.size()}) {
+        lines.push_back(full + "*" + std::string(extra, 'x'));
+        lines.push_back(std::string(extra, 'n') + full + "*");
+    }
+    return lines;
+}
+
+// Lines of the common form are read straight from their separators; in
+// the middle of a file and at its end, each reads as a line alone is read.
+TEST(ReadDatabase, CommonLinesReadAsAnyLine) {
+    TDataDir dir;
+    dir.load();
+    std::string padding;
+    for (int i = 0; i < 6; ++i)
+        padding += scramble(recordLine(2, "Padding", "Dover", 7, 1)) + "\r\n";
+    for (const std::string& line : commonLineShapes()) {
+        for (const char* end : {"\r\n", "\n"}) {
+            const std::string middle = padding + scramble(line) + end + padding;
+            const std::string last = middle + scramble(line) + end;
+            for (const std::string& bytes : {middle, last}) {
+                const std::string expected = describeLineByLine(bytes);
+                dir.write("data.tbk", bytes);
+                ASSERT_EQ(readDatabase(), 1);
+                ASSERT_EQ(describeAll(), expected) << line;
+            }
+        }
+    }
+}
+
 TEST(ReadDatabase, CorpusFilesLoadAlikeOnOneThreadAndSeveral) {
     TDataDir dir;
     dir.load();
