@@ -5,7 +5,8 @@
 // memory of the finding against the size of the record store, and the
 // recall and precision on the planted set.
 //
-// Usage: dedupe_bench [RECORDS]   (default 1000000)
+// Usage: dedupe_bench [RECORDS [ROUNDS]]   (default 1000000 and 3; more
+// rounds for a profile of the finding)
 #include "benchdata.h"
 
 #include "datastore/duplicatefinder.h"
@@ -226,10 +227,10 @@ struct TTimes {
     long peakKb = 0;
 };
 
-// The best of three rounds of reading the file and finding the groups.
-bool measure(TTimes& times, std::vector<TDuplicateGroup>& groups) {
+// The best of rounds of reading the file and finding the groups.
+bool measure(int rounds, TTimes& times, std::vector<TDuplicateGroup>& groups) {
     TFailure failure;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         freeAllRecords();
         auto t0 = bench::Clock::now();
         if (!readDatabase(&failure)) {
@@ -300,17 +301,35 @@ TScore score(const std::vector<TDuplicateGroup>& groups) {
     return s;
 }
 
+// A hash of the groups in order, each by its records' places in the list
+// and its reasons: two versions of the finder that agree print the same.
+uint64_t digest(const std::vector<TDuplicateGroup>& groups) {
+    std::unordered_map<const rec*, uint64_t> placeOf;
+    uint64_t at = 0;
+    for (const rec* r = recordList; r; r = r->next)
+        placeOf[r] = at++;
+    uint64_t h = 0xCBF29CE484222325ULL;
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x100000001B3ULL; };
+    for (const TDuplicateGroup& g : groups) {
+        mix(0xFFFFFFFF00000000ULL | g.reasons);
+        for (const rec* r : g.records)
+            mix(placeOf[r]);
+    }
+    return h;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const long count = argc > 1 ? std::atol(argv[1]) : 1000000;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const long planted = count / 100;
     const long misses = count / 500;
     if (!writePlantedDatabase(count - planted - misses, planted, misses))
         return 1;
     TTimes times;
     std::vector<TDuplicateGroup> groups;
-    if (!measure(times, groups))
+    if (!measure(rounds, times, groups))
         return 1;
     const TScore s = score(groups);
     const double storeMb = static_cast<double>(s.records) * sizeof(rec) / 1e6;
@@ -327,5 +346,6 @@ int main(int argc, char** argv) {
                 static_cast<double>(s.found) / static_cast<double>(planted), s.found, planted,
                 s.grouped ? static_cast<double>(s.right) / static_cast<double>(s.grouped) : 1.0,
                 s.right, s.grouped, s.missesGrouped, misses);
+    std::printf("groups digest %016" PRIx64 "\n", digest(groups));
     return 0;
 }

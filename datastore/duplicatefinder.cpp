@@ -1,5 +1,11 @@
-// The finder of likely duplicates: keys per record, blocks of equal keys
-// joined in a union-find, and similar names compared within a place.
+// The finder of likely duplicates. A first pass over the records, in pieces
+// on the threads, takes each record's place (city and state), phones and
+// address key and hands them to parts of the work by their value. Then each
+// part runs on its own: a part of the places folds the names of its
+// records, links equal names and equal word sets and compares similar names
+// place by place; a part of the keys links equal phones and addresses. The
+// links of all parts meet in one union-find. No folded name outlives its
+// part, and no key is compared but with those of its own part.
 #include "datastore/duplicatefinder.h"
 
 #include "base/parallel.h"
@@ -7,7 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -18,7 +23,7 @@ namespace {
 
 // The capital of a letter of the Windows character set; other characters
 // as they are.
-unsigned char capitalOf(unsigned char c) {
+constexpr unsigned char capitalOf(unsigned char c) {
     if (c >= 'a' && c <= 'z')
         return static_cast<unsigned char>(c - 0x20);
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
@@ -35,7 +40,7 @@ unsigned char capitalOf(unsigned char c) {
     }
 }
 
-bool isLetterOrDigit(unsigned char c) {
+constexpr bool isLetterOrDigit(unsigned char c) {
     c = capitalOf(c);
     if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
         return true;
@@ -44,78 +49,144 @@ bool isLetterOrDigit(unsigned char c) {
     return c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9F;
 }
 
-bool isApostrophe(unsigned char c) {
+constexpr bool isApostrophe(unsigned char c) {
     return c == '\'' || c == 0x92;
+}
+
+// Every character looked up once: its capital, and the capital of a letter
+// or digit (0 for any other character, which folding leaves out).
+struct TCharTables {
+    std::array<unsigned char, 256> capital{};
+    std::array<unsigned char, 256> kept{};
+    constexpr TCharTables() {
+        for (unsigned c = 0; c < 256; ++c) {
+            const auto u = static_cast<unsigned char>(c);
+            capital[c] = capitalOf(u);
+            kept[c] = isLetterOrDigit(u) ? capitalOf(u) : 0;
+        }
+    }
+};
+constexpr TCharTables kChars;
+
+// Folds the letters and digits of a text of at most size bytes (it may end
+// sooner at a 0) into out, in capitals; returns how many were written.
+size_t foldLettersInto(const char* text, size_t size, char* out) {
+    size_t n = 0;
+    for (size_t k = 0; k < size && text[k]; ++k) {
+        if (const unsigned char c = kChars.kept[static_cast<unsigned char>(text[k])])
+            out[n++] = static_cast<char>(c);
+    }
+    return n;
+}
+
+// The compared part of a ZIP code of at most size bytes, into out (of size
+// bytes); returns its length.
+size_t zipKeyInto(const char* zip, size_t size, char* out) {
+    const size_t length = strnlen(zip, size);
+    if (length >= 5 && std::all_of(zip, zip + 5, [](char c) { return c >= '0' && c <= '9'; })) {
+        std::memcpy(out, zip, 5);
+        return 5;
+    }
+    return foldLettersInto(zip, size, out);
 }
 
 // --- Names ---------------------------------------------------------------
 
-struct TWord {
-    std::string text;
-    bool afterComma = false;
+// The words of a business name, folded into buffers kept from one name to
+// the next, so that folding a record's name allocates nothing. The kept
+// words stand side by side in one text, which is therefore the folded name.
+class TNameFolder {
+  public:
+    void fold(const char* name);
+    // The kept words joined, without blanks.
+    std::string_view folded() const { return folded_; }
+    size_t wordCount() const { return last_ - first_; }
+    // The kept words sorted and joined by blanks.
+    std::string_view sortedWords();
+
+  private:
+    struct TSpan {
+        uint32_t begin;
+        uint32_t length;
+        bool afterComma;
+    };
+    std::string_view word(size_t k) const {
+        return std::string_view(text_).substr(words_[k].begin, words_[k].length);
+    }
+    std::string text_;
+    std::vector<TSpan> words_;
+    std::vector<std::string_view> sorted_;
+    std::string joined_;
+    size_t first_ = 0;
+    size_t last_ = 0;
+    std::string_view folded_;
 };
 
-std::vector<TWord> splitWords(const char* name) {
-    std::vector<TWord> words;
-    std::string word;
+void TNameFolder::fold(const char* name) {
+    text_.clear();
+    words_.clear();
+    uint32_t start = 0;
     bool comma = false;
     auto flush = [&] {
-        if (!word.empty()) {
-            words.push_back({word, comma});
-            word.clear();
+        const auto end = static_cast<uint32_t>(text_.size());
+        if (end > start) {
+            words_.push_back({start, end - start, comma});
             comma = false;
         }
+        start = end;
     };
     for (const char* p = name; *p; ++p) {
         const auto c = static_cast<unsigned char>(*p);
-        if (isLetterOrDigit(c)) {
-            word += static_cast<char>(capitalOf(c));
+        if (const unsigned char capital = kChars.kept[c]) {
+            text_ += static_cast<char>(capital);
         } else if (!isApostrophe(c)) {
             flush();
             if (c == ',')
                 comma = true;
             if (c == '&') {
-                words.push_back({"AND", comma});
+                text_ += "AND";
+                words_.push_back({start, 3, comma});
                 comma = false;
+                start += 3;
             }
         }
     }
     flush();
-    return words;
-}
-
-bool isCompanySuffix(const std::string& word) {
-    return word == "INC" || word == "LLC" || word == "LTD" || word == "CO";
-}
-
-// The words of a name without the article and the company suffix.
-std::vector<TWord> nameWords(const char* name) {
-    std::vector<TWord> words = splitWords(name);
+    // The company suffix and a trailing ", The" go first, then a leading
+    // "The"; a name of one word keeps it.
+    first_ = 0;
+    last_ = words_.size();
     bool changed = true;
-    while (changed && words.size() > 1) {
-        changed = false;
-        if (isCompanySuffix(words.back().text) ||
-            (words.back().text == "THE" && words.back().afterComma)) {
-            words.pop_back();
-            changed = true;
-        }
+    while (changed && last_ > 1) {
+        const std::string_view back = word(last_ - 1);
+        changed = back == "INC" || back == "LLC" || back == "LTD" || back == "CO" ||
+                  (back == "THE" && words_[last_ - 1].afterComma);
+        if (changed)
+            --last_;
     }
-    if (words.size() > 1 && words.front().text == "THE")
-        words.erase(words.begin());
-    return words;
+    if (last_ > 1 && word(0) == "THE")
+        first_ = 1;
+    if (last_ == first_) {
+        folded_ = {};
+        return;
+    }
+    const uint32_t begin = words_[first_].begin;
+    folded_ = std::string_view(text_).substr(begin, words_[last_ - 1].begin +
+                                                        words_[last_ - 1].length - begin);
 }
 
-std::string cityKey(const char* city) {
-    std::string_view text(city);
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    std::string key;
-    key.reserve(text.size());
-    for (char c : text)
-        key += static_cast<char>(capitalOf(static_cast<unsigned char>(c)));
-    return key;
+std::string_view TNameFolder::sortedWords() {
+    sorted_.clear();
+    for (size_t k = first_; k < last_; ++k)
+        sorted_.push_back(word(k));
+    std::sort(sorted_.begin(), sorted_.end());
+    joined_.clear();
+    for (std::string_view w : sorted_) {
+        if (!joined_.empty())
+            joined_ += ' ';
+        joined_ += w;
+    }
+    return joined_;
 }
 
 // --- Keys ----------------------------------------------------------------
@@ -157,7 +228,37 @@ uint64_t phoneKey(const char* area, const char* prefix, const char* number) {
     return hashBytes(std::string_view(text, n));
 }
 
-// Open addressing from a key to the first record that had it.
+// The city without surrounding blanks, in capitals, with the state; 0
+// without a city.
+uint64_t placeKey(const rec* r) {
+    const char* city = r->city;
+    size_t end = strnlen(city, sizeof r->city);
+    size_t begin = 0;
+    while (begin < end && city[begin] == ' ')
+        ++begin;
+    while (end > begin && city[end - 1] == ' ')
+        --end;
+    if (begin == end)
+        return 0;
+    char text[sizeof r->city];
+    for (size_t k = begin; k < end; ++k)
+        text[k - begin] = static_cast<char>(kChars.capital[static_cast<unsigned char>(city[k])]);
+    return combine(hashBytes(std::string_view(text, end - begin)),
+                   static_cast<uint64_t>(r->state) + 0x10000);
+}
+
+uint64_t addressKey(const rec* r) {
+    char address[sizeof r->address1];
+    const size_t length = foldLettersInto(r->address1, sizeof r->address1, address);
+    char zip[sizeof r->zip];
+    const size_t zipLength = zipKeyInto(r->zip, sizeof r->zip, zip);
+    if (length == 0 || zipLength == 0)
+        return 0;
+    return combine(hashBytes(std::string_view(address, length)),
+                   hashBytes(std::string_view(zip, zipLength)));
+}
+
+// Open addressing from a key to the first value given with it.
 class TKeyTable {
   public:
     explicit TKeyTable(size_t count) {
@@ -165,35 +266,42 @@ class TKeyTable {
         while (capacity < count * 2)
             capacity <<= 1;
         keys_.assign(capacity, 0);
-        firsts_.assign(capacity, 0);
+        values_.assign(capacity, 0);
         mask_ = capacity - 1;
     }
-    void clear() { std::fill(keys_.begin(), keys_.end(), 0); }
-    // The first record of key, or index when it is the first.
-    uint32_t firstOf(uint64_t key, uint32_t index) {
+    // The value first given with key; value itself when key is new.
+    uint32_t firstOf(uint64_t key, uint32_t value) {
         size_t at = key & mask_;
         while (keys_[at] != 0) {
             if (keys_[at] == key)
-                return firsts_[at];
+                return values_[at];
             at = (at + 1) & mask_;
         }
         keys_[at] = key;
-        firsts_[at] = index;
-        return index;
+        values_[at] = value;
+        return value;
     }
-    // The first record of key, or -1.
+    // The value of key, or -1.
     int64_t find(uint64_t key) const {
         for (size_t at = key & mask_; keys_[at] != 0; at = (at + 1) & mask_) {
             if (keys_[at] == key)
-                return firsts_[at];
+                return values_[at];
         }
         return -1;
     }
 
   private:
     std::vector<uint64_t> keys_;
-    std::vector<uint32_t> firsts_;
+    std::vector<uint32_t> values_;
     size_t mask_ = 0;
+};
+
+// A link found by a part: two records (by their places in the list) and
+// the reason they share.
+struct TLink {
+    uint32_t a;
+    uint32_t b;
+    uint8_t reason;
 };
 
 // The links found so far: a union-find over the records, and for each
@@ -228,256 +336,289 @@ class TLinks {
     std::vector<uint8_t> reasons_;
 };
 
-// Links the records of equal nonzero keys; keyOf gives a record's key.
-// The links of one kind: pairs of records, and the reason they share.
-using TPairs = std::vector<std::pair<uint32_t, uint32_t>>;
+// --- The first pass: keys by part ------------------------------------------
 
-void applyPairs(const std::vector<TPairs>& parts, uint8_t reason, TLinks& links) {
-    for (const TPairs& pairs : parts) {
-        for (auto [a, b] : pairs)
-            links.link(a, b, reason);
-    }
-}
+// Records are read in pieces of this many, each piece on one thread.
+constexpr size_t kPiece = 16384;
 
-// The part of the work a key falls to: each thread keeps a table of its
-// own keys, small enough to stay near its cache.
+// The keys the first pass hands on: places go to the parts of the places,
+// the others to the parts of the keys.
+enum TKeyKind : uint8_t { kPlaceKey, kPhoneKey, kFaxKey, kAddressKey, kKeyKinds };
+
+// The part a key falls to, from its high bits (a table of the part finds
+// its slots by the low ones).
 size_t partOf(uint64_t key, size_t parts) {
-    return static_cast<size_t>((key >> 32) % parts);
+    return static_cast<size_t>(((key >> 32) * parts) >> 32);
 }
 
-// The records of each part, in record order, by their nonzero keys.
-std::vector<std::vector<uint32_t>> splitByPart(const std::vector<uint64_t>& keys, size_t parts) {
-    std::vector<uint32_t> sizes(parts, 0);
-    for (uint64_t key : keys) {
-        if (key)
-            ++sizes[partOf(key, parts)];
-    }
-    std::vector<std::vector<uint32_t>> lists(parts);
-    for (size_t p = 0; p < parts; ++p)
-        lists[p].reserve(sizes[p]);
-    for (uint32_t i = 0; i < keys.size(); ++i) {
-        if (keys[i])
-            lists[partOf(keys[i], parts)].push_back(i);
-    }
-    return lists;
-}
+// The nonzero keys of one kind in a piece, grouped by part: those of part p
+// at starts[p] to starts[p + 1], in record order.
+struct TPartedKeys {
+    std::vector<uint64_t> keys;
+    std::vector<uint32_t> records;
+    std::vector<uint32_t> starts;
 
-// Links the records of equal nonzero keys, where accept(first, other)
-// agrees; with probes, also each record whose probe is another's key.
-template <class Accept>
-void linkEqualKeys(const std::vector<uint64_t>& keys, const std::vector<uint64_t>* probes,
-                   uint8_t reason, unsigned threads, TLinks& links, Accept accept) {
-    const size_t parts = threads;
-    std::vector<TPairs> found(parts);
-    const std::vector<std::vector<uint32_t>> lists = splitByPart(keys, parts);
-    const std::vector<std::vector<uint32_t>> probeLists =
-        probes ? splitByPart(*probes, parts) : std::vector<std::vector<uint32_t>>(parts);
-    parallel::forEach(parts, threads, [&](size_t p) {
-        TKeyTable table(lists[p].size());
-        for (uint32_t i : lists[p]) {
-            const uint32_t first = table.firstOf(keys[i], i);
-            if (first != i && accept(first, i))
-                found[p].emplace_back(first, i);
+    void fill(const std::vector<uint64_t>& local, uint32_t firstRecord, size_t parts) {
+        starts.assign(parts + 1, 0);
+        for (uint64_t key : local) {
+            if (key)
+                ++starts[partOf(key, parts) + 1];
         }
-        for (uint32_t i : probeLists[p]) {
-            const int64_t first = table.find((*probes)[i]);
+        for (size_t p = 0; p < parts; ++p)
+            starts[p + 1] += starts[p];
+        keys.resize(starts[parts]);
+        records.resize(starts[parts]);
+        std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+        for (size_t i = 0; i < local.size(); ++i) {
+            if (const uint64_t key = local[i]) {
+                const uint32_t at = next[partOf(key, parts)]++;
+                keys[at] = key;
+                records[at] = firstRecord + static_cast<uint32_t>(i);
+            }
+        }
+    }
+    size_t size(size_t part) const { return starts[part + 1] - starts[part]; }
+};
+
+using TPieceKeys = std::array<TPartedKeys, kKeyKinds>;
+
+void readPiece(const std::vector<rec*>& records, size_t piece, size_t placeParts,
+               size_t keyParts, TPieceKeys& out) {
+    const size_t begin = piece * kPiece;
+    const size_t end = std::min(records.size(), begin + kPiece);
+    std::array<std::vector<uint64_t>, kKeyKinds> local;
+    for (auto& keys : local)
+        keys.resize(end - begin);
+    for (size_t i = begin; i < end; ++i) {
+        const rec* r = records[i];
+        local[kPlaceKey][i - begin] = placeKey(r);
+        local[kPhoneKey][i - begin] = phoneKey(r->phoneArea, r->phonePrefix, r->phoneNumber);
+        local[kFaxKey][i - begin] = phoneKey(r->faxArea, r->faxPrefix, r->faxNumber);
+        local[kAddressKey][i - begin] = addressKey(r);
+    }
+    for (size_t kind = 0; kind < kKeyKinds; ++kind)
+        out[kind].fill(local[kind], static_cast<uint32_t>(begin),
+                       kind == kPlaceKey ? placeParts : keyParts);
+}
+
+// Calls f(key, record) for the keys of kind that fell to part, piece by
+// piece, in record order.
+template <class F>
+void forPartKeys(const std::vector<TPieceKeys>& pieces, TKeyKind kind, size_t part, F&& f) {
+    for (const TPieceKeys& piece : pieces) {
+        const TPartedKeys& keys = piece[kind];
+        for (uint32_t at = keys.starts[part]; at < keys.starts[part + 1]; ++at)
+            f(keys.keys[at], keys.records[at]);
+    }
+}
+
+size_t partSize(const std::vector<TPieceKeys>& pieces, TKeyKind kind, size_t part) {
+    size_t n = 0;
+    for (const TPieceKeys& piece : pieces)
+        n += piece[kind].size(part);
+    return n;
+}
+
+// --- A part of the keys: phones and addresses -----------------------------
+
+void linkKeyPart(const std::vector<TPieceKeys>& pieces, size_t part, std::vector<TLink>& found) {
+    {
+        TKeyTable phones(partSize(pieces, kPhoneKey, part));
+        forPartKeys(pieces, kPhoneKey, part, [&](uint64_t key, uint32_t i) {
+            const uint32_t first = phones.firstOf(key, i);
+            if (first != i)
+                found.push_back({first, i, kSamePhone});
+        });
+        // One record's fax equal to another's phone.
+        forPartKeys(pieces, kFaxKey, part, [&](uint64_t key, uint32_t i) {
+            const int64_t first = phones.find(key);
             if (first >= 0 && static_cast<uint32_t>(first) != i)
-                found[p].emplace_back(static_cast<uint32_t>(first), i);
-        }
+                found.push_back({static_cast<uint32_t>(first), i, kSamePhone});
+        });
+    }
+    TKeyTable addresses(partSize(pieces, kAddressKey, part));
+    forPartKeys(pieces, kAddressKey, part, [&](uint64_t key, uint32_t i) {
+        const uint32_t first = addresses.firstOf(key, i);
+        if (first != i)
+            found.push_back({first, i, kSameAddress});
     });
-    applyPairs(found, reason, links);
 }
 
-// Records are folded in pieces of this many, each piece on one thread.
-constexpr size_t kFoldPiece = 16384;
+// --- A part of the places: names ------------------------------------------
 
-// What the finder keeps of each record while it works.
-struct TFolded {
-    std::vector<rec*> records;
-    std::vector<std::string> names; // the folded names of each piece, one after the other
-    std::vector<uint32_t> offsets;  // where each begins in its piece's names
-    std::vector<uint8_t> lengths;
-    std::vector<uint64_t> places; // city and state, 0 without a city
-    std::string_view name(size_t i) const {
-        return std::string_view(names[i / kFoldPiece]).substr(offsets[i], lengths[i]);
+// How many characters of each kind a name holds, a byte each: letters have
+// a kind of their own, digits and accented letters share some. An edit
+// changes these counts by at most two in all, so names whose counts differ
+// by more than four are more than two edits apart.
+using TCounts = std::array<uint8_t, 32>;
+
+constexpr std::array<uint8_t, 256> kCountKinds = [] {
+    std::array<uint8_t, 256> kinds{};
+    for (unsigned c = 0; c < 256; ++c) {
+        if (c >= 'A' && c <= 'Z')
+            kinds[c] = static_cast<uint8_t>(c - 'A');
+        else if (c >= '0' && c <= '9')
+            kinds[c] = static_cast<uint8_t>(26 + (c - '0') % 6);
+        else
+            kinds[c] = static_cast<uint8_t>(c % 32);
     }
-};
+    return kinds;
+}();
 
-// The keys of the links by equal values, one per record (0: none).
-struct TKeys {
-    std::vector<uint64_t> name, words, phone, fax, address;
-    explicit TKeys(size_t count)
-        : name(count), words(count), phone(count), fax(count), address(count) {}
-};
-
-uint64_t placeKey(const rec* r) {
-    const std::string city = cityKey(r->city);
-    if (city.empty())
-        return 0;
-    return combine(hashBytes(city), static_cast<uint64_t>(r->state) + 0x10000);
-}
-
-// The characters a text holds, one bit each (some characters share a
-// bit): texts whose sets differ in more than four bits are more than two
-// edits apart.
-uint64_t characterMask(std::string_view text) {
-    uint64_t mask = 0;
-    for (char c : text)
-        mask |= uint64_t(1) << (static_cast<unsigned char>(c) % 64);
-    return mask;
-}
-
-// How many of each sixteenth of the characters a text holds (by their
-// code modulo 16, at most 15 each), four bits a count: each edit changes
-// the counts by at most two in all.
-uint64_t characterCounts(std::string_view text) {
-    uint64_t counts = 0;
-    for (char c : text) {
-        const unsigned shift = (static_cast<unsigned char>(c) % 16) * 4;
-        if (((counts >> shift) & 0xF) != 0xF)
-            counts += uint64_t(1) << shift;
-    }
+TCounts countsOf(std::string_view name) {
+    TCounts counts{};
+    for (char c : name)
+        ++counts[kCountKinds[static_cast<unsigned char>(c)]];
     return counts;
 }
 
-int countDistance(uint64_t a, uint64_t b) {
-    int distance = 0;
-    for (unsigned shift = 0; shift < 64; shift += 4) {
-        const int x = static_cast<int>((a >> shift) & 0xF);
-        const int y = static_cast<int>((b >> shift) & 0xF);
-        distance += x > y ? x - y : y - x;
-    }
+unsigned countDistance(const TCounts& a, const TCounts& b) {
+    unsigned distance = 0;
+    for (size_t k = 0; k < a.size(); ++k)
+        distance += static_cast<unsigned>(std::abs(int(a[k]) - int(b[k])));
     return distance;
 }
 
-struct TSimilarEntry {
-    uint64_t mask;
-    uint64_t counts;
-    uint32_t index;
-    uint16_t bucket;
-    uint8_t length;
-    uint64_t place;
+// Names shorter than this are not compared for similarity.
+constexpr size_t kShortestSimilar = 4;
+// A folded name is compared by its first characters up to this many.
+constexpr size_t kLongestName = 255;
+
+// What a part of the places keeps of its records while it works.
+struct TPlacePart {
+    std::vector<uint32_t> records; // the records' places in the list
+    std::vector<uint64_t> places;
+    std::string names; // the folded names, one after the other
+    std::vector<uint32_t> offsets;
+    std::vector<uint8_t> lengths;
+    std::vector<TCounts> counts;
+    std::string_view name(size_t k) const {
+        return std::string_view(names).substr(offsets[k], lengths[k]);
+    }
 };
 
-bool sameBucket(const TSimilarEntry& a, const TSimilarEntry& b) {
-    return a.place == b.place && a.bucket == b.bucket;
-}
-
+// The end a name's bucket is taken from: similar names are compared when
+// they share their first two characters or their last two.
 uint16_t bucketOf(std::string_view name, bool byEnd) {
     const auto first = static_cast<unsigned char>(byEnd ? name[name.size() - 2] : name[0]);
     const auto second = static_cast<unsigned char>(byEnd ? name.back() : name[1]);
     return static_cast<uint16_t>(first << 8 | second);
 }
 
-// Compares the names of one place that share their first two (or last
-// two) characters, each with those at most two characters longer. Two
-// names are compared when an edit leaves one end of them alone.
-void compareBuckets(std::vector<TSimilarEntry>& entries, const TFolded& folded, TPairs& found) {
-    std::sort(entries.begin(), entries.end(), [](const TSimilarEntry& a, const TSimilarEntry& b) {
-        if (a.place != b.place)
-            return a.place < b.place;
-        if (a.bucket != b.bucket)
-            return a.bucket < b.bucket;
-        return a.length != b.length ? a.length < b.length : a.index < b.index;
-    });
-    for (size_t a = 0; a < entries.size(); ++a) {
-        const TSimilarEntry& x = entries[a];
-        for (size_t b = a + 1;
-             b < entries.size() && sameBucket(x, entries[b]) && entries[b].length <= x.length + 2;
-             ++b) {
-            const TSimilarEntry& y = entries[b];
-            if (__builtin_popcountll(x.mask ^ y.mask) > 4 || countDistance(x.counts, y.counts) > 4)
+// Compares the names of one place (members: their places in the part) that
+// share a bucket, each with those at most two characters longer.
+void compareSimilar(const TPlacePart& part, const std::vector<uint32_t>& members, bool byEnd,
+                    std::vector<uint64_t>& order, std::vector<TCounts>& counts,
+                    std::vector<TLink>& found) {
+    // Bucket and length above, the member below: in this order a window of
+    // one bucket and three lengths is one stretch.
+    order.clear();
+    for (uint32_t k : members) {
+        const std::string_view name = part.name(k);
+        order.push_back(uint64_t(bucketOf(name, byEnd)) << 40 | uint64_t(name.size()) << 32 | k);
+    }
+    std::sort(order.begin(), order.end());
+    counts.resize(order.size());
+    for (size_t a = 0; a < order.size(); ++a)
+        counts[a] = part.counts[static_cast<uint32_t>(order[a])];
+    size_t end = 0;
+    for (size_t a = 0; a < order.size(); ++a) {
+        const uint64_t bucket = order[a] >> 40;
+        const uint64_t reach = (order[a] >> 32) + 2;
+        end = std::max(end, a + 1);
+        while (end < order.size() && order[end] >> 40 == bucket && (order[end] >> 32) <= reach)
+            ++end;
+        const auto x = static_cast<uint32_t>(order[a]);
+        for (size_t b = a + 1; b < end; ++b) {
+            if (countDistance(counts[a], counts[b]) > 4)
                 continue;
-            if (similarFoldedNames(folded.name(x.index), folded.name(y.index)))
-                found.emplace_back(x.index, y.index);
+            const auto y = static_cast<uint32_t>(order[b]);
+            if (similarFoldedNames(part.name(x), part.name(y)))
+                found.push_back({part.records[x], part.records[y], kSimilarName});
         }
     }
 }
 
-void linkSimilarNames(const TFolded& folded, unsigned threads, TLinks& links) {
-    const size_t parts = size_t(threads) * 4;
-    std::vector<TPairs> found(parts);
-    const std::vector<std::vector<uint32_t>> lists = splitByPart(folded.places, parts);
-    parallel::forEach(parts, threads, [&](size_t p) {
-        std::vector<TSimilarEntry> entries;
-        for (int byEnd = 0; byEnd < 2; ++byEnd) {
-            entries.clear();
-            for (uint32_t i : lists[p]) {
-                const std::string_view name = folded.name(i);
-                if (name.size() < 4 || name.size() > 255)
-                    continue;
-                entries.push_back({characterMask(name), characterCounts(name), i,
-                                   bucketOf(name, byEnd != 0), static_cast<uint8_t>(name.size()),
-                                   folded.places[i]});
-            }
-            compareBuckets(entries, folded, found[p]);
+void linkPlacePart(const std::vector<rec*>& records, const std::vector<TPieceKeys>& pieces,
+                   size_t partIndex, std::vector<TLink>& found) {
+    TPlacePart part;
+    const size_t n = partSize(pieces, kPlaceKey, partIndex);
+    part.records.reserve(n);
+    part.places.reserve(n);
+    forPartKeys(pieces, kPlaceKey, partIndex, [&](uint64_t place, uint32_t i) {
+        part.records.push_back(i);
+        part.places.push_back(place);
+    });
+    part.offsets.resize(n);
+    part.lengths.resize(n);
+    part.counts.resize(n);
+    std::vector<uint64_t> nameKeys(n, 0);
+    std::vector<uint64_t> wordKeys(n, 0);
+    TNameFolder folder;
+    for (size_t k = 0; k < n; ++k) {
+        if (k + 8 < n)
+            __builtin_prefetch(records[part.records[k + 8]]->name);
+        folder.fold(records[part.records[k]]->name);
+        // A name of only "and"s can outgrow what a length holds; its start
+        // is enough to compare.
+        const std::string_view name = folder.folded().substr(0, kLongestName);
+        part.offsets[k] = static_cast<uint32_t>(part.names.size());
+        part.lengths[k] = static_cast<uint8_t>(name.size());
+        part.names += name;
+        if (name.empty())
+            continue;
+        nameKeys[k] = combine(hashBytes(name), part.places[k]);
+        if (folder.wordCount() > 1)
+            wordKeys[k] = combine(hashBytes(folder.sortedWords(), 0x5EED), part.places[k]);
+        if (name.size() >= kShortestSimilar)
+            part.counts[k] = countsOf(name);
+    }
+
+    // Equal names, and equal word sets of names that differ: the same words
+    // in the same order are the same name.
+    for (const bool byWords : {false, true}) {
+        const std::vector<uint64_t>& keys = byWords ? wordKeys : nameKeys;
+        TKeyTable table(n);
+        for (uint32_t k = 0; k < n; ++k) {
+            if (!keys[k])
+                continue;
+            const uint32_t first = table.firstOf(keys[k], k);
+            if (first == k || (byWords && part.name(first) == part.name(k)))
+                continue;
+            found.push_back(
+                {part.records[first], part.records[k], byWords ? kSimilarName : kSameName});
         }
-    });
-    applyPairs(found, kSimilarName, links);
-}
-
-std::string joinWords(const std::vector<TWord>& words) {
-    std::string text;
-    for (const TWord& w : words)
-        text += w.text;
-    return text;
-}
-
-std::string sortedWords(std::vector<TWord> words) {
-    std::sort(words.begin(), words.end(),
-              [](const TWord& a, const TWord& b) { return a.text < b.text; });
-    std::string text;
-    for (const TWord& w : words) {
-        if (!text.empty())
-            text += ' ';
-        text += w.text;
     }
-    return text;
-}
 
-uint64_t addressKey(const rec* r) {
-    const std::string address = foldAddress(r->address1);
-    const std::string zip = zipKey(r->zip);
-    if (address.empty() || zip.empty())
-        return 0;
-    return combine(hashBytes(address), hashBytes(zip));
-}
-
-// The keys of record i and its folded name, appended to names.
-void foldRecord(const rec* r, size_t i, std::string& names, TFolded& folded, TKeys& keys) {
-    const std::vector<TWord> words = nameWords(r->name);
-    std::string name = joinWords(words);
-    // A name of only "and"s can outgrow what a length holds; its start is
-    // enough to compare.
-    name.resize(std::min<size_t>(name.size(), 255));
-    folded.offsets[i] = static_cast<uint32_t>(names.size());
-    folded.lengths[i] = static_cast<uint8_t>(name.size());
-    names += name;
-    const uint64_t place = placeKey(r);
-    folded.places[i] = place;
-    if (place && !name.empty()) {
-        keys.name[i] = combine(hashBytes(name), place);
-        if (words.size() > 1)
-            keys.words[i] = combine(hashBytes(sortedWords(words), 0x5EED), place);
+    // The names long enough to compare, place by place.
+    TKeyTable placeIds(n);
+    std::vector<std::vector<uint32_t>> members;
+    for (uint32_t k = 0; k < n; ++k) {
+        if (part.lengths[k] < kShortestSimilar)
+            continue;
+        const uint32_t id = placeIds.firstOf(part.places[k], static_cast<uint32_t>(members.size()));
+        if (id == members.size())
+            members.emplace_back();
+        members[id].push_back(k);
     }
-    keys.phone[i] = phoneKey(r->phoneArea, r->phonePrefix, r->phoneNumber);
-    keys.fax[i] = phoneKey(r->faxArea, r->faxPrefix, r->faxNumber);
-    keys.address[i] = addressKey(r);
+    std::vector<uint64_t> order;
+    std::vector<TCounts> counts;
+    for (const std::vector<uint32_t>& place : members) {
+        if (place.size() < 2)
+            continue;
+        compareSimilar(part, place, false, order, counts, found);
+        compareSimilar(part, place, true, order, counts, found);
+    }
 }
 
-// Folds every record, in pieces on the threads.
-void foldRecords(TFolded& folded, TKeys& keys, unsigned threads) {
-    const size_t count = folded.records.size();
-    const size_t pieces = (count + kFoldPiece - 1) / kFoldPiece;
-    folded.offsets.assign(count, 0);
-    folded.lengths.assign(count, 0);
-    folded.places.assign(count, 0);
-    folded.names.assign(pieces, std::string());
-    parallel::forEach(pieces, threads, [&](size_t p) {
-        for (size_t i = p * kFoldPiece; i < std::min(count, (p + 1) * kFoldPiece); ++i)
-            foldRecord(folded.records[i], i, folded.names[p], folded, keys);
-        folded.names[p].shrink_to_fit();
-    });
+// The number of parts the work is cut into: enough for every thread to
+// take several, and small enough for a part's tables to stay near its
+// cache.
+size_t partsFor(size_t count, size_t perPart, unsigned threads) {
+    if (threads <= 1 && count < perPart)
+        return 1;
+    const size_t fewest = std::min<size_t>(size_t(threads) * 4, 1024);
+    return std::clamp<size_t>(count / perPart, fewest, 1024);
 }
 
 // 0: same phone or same name; 1: same address; 2: similar name alone.
@@ -504,29 +645,27 @@ std::string duplicateReasonText(uint8_t reasons) {
 }
 
 std::string foldBusinessName(const char* name) {
-    return joinWords(nameWords(name));
+    TNameFolder folder;
+    folder.fold(name);
+    return std::string(folder.folded());
 }
 
 std::string businessNameWords(const char* name) {
-    return sortedWords(nameWords(name));
+    TNameFolder folder;
+    folder.fold(name);
+    return std::string(folder.sortedWords());
 }
 
 std::string foldAddress(const char* address) {
-    std::string folded;
-    for (const char* p = address; *p; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (isLetterOrDigit(c))
-            folded += static_cast<char>(capitalOf(c));
-    }
+    std::string folded(std::strlen(address), '\0');
+    folded.resize(foldLettersInto(address, folded.size(), folded.data()));
     return folded;
 }
 
 std::string zipKey(const char* zip) {
-    const std::string_view text(zip);
-    if (text.size() >= 5 &&
-        std::all_of(text.begin(), text.begin() + 5, [](char c) { return c >= '0' && c <= '9'; }))
-        return std::string(text.substr(0, 5));
-    return foldAddress(zip);
+    std::string key(std::strlen(zip), '\0');
+    key.resize(zipKeyInto(zip, key.size(), key.data()));
+    return key;
 }
 
 int boundedEditDistance(std::string_view a, std::string_view b, int limit) {
@@ -536,46 +675,59 @@ int boundedEditDistance(std::string_view a, std::string_view b, int limit) {
         return a == b ? 0 : limit + 1;
     // Three rows of the table of the optimal string alignment distance,
     // only within limit of the diagonal: a cell further off is above limit.
+    // A row is written only where the next two rows read it: its first
+    // cell, its band, and one cell on either side of the band.
     const int far = limit + 1;
-    std::array<int, 257> before{}, previous{}, current{};
+    std::array<std::array<int, 258>, 3> rows{};
+    int* before = rows[0].data();
+    int* previous = rows[1].data();
+    int* current = rows[2].data();
     for (int j = 0; j <= lb; ++j)
-        previous[static_cast<size_t>(j)] = std::min(j, far);
+        previous[j] = std::min(j, far);
     for (int i = 1; i <= la; ++i) {
         const int from = std::max(1, i - limit);
         const int to = std::min(lb, i + limit);
-        current.fill(far);
         current[0] = std::min(i, far);
+        if (from > 1)
+            current[from - 1] = far;
+        current[to + 1] = far;
         int rowBest = current[0];
+        const char ai = a[static_cast<size_t>(i - 1)];
         for (int j = from; j <= to; ++j) {
-            const auto uj = static_cast<size_t>(j);
-            const char ai = a[static_cast<size_t>(i - 1)];
-            const int cost = ai == b[uj - 1] ? 0 : 1;
-            int d = std::min({previous[uj] + 1, current[uj - 1] + 1, previous[uj - 1] + cost});
-            if (i > 1 && j > 1 && ai == b[uj - 2] && a[static_cast<size_t>(i - 2)] == b[uj - 1])
-                d = std::min(d, before[uj - 2] + 1);
-            current[uj] = std::min(d, far);
-            rowBest = std::min(rowBest, current[uj]);
+            const int cost = ai == b[static_cast<size_t>(j - 1)] ? 0 : 1;
+            int d = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost});
+            if (i > 1 && j > 1 && ai == b[static_cast<size_t>(j - 2)] &&
+                a[static_cast<size_t>(i - 2)] == b[static_cast<size_t>(j - 1)])
+                d = std::min(d, before[j - 2] + 1);
+            current[j] = std::min(d, far);
+            rowBest = std::min(rowBest, current[j]);
         }
         if (rowBest > limit)
             return far;
-        before = previous;
-        previous = current;
+        std::swap(before, previous);
+        std::swap(previous, current);
     }
-    return std::min(previous[static_cast<size_t>(lb)], far);
+    return std::min(previous[lb], far);
 }
 
 bool similarFoldedNames(std::string_view a, std::string_view b) {
     if (a == b)
         return false;
-    auto digits = [](std::string_view text) {
-        std::string d;
-        for (char c : text) {
-            if (c >= '0' && c <= '9')
-                d += c;
-        }
-        return d;
-    };
-    if (digits(a) != digits(b))
+    // The same digits in the same order.
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    size_t i = 0;
+    size_t j = 0;
+    for (;;) {
+        while (i < a.size() && !isDigit(a[i]))
+            ++i;
+        while (j < b.size() && !isDigit(b[j]))
+            ++j;
+        if (i == a.size() || j == b.size())
+            break;
+        if (a[i++] != b[j++])
+            return false;
+    }
+    if (i != a.size() || j != b.size())
         return false;
     const size_t shorter = std::min(a.size(), b.size());
     const int distance = boundedEditDistance(a, b, 2);
@@ -583,29 +735,32 @@ bool similarFoldedNames(std::string_view a, std::string_view b) {
 }
 
 std::vector<TDuplicateGroup> findDuplicateGroups() {
-    TFolded folded;
-    size_t listed = 0;
-    for (const rec* r = recordList; r; r = r->next)
-        ++listed;
-    folded.records.reserve(listed);
+    std::vector<rec*> records;
     for (rec* r = recordList; r; r = r->next)
-        folded.records.push_back(r);
-    const size_t count = folded.records.size();
+        records.push_back(r);
+    const size_t count = records.size();
     const unsigned threads = count < 65536 ? 1 : parallel::threadCount();
-    TLinks links(count);
-    {
-        TKeys keys(count);
-        foldRecords(folded, keys, threads);
-        auto any = [](uint32_t, uint32_t) { return true; };
-        linkEqualKeys(keys.phone, &keys.fax, kSamePhone, threads, links, any);
-        linkEqualKeys(keys.name, nullptr, kSameName, threads, links, any);
-        // The same words in the same order are the same name.
-        linkEqualKeys(keys.words, nullptr, kSimilarName, threads, links,
-                      [&](uint32_t a, uint32_t b) { return folded.name(a) != folded.name(b); });
-        linkEqualKeys(keys.address, nullptr, kSameAddress, threads, links, any);
-    }
-    linkSimilarNames(folded, threads, links);
+    const size_t placeParts = partsFor(count, 4096, threads);
+    const size_t keyParts = partsFor(count, 16384, threads);
 
+    std::vector<TPieceKeys> pieces((count + kPiece - 1) / kPiece);
+    parallel::forEach(pieces.size(), threads, [&](size_t p) {
+        readPiece(records, p, placeParts, keyParts, pieces[p]);
+    });
+    std::vector<std::vector<TLink>> found(placeParts + keyParts);
+    parallel::forEach(found.size(), threads, [&](size_t p) {
+        if (p < placeParts)
+            linkPlacePart(records, pieces, p, found[p]);
+        else
+            linkKeyPart(pieces, p - placeParts, found[p]);
+    });
+    pieces = {};
+
+    TLinks links(count);
+    for (const std::vector<TLink>& part : found) {
+        for (const TLink& l : part)
+            links.link(l.a, l.b, l.reason);
+    }
     std::vector<TDuplicateGroup> groups;
     std::vector<uint32_t> firstIndex;
     std::vector<int32_t> groupOfRoot(count, -1);
@@ -619,7 +774,7 @@ std::vector<TDuplicateGroup> findDuplicateGroups() {
             firstIndex.push_back(i);
         }
         TDuplicateGroup& g = groups[static_cast<size_t>(groupOfRoot[root])];
-        g.records.push_back(folded.records[i]);
+        g.records.push_back(records[i]);
         g.reasons |= links.reasons(i);
     }
     std::vector<uint32_t> order(groups.size());
