@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -90,6 +91,54 @@ size_t zipKeyInto(const char* zip, size_t size, char* out) {
     return foldLettersInto(zip, size, out);
 }
 
+// --- Keys ----------------------------------------------------------------
+
+uint64_t load64(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+uint64_t load32(const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+uint64_t finish(uint64_t h) {
+    h ^= h >> 32;
+    h *= 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 29;
+    return h ? h : 1;
+}
+
+// A 64-bit hash of bytes, eight at a time; never 0, which marks "no key".
+// Keys made of several parts hash the last with the hash of the others as
+// the seed.
+uint64_t hashBytes(std::string_view bytes, uint64_t seed = 0x9E3779B97F4A7C15ULL) {
+    const char* p = bytes.data();
+    const size_t n = bytes.size();
+    uint64_t h = seed ^ (n * 0xFF51AFD7ED558CCDULL);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        h = (h ^ load64(p + i)) * 0x9FB21C651E98DF25ULL;
+        h ^= h >> 29;
+    }
+    // The last bytes by loads of fixed sizes, which may overlap those
+    // already taken: the length in the seed tells the texts apart.
+    uint64_t tail = 0;
+    if (n >= 8) {
+        tail = i < n ? load64(p + n - 8) : 0;
+    } else if (n >= 4) {
+        tail = load32(p) | load32(p + n - 4) << 32;
+    } else if (n > 0) {
+        tail = uint64_t(static_cast<unsigned char>(p[0])) |
+               uint64_t(static_cast<unsigned char>(p[n / 2])) << 8 |
+               uint64_t(static_cast<unsigned char>(p[n - 1])) << 16;
+    }
+    return finish((h ^ tail) * 0xC4CEB9FE1A85EC53ULL);
+}
+
 // --- Names ---------------------------------------------------------------
 
 // The words of a business name, folded into buffers kept from one name to
@@ -103,6 +152,9 @@ class TNameFolder {
     size_t wordCount() const { return last_ - first_; }
     // The kept words sorted and joined by blanks.
     std::string_view sortedWords();
+    // A key of the kept words as a set (each as many times as it comes),
+    // from a seed: names of the same words in any order have the same.
+    uint64_t wordSetKey(uint64_t seed) const;
 
   private:
     struct TSpan {
@@ -111,9 +163,9 @@ class TNameFolder {
         bool afterComma;
     };
     std::string_view word(size_t k) const {
-        return std::string_view(text_).substr(words_[k].begin, words_[k].length);
+        return std::string_view(text_.data() + words_[k].begin, words_[k].length);
     }
-    std::string text_;
+    std::vector<char> text_; // never shrinks; "&" takes three letters
     std::vector<TSpan> words_;
     std::vector<std::string_view> sorted_;
     std::string joined_;
@@ -123,31 +175,35 @@ class TNameFolder {
 };
 
 void TNameFolder::fold(const char* name) {
-    text_.clear();
+    const size_t length = std::strlen(name);
+    if (text_.size() < length * 3)
+        text_.resize(length * 3);
+    char* const text = text_.data();
     words_.clear();
+    uint32_t size = 0;
     uint32_t start = 0;
     bool comma = false;
     auto flush = [&] {
-        const auto end = static_cast<uint32_t>(text_.size());
-        if (end > start) {
-            words_.push_back({start, end - start, comma});
+        if (size > start) {
+            words_.push_back({start, size - start, comma});
             comma = false;
         }
-        start = end;
+        start = size;
     };
-    for (const char* p = name; *p; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
+    for (size_t k = 0; k < length; ++k) {
+        const auto c = static_cast<unsigned char>(name[k]);
         if (const unsigned char capital = kChars.kept[c]) {
-            text_ += static_cast<char>(capital);
+            text[size++] = static_cast<char>(capital);
         } else if (!isApostrophe(c)) {
             flush();
             if (c == ',')
                 comma = true;
             if (c == '&') {
-                text_ += "AND";
+                std::memcpy(text + size, "AND", 3);
+                size += 3;
                 words_.push_back({start, 3, comma});
                 comma = false;
-                start += 3;
+                start = size;
             }
         }
     }
@@ -171,8 +227,8 @@ void TNameFolder::fold(const char* name) {
         return;
     }
     const uint32_t begin = words_[first_].begin;
-    folded_ = std::string_view(text_).substr(begin, words_[last_ - 1].begin +
-                                                        words_[last_ - 1].length - begin);
+    folded_ = std::string_view(text + begin,
+                               words_[last_ - 1].begin + words_[last_ - 1].length - begin);
 }
 
 std::string_view TNameFolder::sortedWords() {
@@ -189,29 +245,14 @@ std::string_view TNameFolder::sortedWords() {
     return joined_;
 }
 
-// --- Keys ----------------------------------------------------------------
-
-// A 64-bit hash of bytes, eight at a time; never 0, which marks "no key".
-uint64_t hashBytes(std::string_view bytes, uint64_t seed = 0x9E3779B97F4A7C15ULL) {
-    uint64_t h = seed ^ (bytes.size() * 0xFF51AFD7ED558CCDULL);
-    size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        uint64_t chunk;
-        std::memcpy(&chunk, bytes.data() + i, 8);
-        h = (h ^ chunk) * 0x9FB21C651E98DF25ULL;
-        h ^= h >> 29;
-    }
-    uint64_t tail = 0;
-    std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
-    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ULL;
-    h ^= h >> 32;
-    h *= 0xFF51AFD7ED558CCDULL;
-    h ^= h >> 29;
-    return h ? h : 1;
-}
-
-uint64_t combine(uint64_t a, uint64_t b) {
-    return hashBytes(std::string_view(reinterpret_cast<const char*>(&b), sizeof b), a);
+uint64_t TNameFolder::wordSetKey(uint64_t seed) const {
+    // A sum does not depend on the order of its terms, and the hashes of
+    // words are spread so that two sets of words meet in a sum no more
+    // often than two hashes meet.
+    uint64_t sum = 0;
+    for (size_t k = first_; k < last_; ++k)
+        sum += hashBytes(word(k), 0x5EED);
+    return finish((sum ^ seed) * 0x9FB21C651E98DF25ULL);
 }
 
 // The key of a complete number (all three parts present), else 0.
@@ -243,8 +284,7 @@ uint64_t placeKey(const rec* r) {
     char text[sizeof r->city];
     for (size_t k = begin; k < end; ++k)
         text[k - begin] = static_cast<char>(kChars.capital[static_cast<unsigned char>(city[k])]);
-    return combine(hashBytes(std::string_view(text, end - begin)),
-                   static_cast<uint64_t>(r->state) + 0x10000);
+    return hashBytes(std::string_view(text, end - begin), static_cast<uint64_t>(r->state) + 0x10000);
 }
 
 uint64_t addressKey(const rec* r) {
@@ -254,8 +294,8 @@ uint64_t addressKey(const rec* r) {
     const size_t zipLength = zipKeyInto(r->zip, sizeof r->zip, zip);
     if (length == 0 || zipLength == 0)
         return 0;
-    return combine(hashBytes(std::string_view(address, length)),
-                   hashBytes(std::string_view(zip, zipLength)));
+    return hashBytes(std::string_view(address, length),
+                     hashBytes(std::string_view(zip, zipLength)));
 }
 
 // Open addressing from a key to the first value given with it.
@@ -380,25 +420,83 @@ struct TPartedKeys {
     size_t size(size_t part) const { return starts[part + 1] - starts[part]; }
 };
 
-using TPieceKeys = std::array<TPartedKeys, kKeyKinds>;
+// Records are compared by their names only within a place, so the first
+// pass folds the name of each record with a place and hands the part of
+// its place the name and its keys: no part reads a record again.
+struct TPieceKeys {
+    std::array<TPartedKeys, kKeyKinds> kinds;
+    // Beside kinds[kPlaceKey]: the keys of the folded name and of its word
+    // set (0: none) and where the name stands in names.
+    std::vector<uint64_t> nameKeys;
+    std::vector<uint64_t> wordKeys;
+    std::vector<uint32_t> nameOffsets;
+    std::vector<uint8_t> nameLengths;
+    std::string names; // the folded names of the piece, in record order
+
+    const TPartedKeys& operator[](size_t kind) const { return kinds[kind]; }
+};
+
+// Names shorter than this are not compared for similarity.
+constexpr size_t kShortestSimilar = 4;
+// A folded name is compared by its first characters up to this many.
+constexpr size_t kLongestName = 255;
 
 void readPiece(const std::vector<rec*>& records, size_t piece, size_t placeParts,
                size_t keyParts, TPieceKeys& out) {
     const size_t begin = piece * kPiece;
     const size_t end = std::min(records.size(), begin + kPiece);
+    const size_t n = end - begin;
     std::array<std::vector<uint64_t>, kKeyKinds> local;
     for (auto& keys : local)
-        keys.resize(end - begin);
-    for (size_t i = begin; i < end; ++i) {
-        const rec* r = records[i];
-        local[kPlaceKey][i - begin] = placeKey(r);
-        local[kPhoneKey][i - begin] = phoneKey(r->phoneArea, r->phonePrefix, r->phoneNumber);
-        local[kFaxKey][i - begin] = phoneKey(r->faxArea, r->faxPrefix, r->faxNumber);
-        local[kAddressKey][i - begin] = addressKey(r);
+        keys.resize(n);
+    std::vector<uint64_t> nameKeys(n, 0);
+    std::vector<uint64_t> wordKeys(n, 0);
+    std::vector<uint32_t> offsets(n, 0);
+    std::vector<uint8_t> lengths(n, 0);
+    std::string names;
+    TNameFolder folder;
+    for (size_t k = 0; k < n; ++k) {
+        const rec* r = records[begin + k];
+        const uint64_t place = placeKey(r);
+        local[kPlaceKey][k] = place;
+        local[kPhoneKey][k] = phoneKey(r->phoneArea, r->phonePrefix, r->phoneNumber);
+        local[kFaxKey][k] = phoneKey(r->faxArea, r->faxPrefix, r->faxNumber);
+        local[kAddressKey][k] = addressKey(r);
+        if (!place)
+            continue;
+        folder.fold(r->name);
+        // A name of only "and"s can outgrow what a length holds; its start
+        // is enough to compare.
+        const std::string_view name = folder.folded().substr(0, kLongestName);
+        if (name.empty())
+            continue;
+        offsets[k] = static_cast<uint32_t>(names.size());
+        lengths[k] = static_cast<uint8_t>(name.size());
+        names += name;
+        nameKeys[k] = hashBytes(name, place);
+        if (folder.wordCount() > 1)
+            wordKeys[k] = folder.wordSetKey(place);
     }
     for (size_t kind = 0; kind < kKeyKinds; ++kind)
-        out[kind].fill(local[kind], static_cast<uint32_t>(begin),
-                       kind == kPlaceKey ? placeParts : keyParts);
+        out.kinds[kind].fill(local[kind], static_cast<uint32_t>(begin),
+                             kind == kPlaceKey ? placeParts : keyParts);
+    const TPartedKeys& placed = out.kinds[kPlaceKey];
+    const size_t m = placed.records.size();
+    out.nameKeys.resize(m);
+    out.wordKeys.resize(m);
+    out.nameOffsets.resize(m);
+    out.nameLengths.resize(m);
+    // The names in the order of the parts, so that a part reads its own
+    // names from one stretch of each piece.
+    out.names.reserve(names.size());
+    for (size_t at = 0; at < m; ++at) {
+        const size_t k = placed.records[at] - begin;
+        out.nameKeys[at] = nameKeys[k];
+        out.wordKeys[at] = wordKeys[k];
+        out.nameOffsets[at] = static_cast<uint32_t>(out.names.size());
+        out.nameLengths[at] = lengths[k];
+        out.names.append(names, offsets[k], lengths[k]);
+    }
 }
 
 // Calls f(key, record) for the keys of kind that fell to part, piece by
@@ -452,23 +550,34 @@ void linkKeyPart(const std::vector<TPieceKeys>& pieces, size_t part, std::vector
 // by more than four are more than two edits apart.
 using TCounts = std::array<uint8_t, 32>;
 
-constexpr std::array<uint8_t, 256> kCountKinds = [] {
-    std::array<uint8_t, 256> kinds{};
-    for (unsigned c = 0; c < 256; ++c) {
-        if (c >= 'A' && c <= 'Z')
-            kinds[c] = static_cast<uint8_t>(c - 'A');
-        else if (c >= '0' && c <= '9')
-            kinds[c] = static_cast<uint8_t>(26 + (c - '0') % 6);
-        else
-            kinds[c] = static_cast<uint8_t>(c % 32);
+// For each character, what it adds to the counts: a 1 in the byte of its
+// kind. Adding these eight bytes at a time keeps the counts in registers.
+struct TCountSteps {
+    std::array<std::array<uint64_t, 4>, 256> steps{};
+    constexpr TCountSteps() {
+        for (unsigned c = 0; c < 256; ++c) {
+            unsigned kind = c % 32;
+            if (c >= 'A' && c <= 'Z')
+                kind = c - 'A';
+            else if (c >= '0' && c <= '9')
+                kind = 26 + (c - '0') % 6;
+            steps[c][kind / 8] = uint64_t(1) << (kind % 8 * 8);
+        }
     }
-    return kinds;
-}();
+};
+constexpr TCountSteps kCountSteps;
 
+// No count passes 255, as no compared name is longer, so no byte carries
+// into the next.
 TCounts countsOf(std::string_view name) {
-    TCounts counts{};
-    for (char c : name)
-        ++counts[kCountKinds[static_cast<unsigned char>(c)]];
+    std::array<uint64_t, 4> sums{};
+    for (char c : name) {
+        const std::array<uint64_t, 4>& step = kCountSteps.steps[static_cast<unsigned char>(c)];
+        for (size_t k = 0; k < sums.size(); ++k)
+            sums[k] += step[k];
+    }
+    TCounts counts;
+    std::memcpy(counts.data(), sums.data(), counts.size());
     return counts;
 }
 
@@ -479,22 +588,13 @@ unsigned countDistance(const TCounts& a, const TCounts& b) {
     return distance;
 }
 
-// Names shorter than this are not compared for similarity.
-constexpr size_t kShortestSimilar = 4;
-// A folded name is compared by its first characters up to this many.
-constexpr size_t kLongestName = 255;
-
 // What a part of the places keeps of its records while it works.
 struct TPlacePart {
     std::vector<uint32_t> records; // the records' places in the list
     std::vector<uint64_t> places;
-    std::string names; // the folded names, one after the other
-    std::vector<uint32_t> offsets;
-    std::vector<uint8_t> lengths;
+    std::vector<std::string_view> names; // folded, into the pieces' names
     std::vector<TCounts> counts;
-    std::string_view name(size_t k) const {
-        return std::string_view(names).substr(offsets[k], lengths[k]);
-    }
+    std::string_view name(size_t k) const { return names[k]; }
 };
 
 // The end a name's bucket is taken from: similar names are compared when
@@ -505,11 +605,34 @@ uint16_t bucketOf(std::string_view name, bool byEnd) {
     return static_cast<uint16_t>(first << 8 | second);
 }
 
+// Sorts keys by their bits 32 to 55 (a bucket and a length), keeping the
+// order of equal ones: a byte at a time, from the lowest.
+void sortByBucket(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch) {
+    if (keys.size() < 64) {
+        std::sort(keys.begin(), keys.end());
+        return;
+    }
+    scratch.resize(keys.size());
+    for (unsigned shift = 32; shift < 56; shift += 8) {
+        std::array<uint32_t, 256> starts{};
+        for (uint64_t key : keys)
+            ++starts[(key >> shift) & 0xFF];
+        if (starts[(keys[0] >> shift) & 0xFF] == keys.size())
+            continue; // every key has this byte
+        uint32_t at = 0;
+        for (uint32_t& start : starts)
+            at += std::exchange(start, at);
+        for (uint64_t key : keys)
+            scratch[starts[(key >> shift) & 0xFF]++] = key;
+        keys.swap(scratch);
+    }
+}
+
 // Compares the names of one place (members: their places in the part) that
 // share a bucket, each with those at most two characters longer.
 void compareSimilar(const TPlacePart& part, const std::vector<uint32_t>& members, bool byEnd,
-                    std::vector<uint64_t>& order, std::vector<TCounts>& counts,
-                    std::vector<TLink>& found) {
+                    std::vector<uint64_t>& order, std::vector<uint64_t>& scratch,
+                    std::vector<TCounts>& counts, std::vector<TLink>& found) {
     // Bucket and length above, the member below: in this order a window of
     // one bucket and three lengths is one stretch.
     order.clear();
@@ -517,7 +640,7 @@ void compareSimilar(const TPlacePart& part, const std::vector<uint32_t>& members
         const std::string_view name = part.name(k);
         order.push_back(uint64_t(bucketOf(name, byEnd)) << 40 | uint64_t(name.size()) << 32 | k);
     }
-    std::sort(order.begin(), order.end());
+    sortByBucket(order, scratch);
     counts.resize(order.size());
     for (size_t a = 0; a < order.size(); ++a)
         counts[a] = part.counts[static_cast<uint32_t>(order[a])];
@@ -539,39 +662,32 @@ void compareSimilar(const TPlacePart& part, const std::vector<uint32_t>& members
     }
 }
 
-void linkPlacePart(const std::vector<rec*>& records, const std::vector<TPieceKeys>& pieces,
-                   size_t partIndex, std::vector<TLink>& found) {
+void linkPlacePart(const std::vector<TPieceKeys>& pieces, size_t partIndex,
+                   std::vector<TLink>& found) {
     TPlacePart part;
     const size_t n = partSize(pieces, kPlaceKey, partIndex);
     part.records.reserve(n);
     part.places.reserve(n);
-    forPartKeys(pieces, kPlaceKey, partIndex, [&](uint64_t place, uint32_t i) {
-        part.records.push_back(i);
-        part.places.push_back(place);
-    });
-    part.offsets.resize(n);
-    part.lengths.resize(n);
+    part.names.reserve(n);
+    std::vector<uint64_t> nameKeys;
+    std::vector<uint64_t> wordKeys;
+    nameKeys.reserve(n);
+    wordKeys.reserve(n);
+    for (const TPieceKeys& piece : pieces) {
+        const TPartedKeys& placed = piece[kPlaceKey];
+        for (uint32_t at = placed.starts[partIndex]; at < placed.starts[partIndex + 1]; ++at) {
+            part.records.push_back(placed.records[at]);
+            part.places.push_back(placed.keys[at]);
+            part.names.emplace_back(piece.names.data() + piece.nameOffsets[at],
+                                    piece.nameLengths[at]);
+            nameKeys.push_back(piece.nameKeys[at]);
+            wordKeys.push_back(piece.wordKeys[at]);
+        }
+    }
     part.counts.resize(n);
-    std::vector<uint64_t> nameKeys(n, 0);
-    std::vector<uint64_t> wordKeys(n, 0);
-    TNameFolder folder;
     for (size_t k = 0; k < n; ++k) {
-        if (k + 8 < n)
-            __builtin_prefetch(records[part.records[k + 8]]->name);
-        folder.fold(records[part.records[k]]->name);
-        // A name of only "and"s can outgrow what a length holds; its start
-        // is enough to compare.
-        const std::string_view name = folder.folded().substr(0, kLongestName);
-        part.offsets[k] = static_cast<uint32_t>(part.names.size());
-        part.lengths[k] = static_cast<uint8_t>(name.size());
-        part.names += name;
-        if (name.empty())
-            continue;
-        nameKeys[k] = combine(hashBytes(name), part.places[k]);
-        if (folder.wordCount() > 1)
-            wordKeys[k] = combine(hashBytes(folder.sortedWords(), 0x5EED), part.places[k]);
-        if (name.size() >= kShortestSimilar)
-            part.counts[k] = countsOf(name);
+        if (part.names[k].size() >= kShortestSimilar)
+            part.counts[k] = countsOf(part.names[k]);
     }
 
     // Equal names, and equal word sets of names that differ: the same words
@@ -594,7 +710,7 @@ void linkPlacePart(const std::vector<rec*>& records, const std::vector<TPieceKey
     TKeyTable placeIds(n);
     std::vector<std::vector<uint32_t>> members;
     for (uint32_t k = 0; k < n; ++k) {
-        if (part.lengths[k] < kShortestSimilar)
+        if (part.names[k].size() < kShortestSimilar)
             continue;
         const uint32_t id = placeIds.firstOf(part.places[k], static_cast<uint32_t>(members.size()));
         if (id == members.size())
@@ -602,12 +718,13 @@ void linkPlacePart(const std::vector<rec*>& records, const std::vector<TPieceKey
         members[id].push_back(k);
     }
     std::vector<uint64_t> order;
+    std::vector<uint64_t> scratch;
     std::vector<TCounts> counts;
     for (const std::vector<uint32_t>& place : members) {
         if (place.size() < 2)
             continue;
-        compareSimilar(part, place, false, order, counts, found);
-        compareSimilar(part, place, true, order, counts, found);
+        compareSimilar(part, place, false, order, scratch, counts, found);
+        compareSimilar(part, place, true, order, scratch, counts, found);
     }
 }
 
@@ -620,6 +737,9 @@ size_t partsFor(size_t count, size_t perPart, unsigned threads) {
     const size_t fewest = std::min<size_t>(size_t(threads) * 4, 1024);
     return std::clamp<size_t>(count / perPart, fewest, 1024);
 }
+
+// How many records ahead the walk of the list fetches.
+constexpr size_t kWalkAhead = 64;
 
 // 0: same phone or same name; 1: same address; 2: similar name alone.
 int strength(uint8_t reasons) {
@@ -734,27 +854,42 @@ bool similarFoldedNames(std::string_view a, std::string_view b) {
     return (distance == 1 && shorter >= 4) || (distance == 2 && shorter >= 8);
 }
 
+#include <chrono>
+static double tnow() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 std::vector<TDuplicateGroup> findDuplicateGroups() {
+    double t0 = tnow();
     std::vector<rec*> records;
-    for (rec* r = recordList; r; r = r->next)
+    for (rec* r = recordList; r; r = r->next) {
+        // Records read from a file mostly follow one another in memory:
+        // the link of a record some way on is fetched while this one is
+        // taken, so that the walk seldom waits for memory.
+        __builtin_prefetch(&reinterpret_cast<const rec*>(reinterpret_cast<uintptr_t>(r) +
+                                                         kWalkAhead * sizeof(rec))
+                                ->next);
         records.push_back(r);
+    }
     const size_t count = records.size();
     const unsigned threads = count < 65536 ? 1 : parallel::threadCount();
     const size_t placeParts = partsFor(count, 4096, threads);
     const size_t keyParts = partsFor(count, 16384, threads);
 
+    double t1 = tnow();
+    if (getenv("DD_TIME")) { size_t adj=0, fwd=0; for (size_t i=1;i<records.size();++i){ if (records[i]==records[i-1]+1) ++adj; else if (records[i] > records[i-1] && records[i] < records[i-1]+64) ++fwd;} fprintf(stderr, "adjacent %zu near %zu of %zu\n", adj, fwd, records.size()); }
     std::vector<TPieceKeys> pieces((count + kPiece - 1) / kPiece);
     parallel::forEach(pieces.size(), threads, [&](size_t p) {
         readPiece(records, p, placeParts, keyParts, pieces[p]);
     });
+    double t2 = tnow();
     std::vector<std::vector<TLink>> found(placeParts + keyParts);
     parallel::forEach(found.size(), threads, [&](size_t p) {
         if (p < placeParts)
-            linkPlacePart(records, pieces, p, found[p]);
+            linkPlacePart(pieces, p, found[p]);
         else
             linkKeyPart(pieces, p - placeParts, found[p]);
     });
+    double t3 = tnow();
     pieces = {};
+    double t4 = tnow();
 
     TLinks links(count);
     for (const std::vector<TLink>& part : found) {
@@ -777,6 +912,7 @@ std::vector<TDuplicateGroup> findDuplicateGroups() {
         g.records.push_back(records[i]);
         g.reasons |= links.reasons(i);
     }
+    double t5 = tnow();
     std::vector<uint32_t> order(groups.size());
     for (uint32_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -792,5 +928,7 @@ std::vector<TDuplicateGroup> findDuplicateGroups() {
     sorted.reserve(groups.size());
     for (uint32_t i : order)
         sorted.push_back(std::move(groups[i]));
+    double t6 = tnow();
+    if (getenv("DD_TIME")) fprintf(stderr, "walk %.1f read %.1f parts %.1f free %.1f links %.1f sort %.1f ms\n", (t1-t0)*1e3, (t2-t1)*1e3, (t3-t2)*1e3, (t4-t3)*1e3, (t5-t4)*1e3, (t6-t5)*1e3);
     return sorted;
 }
