@@ -13,6 +13,7 @@
 
 #include <cinttypes>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <unordered_map>
@@ -164,6 +165,12 @@ long peakKilobytes(const char* field) {
     return 0;
 }
 
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void resetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
@@ -224,6 +231,7 @@ bool writePlantedDatabase(long base, long planted, long misses) {
 struct TTimes {
     double readSeconds = 1e9;
     double findSeconds = 1e9;
+    double findCpuSeconds = 1e9; // of all threads: the work, however wide
     long peakKb = 0;
 };
 
@@ -243,7 +251,9 @@ bool measure(int rounds, TTimes& times, std::vector<TDuplicateGroup>& groups) {
         const long before = peakKilobytes("VmRSS:");
         resetPeak();
         t0 = bench::Clock::now();
+        const double cpu0 = cpuSeconds();
         groups = findDuplicateGroups();
+        times.findCpuSeconds = std::min(times.findCpuSeconds, cpuSeconds() - cpu0);
         times.findSeconds = std::min(times.findSeconds, bench::seconds(bench::Clock::now() - t0));
         times.peakKb = std::max(times.peakKb, peakKilobytes("VmHWM:") - before);
     }
@@ -338,6 +348,8 @@ int main(int argc, char** argv) {
                 planted, misses, groups.size());
     std::printf("readDatabase %.3f s, finding all groups %.3f s: ratio %.2f (target at most 2)\n",
                 times.readSeconds, times.findSeconds, times.findSeconds / times.readSeconds);
+    std::printf("processor time of the finding %.3f s (%.0f ns a record)\n", times.findCpuSeconds,
+                times.findCpuSeconds * 1e9 / static_cast<double>(s.records));
     std::printf("peak memory of the finding %.1f MB, record store %.1f MB: ratio %.2f (target at "
                 "most 0.5)\n",
                 peakMb, storeMb, peakMb / storeMb);

@@ -13,6 +13,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -83,8 +88,8 @@ size_t foldLettersInto(const char* text, size_t size, char* out) {
 // The compared part of a ZIP code of at most size bytes, into out (of size
 // bytes); returns its length.
 size_t zipKeyInto(const char* zip, size_t size, char* out) {
-    const size_t length = strnlen(zip, size);
-    if (length >= 5 && std::all_of(zip, zip + 5, [](char c) { return c >= '0' && c <= '9'; })) {
+    // A 0 is no digit, so a shorter code fails the test of five.
+    if (size >= 5 && std::all_of(zip, zip + 5, [](char c) { return c >= '0' && c <= '9'; })) {
         std::memcpy(out, zip, 5);
         return 5;
     }
@@ -93,15 +98,12 @@ size_t zipKeyInto(const char* zip, size_t size, char* out) {
 
 // --- Keys ----------------------------------------------------------------
 
+// Eight bytes as a number, the first in the lowest byte.
 uint64_t load64(const char* p) {
     uint64_t v;
     std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-uint64_t load32(const char* p) {
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap64(v);
     return v;
 }
 
@@ -112,31 +114,25 @@ uint64_t finish(uint64_t h) {
     return h ? h : 1;
 }
 
-// A 64-bit hash of bytes, eight at a time; never 0, which marks "no key".
-// Keys made of several parts hash the last with the hash of the others as
+// Where the finder hashes a text, eight more bytes after it may be read
+// (and are left out of the hash): its buffers are made so much longer.
+constexpr size_t kHashSlack = 8;
+
+// A 64-bit hash of n bytes at p, eight at a time; never 0, which marks "no
+// key". Keys of several parts hash the last with the hash of the others as
 // the seed.
-uint64_t hashBytes(std::string_view bytes, uint64_t seed = 0x9E3779B97F4A7C15ULL) {
-    const char* p = bytes.data();
-    const size_t n = bytes.size();
+uint64_t hashBytes(const char* p, size_t n, uint64_t seed = 0x9E3779B97F4A7C15ULL) {
     uint64_t h = seed ^ (n * 0xFF51AFD7ED558CCDULL);
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        h = (h ^ load64(p + i)) * 0x9FB21C651E98DF25ULL;
+    for (; n > 8; n -= 8, p += 8) {
+        h = (h ^ load64(p)) * 0x9FB21C651E98DF25ULL;
         h ^= h >> 29;
     }
-    // The last bytes by loads of fixed sizes, which may overlap those
-    // already taken: the length in the seed tells the texts apart.
-    uint64_t tail = 0;
-    if (n >= 8) {
-        tail = i < n ? load64(p + n - 8) : 0;
-    } else if (n >= 4) {
-        tail = load32(p) | load32(p + n - 4) << 32;
-    } else if (n > 0) {
-        tail = uint64_t(static_cast<unsigned char>(p[0])) |
-               uint64_t(static_cast<unsigned char>(p[n / 2])) << 8 |
-               uint64_t(static_cast<unsigned char>(p[n - 1])) << 16;
-    }
-    return finish((h ^ tail) * 0xC4CEB9FE1A85EC53ULL);
+    const uint64_t mask = n >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * n)) - 1;
+    return finish((h ^ (load64(p) & mask)) * 0xC4CEB9FE1A85EC53ULL);
+}
+
+uint64_t hashBytes(std::string_view text, uint64_t seed = 0x9E3779B97F4A7C15ULL) {
+    return hashBytes(text.data(), text.size(), seed);
 }
 
 // --- Names ---------------------------------------------------------------
@@ -146,7 +142,9 @@ uint64_t hashBytes(std::string_view bytes, uint64_t seed = 0x9E3779B97F4A7C15ULL
 // words stand side by side in one text, which is therefore the folded name.
 class TNameFolder {
   public:
-    void fold(const char* name);
+    // Folds the name, of at most limit characters (it may end sooner at a
+    // 0).
+    void fold(const char* name, size_t limit);
     // The kept words joined, without blanks.
     std::string_view folded() const { return folded_; }
     size_t wordCount() const { return last_ - first_; }
@@ -165,7 +163,7 @@ class TNameFolder {
     std::string_view word(size_t k) const {
         return std::string_view(text_.data() + words_[k].begin, words_[k].length);
     }
-    std::vector<char> text_; // never shrinks; "&" takes three letters
+    std::vector<char> text_; // never shrinks; "&" takes three letters, and hashes read on
     std::vector<TSpan> words_;
     std::vector<std::string_view> sorted_;
     std::string joined_;
@@ -174,10 +172,9 @@ class TNameFolder {
     std::string_view folded_;
 };
 
-void TNameFolder::fold(const char* name) {
-    const size_t length = std::strlen(name);
-    if (text_.size() < length * 3)
-        text_.resize(length * 3);
+void TNameFolder::fold(const char* name, size_t limit) {
+    if (text_.size() < limit * 3 + kHashSlack)
+        text_.resize(limit * 3 + kHashSlack);
     char* const text = text_.data();
     words_.clear();
     uint32_t size = 0;
@@ -190,7 +187,7 @@ void TNameFolder::fold(const char* name) {
         }
         start = size;
     };
-    for (size_t k = 0; k < length; ++k) {
+    for (size_t k = 0; k < limit && name[k]; ++k) {
         const auto c = static_cast<unsigned char>(name[k]);
         if (const unsigned char capital = kChars.kept[c]) {
             text[size++] = static_cast<char>(capital);
@@ -259,43 +256,43 @@ uint64_t TNameFolder::wordSetKey(uint64_t seed) const {
 uint64_t phoneKey(const char* area, const char* prefix, const char* number) {
     if (!area[0] || !prefix[0] || !number[0])
         return 0;
-    char text[16];
+    char text[16 + kHashSlack]{};
     size_t n = 0;
     for (const char* part : {area, prefix, number}) {
         for (const char* c = part; *c && n + 1 < sizeof text; ++c)
             text[n++] = *c;
         text[n++] = '-';
     }
-    return hashBytes(std::string_view(text, n));
+    return hashBytes(text, n);
 }
 
 // The city without surrounding blanks, in capitals, with the state; 0
 // without a city.
 uint64_t placeKey(const rec* r) {
-    const char* city = r->city;
-    size_t end = strnlen(city, sizeof r->city);
-    size_t begin = 0;
-    while (begin < end && city[begin] == ' ')
-        ++begin;
-    while (end > begin && city[end - 1] == ' ')
-        --end;
-    if (begin == end)
+    char text[sizeof r->city + kHashSlack]{};
+    size_t begin = sizeof r->city;
+    size_t end = 0;
+    for (size_t k = 0; k < sizeof r->city && r->city[k]; ++k) {
+        const auto c = static_cast<unsigned char>(r->city[k]);
+        text[k] = static_cast<char>(kChars.capital[c]);
+        if (c != ' ') {
+            begin = std::min(begin, k);
+            end = k + 1;
+        }
+    }
+    if (end == 0)
         return 0;
-    char text[sizeof r->city];
-    for (size_t k = begin; k < end; ++k)
-        text[k - begin] = static_cast<char>(kChars.capital[static_cast<unsigned char>(city[k])]);
-    return hashBytes(std::string_view(text, end - begin), static_cast<uint64_t>(r->state) + 0x10000);
+    return hashBytes(text + begin, end - begin, static_cast<uint64_t>(r->state) + 0x10000);
 }
 
 uint64_t addressKey(const rec* r) {
-    char address[sizeof r->address1];
+    char address[sizeof r->address1 + kHashSlack]{};
     const size_t length = foldLettersInto(r->address1, sizeof r->address1, address);
-    char zip[sizeof r->zip];
+    char zip[sizeof r->zip + kHashSlack]{};
     const size_t zipLength = zipKeyInto(r->zip, sizeof r->zip, zip);
     if (length == 0 || zipLength == 0)
         return 0;
-    return hashBytes(std::string_view(address, length),
-                     hashBytes(std::string_view(zip, zipLength)));
+    return hashBytes(address, length, hashBytes(zip, zipLength));
 }
 
 // Open addressing from a key to the first value given with it.
@@ -431,7 +428,7 @@ struct TPieceKeys {
     std::vector<uint64_t> wordKeys;
     std::vector<uint32_t> nameOffsets;
     std::vector<uint8_t> nameLengths;
-    std::string names; // the folded names of the piece, in record order
+    std::vector<char> names; // the folded names of the piece, part by part
 
     const TPartedKeys& operator[](size_t kind) const { return kinds[kind]; }
 };
@@ -441,11 +438,31 @@ constexpr size_t kShortestSimilar = 4;
 // A folded name is compared by its first characters up to this many.
 constexpr size_t kLongestName = 255;
 
-void readPiece(const std::vector<rec*>& records, size_t piece, size_t placeParts,
-               size_t keyParts, TPieceKeys& out) {
-    const size_t begin = piece * kPiece;
-    const size_t end = std::min(records.size(), begin + kPiece);
-    const size_t n = end - begin;
+// A stretch of at most kPiece records of the list, in list order, and the
+// keys the first pass takes from them.
+struct TChunk {
+    std::vector<rec*> records;
+    uint32_t first = 0; // the place of records[0] in the list
+    TPieceKeys keys;
+};
+
+// Appends n bytes at from to text, whose first size bytes are taken, eight
+// at a time: from must be followed by kHashSlack readable bytes, and text
+// keeps as many after its size.
+void appendPadded(std::vector<char>& text, size_t& size, const char* from, size_t n) {
+    if (text.size() < size + n + kHashSlack)
+        text.resize(std::max(text.size() * 2, size + n + kHashSlack));
+    char* to = text.data() + size;
+    for (size_t k = 0; k < n; k += 8)
+        std::memcpy(to + k, from + k, 8);
+    size += n;
+}
+
+void readPiece(TChunk& chunk, size_t placeParts, size_t keyParts) {
+    TPieceKeys& out = chunk.keys;
+    const std::vector<rec*>& records = chunk.records;
+    const size_t begin = chunk.first;
+    const size_t n = records.size();
     std::array<std::vector<uint64_t>, kKeyKinds> local;
     for (auto& keys : local)
         keys.resize(n);
@@ -453,10 +470,11 @@ void readPiece(const std::vector<rec*>& records, size_t piece, size_t placeParts
     std::vector<uint64_t> wordKeys(n, 0);
     std::vector<uint32_t> offsets(n, 0);
     std::vector<uint8_t> lengths(n, 0);
-    std::string names;
+    std::vector<char> names;
+    size_t namesSize = 0;
     TNameFolder folder;
     for (size_t k = 0; k < n; ++k) {
-        const rec* r = records[begin + k];
+        const rec* r = records[k];
         const uint64_t place = placeKey(r);
         local[kPlaceKey][k] = place;
         local[kPhoneKey][k] = phoneKey(r->phoneArea, r->phonePrefix, r->phoneNumber);
@@ -464,15 +482,15 @@ void readPiece(const std::vector<rec*>& records, size_t piece, size_t placeParts
         local[kAddressKey][k] = addressKey(r);
         if (!place)
             continue;
-        folder.fold(r->name);
+        folder.fold(r->name, sizeof r->name);
         // A name of only "and"s can outgrow what a length holds; its start
         // is enough to compare.
         const std::string_view name = folder.folded().substr(0, kLongestName);
         if (name.empty())
             continue;
-        offsets[k] = static_cast<uint32_t>(names.size());
+        offsets[k] = static_cast<uint32_t>(namesSize);
         lengths[k] = static_cast<uint8_t>(name.size());
-        names += name;
+        appendPadded(names, namesSize, name.data(), name.size());
         nameKeys[k] = hashBytes(name, place);
         if (folder.wordCount() > 1)
             wordKeys[k] = folder.wordSetKey(place);
@@ -488,38 +506,39 @@ void readPiece(const std::vector<rec*>& records, size_t piece, size_t placeParts
     out.nameLengths.resize(m);
     // The names in the order of the parts, so that a part reads its own
     // names from one stretch of each piece.
-    out.names.reserve(names.size());
+    out.names.resize(namesSize + kHashSlack);
+    size_t outSize = 0;
     for (size_t at = 0; at < m; ++at) {
         const size_t k = placed.records[at] - begin;
         out.nameKeys[at] = nameKeys[k];
         out.wordKeys[at] = wordKeys[k];
-        out.nameOffsets[at] = static_cast<uint32_t>(out.names.size());
+        out.nameOffsets[at] = static_cast<uint32_t>(outSize);
         out.nameLengths[at] = lengths[k];
-        out.names.append(names, offsets[k], lengths[k]);
+        appendPadded(out.names, outSize, names.data() + offsets[k], lengths[k]);
     }
 }
 
 // Calls f(key, record) for the keys of kind that fell to part, piece by
 // piece, in record order.
 template <class F>
-void forPartKeys(const std::vector<TPieceKeys>& pieces, TKeyKind kind, size_t part, F&& f) {
-    for (const TPieceKeys& piece : pieces) {
-        const TPartedKeys& keys = piece[kind];
+void forPartKeys(const std::vector<const TPieceKeys*>& pieces, TKeyKind kind, size_t part, F&& f) {
+    for (const TPieceKeys* piece : pieces) {
+        const TPartedKeys& keys = (*piece)[kind];
         for (uint32_t at = keys.starts[part]; at < keys.starts[part + 1]; ++at)
             f(keys.keys[at], keys.records[at]);
     }
 }
 
-size_t partSize(const std::vector<TPieceKeys>& pieces, TKeyKind kind, size_t part) {
+size_t partSize(const std::vector<const TPieceKeys*>& pieces, TKeyKind kind, size_t part) {
     size_t n = 0;
-    for (const TPieceKeys& piece : pieces)
-        n += piece[kind].size(part);
+    for (const TPieceKeys* piece : pieces)
+        n += (*piece)[kind].size(part);
     return n;
 }
 
 // --- A part of the keys: phones and addresses -----------------------------
 
-void linkKeyPart(const std::vector<TPieceKeys>& pieces, size_t part, std::vector<TLink>& found) {
+void linkKeyPart(const std::vector<const TPieceKeys*>& pieces, size_t part, std::vector<TLink>& found) {
     {
         TKeyTable phones(partSize(pieces, kPhoneKey, part));
         forPartKeys(pieces, kPhoneKey, part, [&](uint64_t key, uint32_t i) {
@@ -662,7 +681,7 @@ void compareSimilar(const TPlacePart& part, const std::vector<uint32_t>& members
     }
 }
 
-void linkPlacePart(const std::vector<TPieceKeys>& pieces, size_t partIndex,
+void linkPlacePart(const std::vector<const TPieceKeys*>& pieces, size_t partIndex,
                    std::vector<TLink>& found) {
     TPlacePart part;
     const size_t n = partSize(pieces, kPlaceKey, partIndex);
@@ -673,15 +692,15 @@ void linkPlacePart(const std::vector<TPieceKeys>& pieces, size_t partIndex,
     std::vector<uint64_t> wordKeys;
     nameKeys.reserve(n);
     wordKeys.reserve(n);
-    for (const TPieceKeys& piece : pieces) {
-        const TPartedKeys& placed = piece[kPlaceKey];
+    for (const TPieceKeys* piece : pieces) {
+        const TPartedKeys& placed = (*piece)[kPlaceKey];
         for (uint32_t at = placed.starts[partIndex]; at < placed.starts[partIndex + 1]; ++at) {
             part.records.push_back(placed.records[at]);
             part.places.push_back(placed.keys[at]);
-            part.names.emplace_back(piece.names.data() + piece.nameOffsets[at],
-                                    piece.nameLengths[at]);
-            nameKeys.push_back(piece.nameKeys[at]);
-            wordKeys.push_back(piece.wordKeys[at]);
+            part.names.emplace_back(piece->names.data() + piece->nameOffsets[at],
+                                    piece->nameLengths[at]);
+            nameKeys.push_back(piece->nameKeys[at]);
+            wordKeys.push_back(piece->wordKeys[at]);
         }
     }
     part.counts.resize(n);
@@ -728,18 +747,51 @@ void linkPlacePart(const std::vector<TPieceKeys>& pieces, size_t partIndex,
     }
 }
 
-// The number of parts the work is cut into: enough for every thread to
-// take several, and small enough for a part's tables to stay near its
-// cache.
-size_t partsFor(size_t count, size_t perPart, unsigned threads) {
-    if (threads <= 1 && count < perPart)
-        return 1;
-    const size_t fewest = std::min<size_t>(size_t(threads) * 4, 1024);
-    return std::clamp<size_t>(count / perPart, fewest, 1024);
-}
+// The chunks walked and not yet read, handed from the walk of the list to
+// the threads of the first pass.
+class TChunkQueue {
+  public:
+    void push(TChunk* chunk) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            pending_.push_back(chunk);
+        }
+        changed_.notify_one();
+    }
+    void close() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            closed_ = true;
+        }
+        changed_.notify_all();
+    }
+    // The next chunk, waiting for the walk; nullptr once it is done.
+    TChunk* pop() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return !pending_.empty() || closed_; });
+        if (pending_.empty())
+            return nullptr;
+        TChunk* chunk = pending_.front();
+        pending_.pop_front();
+        return chunk;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<TChunk*> pending_;
+    bool closed_ = false;
+};
 
 // How many records ahead the walk of the list fetches.
 constexpr size_t kWalkAhead = 64;
+// A list of at most this many chunks is read on the calling thread alone.
+constexpr size_t kChunksAlone = 4;
+// The parts of a larger list's places and keys: enough for every thread to
+// take several, and few enough records in each for its tables to stay
+// near its cache.
+constexpr size_t kPlaceParts = 256;
+constexpr size_t kKeyParts = 64;
 
 // 0: same phone or same name; 1: same address; 2: similar name alone.
 int strength(uint8_t reasons) {
@@ -766,13 +818,13 @@ std::string duplicateReasonText(uint8_t reasons) {
 
 std::string foldBusinessName(const char* name) {
     TNameFolder folder;
-    folder.fold(name);
+    folder.fold(name, std::strlen(name));
     return std::string(folder.folded());
 }
 
 std::string businessNameWords(const char* name) {
     TNameFolder folder;
-    folder.fold(name);
+    folder.fold(name, std::strlen(name));
     return std::string(folder.sortedWords());
 }
 
@@ -854,31 +906,80 @@ bool similarFoldedNames(std::string_view a, std::string_view b) {
     return (distance == 1 && shorter >= 4) || (distance == 2 && shorter >= 8);
 }
 
+namespace {
+
+// Walks recordList into chunks of kPiece records. On a list of more than
+// a few chunks the first pass reads each chunk on the threads as soon as
+// it is walked, while the walk goes on.
+std::vector<std::unique_ptr<TChunk>> walkAndReadRecords(unsigned& threads, size_t& placeParts,
+                                                        size_t& keyParts) {
+    std::vector<std::unique_ptr<TChunk>> chunks;
+    const rec* r = recordList;
+    auto walkChunk = [&] {
+        auto chunk = std::make_unique<TChunk>();
+        chunk->first = static_cast<uint32_t>(chunks.size() * kPiece);
+        chunk->records.reserve(kPiece);
+        for (; r && chunk->records.size() < kPiece; r = r->next) {
+            // Records read from a file mostly follow one another in
+            // memory: the link of a record some way on is fetched while
+            // this one is taken, so that the walk seldom waits for memory.
+            __builtin_prefetch(&reinterpret_cast<const rec*>(reinterpret_cast<uintptr_t>(r) +
+                                                             kWalkAhead * sizeof(rec))
+                                    ->next);
+            chunk->records.push_back(const_cast<rec*>(r));
+        }
+        chunks.push_back(std::move(chunk));
+    };
+    while (r && chunks.size() < kChunksAlone)
+        walkChunk();
+    if (!r) {
+        threads = 1;
+        placeParts = 1;
+        keyParts = 1;
+        for (auto& chunk : chunks)
+            readPiece(*chunk, placeParts, keyParts);
+        return chunks;
+    }
+    threads = parallel::threadCount();
+    placeParts = kPlaceParts;
+    keyParts = kKeyParts;
+    TChunkQueue queue;
+    for (auto& chunk : chunks)
+        queue.push(chunk.get());
+    parallel::TPieceRun run(threads, threads, [&](size_t) {
+        while (TChunk* chunk = queue.pop())
+            readPiece(*chunk, placeParts, keyParts);
+    });
+    {
+        // Closed however the walk ends, so that no reader waits for ever.
+        struct TCloser {
+            TChunkQueue& queue;
+            ~TCloser() { queue.close(); }
+        } closer{queue};
+        while (r) {
+            walkChunk();
+            queue.push(chunks.back().get());
+        }
+    }
+    run.wait();
+    return chunks;
+}
+
+} // namespace
+
 #include <chrono>
 static double tnow() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 std::vector<TDuplicateGroup> findDuplicateGroups() {
     double t0 = tnow();
-    std::vector<rec*> records;
-    for (rec* r = recordList; r; r = r->next) {
-        // Records read from a file mostly follow one another in memory:
-        // the link of a record some way on is fetched while this one is
-        // taken, so that the walk seldom waits for memory.
-        __builtin_prefetch(&reinterpret_cast<const rec*>(reinterpret_cast<uintptr_t>(r) +
-                                                         kWalkAhead * sizeof(rec))
-                                ->next);
-        records.push_back(r);
-    }
-    const size_t count = records.size();
-    const unsigned threads = count < 65536 ? 1 : parallel::threadCount();
-    const size_t placeParts = partsFor(count, 4096, threads);
-    const size_t keyParts = partsFor(count, 16384, threads);
-
+    unsigned threads = 1;
+    size_t placeParts = 1;
+    size_t keyParts = 1;
+    const std::vector<std::unique_ptr<TChunk>> chunks =
+        walkAndReadRecords(threads, placeParts, keyParts);
+    std::vector<const TPieceKeys*> pieces;
+    for (const auto& chunk : chunks)
+        pieces.push_back(&chunk->keys);
     double t1 = tnow();
-    if (getenv("DD_TIME")) { size_t adj=0, fwd=0; for (size_t i=1;i<records.size();++i){ if (records[i]==records[i-1]+1) ++adj; else if (records[i] > records[i-1] && records[i] < records[i-1]+64) ++fwd;} fprintf(stderr, "adjacent %zu near %zu of %zu\n", adj, fwd, records.size()); }
-    std::vector<TPieceKeys> pieces((count + kPiece - 1) / kPiece);
-    parallel::forEach(pieces.size(), threads, [&](size_t p) {
-        readPiece(records, p, placeParts, keyParts, pieces[p]);
-    });
     double t2 = tnow();
     std::vector<std::vector<TLink>> found(placeParts + keyParts);
     parallel::forEach(found.size(), threads, [&](size_t p) {
@@ -888,41 +989,59 @@ std::vector<TDuplicateGroup> findDuplicateGroups() {
             linkKeyPart(pieces, p - placeParts, found[p]);
     });
     double t3 = tnow();
-    pieces = {};
+    for (const auto& chunk : chunks)
+        chunk->keys = {};
     double t4 = tnow();
 
-    TLinks links(count);
+    // The records that take part in a link, in list order, each once: the
+    // union-find runs over these alone.
+    std::vector<uint32_t> linked;
+    for (const std::vector<TLink>& part : found) {
+        for (const TLink& l : part) {
+            linked.push_back(l.a);
+            linked.push_back(l.b);
+        }
+    }
+    std::sort(linked.begin(), linked.end());
+    linked.erase(std::unique(linked.begin(), linked.end()), linked.end());
+    auto idOf = [&](uint32_t i) {
+        return static_cast<uint32_t>(std::lower_bound(linked.begin(), linked.end(), i) -
+                                     linked.begin());
+    };
+    TLinks links(linked.size());
     for (const std::vector<TLink>& part : found) {
         for (const TLink& l : part)
-            links.link(l.a, l.b, l.reason);
+            links.link(idOf(l.a), idOf(l.b), l.reason);
     }
     std::vector<TDuplicateGroup> groups;
-    std::vector<uint32_t> firstIndex;
-    std::vector<int32_t> groupOfRoot(count, -1);
-    for (uint32_t i = 0; i < count; ++i) {
-        if (!links.reasons(i))
-            continue;
-        const uint32_t root = links.root(i);
+    std::vector<int32_t> groupOfRoot(linked.size(), -1);
+    for (uint32_t k = 0; k < linked.size(); ++k) {
+        const uint32_t root = links.root(k);
         if (groupOfRoot[root] < 0) {
             groupOfRoot[root] = static_cast<int32_t>(groups.size());
             groups.emplace_back();
-            firstIndex.push_back(i);
         }
         TDuplicateGroup& g = groups[static_cast<size_t>(groupOfRoot[root])];
-        g.records.push_back(records[i]);
-        g.reasons |= links.reasons(i);
+        g.records.push_back(chunks[linked[k] / kPiece]->records[linked[k] % kPiece]);
+        g.reasons |= links.reasons(k);
     }
     double t5 = tnow();
+    // Sorted by their strength, then by the name of their first record,
+    // then in the order of the list (that of their making); the names are
+    // copied side by side so that the comparisons stay in the cache.
+    std::vector<std::array<char, sizeof rec::name>> names(groups.size());
+    for (size_t g = 0; g < groups.size(); ++g)
+        std::memcpy(names[g].data(), groups[g].records.front()->name, sizeof rec::name);
     std::vector<uint32_t> order(groups.size());
     for (uint32_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
-        const TDuplicateGroup& a = groups[x];
-        const TDuplicateGroup& b = groups[y];
-        if (strength(a.reasons) != strength(b.reasons))
-            return strength(a.reasons) < strength(b.reasons);
-        const int16_t byName = stringCompare(a.records.front()->name, b.records.front()->name);
-        return byName != 0 ? byName < 0 : firstIndex[x] < firstIndex[y];
+        const int sx = strength(groups[x].reasons);
+        const int sy = strength(groups[y].reasons);
+        if (sx != sy)
+            return sx < sy;
+        const int16_t byName = stringCompare(names[x].data(), names[y].data());
+        return byName != 0 ? byName < 0 : x < y;
     });
     std::vector<TDuplicateGroup> sorted;
     sorted.reserve(groups.size());
