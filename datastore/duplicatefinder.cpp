@@ -23,6 +23,10 @@
 #include <string_view>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // --- Characters ----------------------------------------------------------
@@ -600,12 +604,42 @@ TCounts countsOf(std::string_view name) {
     return counts;
 }
 
-unsigned countDistance(const TCounts& a, const TCounts& b) {
-    unsigned distance = 0;
-    for (size_t k = 0; k < a.size(); ++k)
-        distance += static_cast<unsigned>(std::abs(int(a[k]) - int(b[k])));
-    return distance;
-}
+// The counts of one name, held for comparing with many others: how far
+// apart two names' counts are is the sum of the bytes' differences.
+class TCountsProbe {
+  public:
+    explicit TCountsProbe(const TCounts& counts) {
+#if defined(__SSE2__)
+        low_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts.data()));
+        high_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts.data() + 16));
+#else
+        counts_ = counts;
+#endif
+    }
+    unsigned distance(const TCounts& other) const {
+#if defined(__SSE2__)
+        const __m128i sums = _mm_add_epi64(
+            _mm_sad_epu8(low_, _mm_loadu_si128(reinterpret_cast<const __m128i*>(other.data()))),
+            _mm_sad_epu8(high_,
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(other.data() + 16))));
+        return static_cast<unsigned>(
+            _mm_cvtsi128_si32(_mm_add_epi64(sums, _mm_unpackhi_epi64(sums, sums))));
+#else
+        unsigned sum = 0;
+        for (size_t k = 0; k < counts_.size(); ++k)
+            sum += static_cast<unsigned>(std::abs(int(counts_[k]) - int(other[k])));
+        return sum;
+#endif
+    }
+
+  private:
+#if defined(__SSE2__)
+    __m128i low_;
+    __m128i high_;
+#else
+    TCounts counts_;
+#endif
+};
 
 // What a part of the places keeps of its records while it works.
 struct TPlacePart {
@@ -671,8 +705,9 @@ void compareSimilar(const TPlacePart& part, const std::vector<uint32_t>& members
         while (end < order.size() && order[end] >> 40 == bucket && (order[end] >> 32) <= reach)
             ++end;
         const auto x = static_cast<uint32_t>(order[a]);
+        const TCountsProbe probe(counts[a]);
         for (size_t b = a + 1; b < end; ++b) {
-            if (countDistance(counts[a], counts[b]) > 4)
+            if (probe.distance(counts[b]) > 4)
                 continue;
             const auto y = static_cast<uint32_t>(order[b]);
             if (similarFoldedNames(part.name(x), part.name(y)))
@@ -792,6 +827,55 @@ constexpr size_t kChunksAlone = 4;
 // near its cache.
 constexpr size_t kPlaceParts = 256;
 constexpr size_t kKeyParts = 64;
+
+// The collation of names one byte a character: the rank of each
+// character among the ranks the collation gives, found from the collation
+// itself. The first sixteen characters of a name as ranks make two numbers
+// that sort as the names do, or tie.
+class TNameOrder {
+  public:
+    static const TNameOrder& instance() {
+        static const TNameOrder order;
+        return order;
+    }
+    std::array<uint64_t, 2> prefix(const char* name) const {
+        std::array<uint64_t, 2> key{};
+        bool ended = false;
+        for (size_t k = 0; k < 16; ++k) {
+            const uint8_t r = ended ? 0 : rank_[static_cast<unsigned char>(name[k])];
+            ended = r == 0;
+            key[k / 8] = key[k / 8] << 8 | r;
+        }
+        return key;
+    }
+
+  private:
+    TNameOrder() {
+        // Each character as a text of its own; the 0 is the empty text,
+        // which ranks below every other.
+        std::array<std::array<char, 2>, 256> texts{};
+        std::array<unsigned, 256> chars{};
+        for (unsigned c = 0; c < 256; ++c) {
+            texts[c][0] = static_cast<char>(c);
+            chars[c] = c;
+        }
+        auto compare = [&](unsigned a, unsigned b) {
+            return stringCompare(texts[a].data(), texts[b].data());
+        };
+        std::sort(chars.begin(), chars.end(),
+                  [&](unsigned a, unsigned b) { return compare(a, b) < 0; });
+        uint8_t r = 0;
+        for (size_t k = 0; k < chars.size(); ++k) {
+            if (k > 0 && compare(chars[k - 1], chars[k]) != 0)
+                ++r;
+            rank_[chars[k]] = r;
+        }
+    }
+    std::array<uint8_t, 256> rank_{};
+};
+
+// How many groups ahead the names are fetched for the keys of the sort.
+constexpr size_t kGroupsAhead = 16;
 
 // 0: same phone or same name; 1: same address; 2: similar name alone.
 int strength(uint8_t reasons) {
@@ -993,61 +1077,96 @@ std::vector<TDuplicateGroup> findDuplicateGroups() {
         chunk->keys = {};
     double t4 = tnow();
 
-    // The records that take part in a link, in list order, each once: the
-    // union-find runs over these alone.
-    std::vector<uint32_t> linked;
+    // The records that take part in a link, marked in a bitmap of the
+    // list: a record's rank among those marked is its place in the
+    // union-find, which runs over these alone, in list order.
+    const size_t count = chunks.empty() ? 0 : chunks.back()->first + chunks.back()->records.size();
+    std::vector<uint64_t> marks((count + 63) / 64, 0);
     for (const std::vector<TLink>& part : found) {
         for (const TLink& l : part) {
-            linked.push_back(l.a);
-            linked.push_back(l.b);
+            marks[l.a / 64] |= uint64_t(1) << (l.a % 64);
+            marks[l.b / 64] |= uint64_t(1) << (l.b % 64);
         }
     }
-    std::sort(linked.begin(), linked.end());
-    linked.erase(std::unique(linked.begin(), linked.end()), linked.end());
+    std::vector<uint32_t> marksBefore(marks.size());
+    uint32_t linkedCount = 0;
+    for (size_t w = 0; w < marks.size(); ++w) {
+        marksBefore[w] = linkedCount;
+        linkedCount += static_cast<uint32_t>(std::popcount(marks[w]));
+    }
     auto idOf = [&](uint32_t i) {
-        return static_cast<uint32_t>(std::lower_bound(linked.begin(), linked.end(), i) -
-                                     linked.begin());
+        const uint64_t below = (uint64_t(1) << (i % 64)) - 1;
+        return marksBefore[i / 64] + static_cast<uint32_t>(std::popcount(marks[i / 64] & below));
     };
-    TLinks links(linked.size());
+    double t4b = tnow();
+    TLinks links(linkedCount);
     for (const std::vector<TLink>& part : found) {
         for (const TLink& l : part)
             links.link(idOf(l.a), idOf(l.b), l.reason);
     }
+    double t4c = tnow();
+    // Groups in the order of their first records; each record's group, then
+    // the groups' sizes, so that each group's list is made once.
     std::vector<TDuplicateGroup> groups;
-    std::vector<int32_t> groupOfRoot(linked.size(), -1);
-    for (uint32_t k = 0; k < linked.size(); ++k) {
+    std::vector<int32_t> groupOfRoot(linkedCount, -1);
+    std::vector<uint32_t> groupOf(linkedCount);
+    std::vector<uint32_t> sizes;
+    for (uint32_t k = 0; k < linkedCount; ++k) {
         const uint32_t root = links.root(k);
         if (groupOfRoot[root] < 0) {
             groupOfRoot[root] = static_cast<int32_t>(groups.size());
             groups.emplace_back();
+            sizes.push_back(0);
         }
-        TDuplicateGroup& g = groups[static_cast<size_t>(groupOfRoot[root])];
-        g.records.push_back(chunks[linked[k] / kPiece]->records[linked[k] % kPiece]);
-        g.reasons |= links.reasons(k);
+        groupOf[k] = static_cast<uint32_t>(groupOfRoot[root]);
+        ++sizes[groupOf[k]];
+    }
+    for (size_t g = 0; g < groups.size(); ++g)
+        groups[g].records.reserve(sizes[g]);
+    uint32_t k = 0;
+    for (size_t w = 0; w < marks.size(); ++w) {
+        for (uint64_t bits = marks[w]; bits; bits &= bits - 1, ++k) {
+            const size_t i = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+            TDuplicateGroup& g = groups[groupOf[k]];
+            g.records.push_back(chunks[i / kPiece]->records[i % kPiece]);
+            g.reasons |= links.reasons(k);
+        }
     }
     double t5 = tnow();
     // Sorted by their strength, then by the name of their first record,
-    // then in the order of the list (that of their making); the names are
-    // copied side by side so that the comparisons stay in the cache.
-    std::vector<std::array<char, sizeof rec::name>> names(groups.size());
-    for (size_t g = 0; g < groups.size(); ++g)
-        std::memcpy(names[g].data(), groups[g].records.front()->name, sizeof rec::name);
-    std::vector<uint32_t> order(groups.size());
-    for (uint32_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
-        const int sx = strength(groups[x].reasons);
-        const int sy = strength(groups[y].reasons);
-        if (sx != sy)
-            return sx < sy;
-        const int16_t byName = stringCompare(names[x].data(), names[y].data());
-        return byName != 0 ? byName < 0 : x < y;
+    // then in the order of the list (that of their making). The names'
+    // first characters, as numbers that sort as the names do, decide most
+    // comparisons.
+    const TNameOrder& nameOrder = TNameOrder::instance();
+    struct TGroupKey {
+        int strength;
+        std::array<uint64_t, 2> prefix;
+        uint32_t group;
+    };
+    std::vector<TGroupKey> keys(groups.size());
+    for (uint32_t g = 0; g < groups.size(); ++g) {
+        if (g + kGroupsAhead < groups.size())
+            __builtin_prefetch(groups[g + kGroupsAhead].records.front()->name);
+        keys[g] = {strength(groups[g].reasons), nameOrder.prefix(groups[g].records.front()->name), g};
+    }
+    double t5b = tnow(); static long ties = 0;
+    std::sort(keys.begin(), keys.end(), [&](const TGroupKey& x, const TGroupKey& y) {
+        if (x.strength != y.strength)
+            return x.strength < y.strength;
+        if (x.prefix != y.prefix)
+            return x.prefix < y.prefix;
+        ++ties;
+        const int16_t byName = stringCompare(groups[x.group].records.front()->name,
+                                             groups[y.group].records.front()->name);
+        return byName != 0 ? byName < 0 : x.group < y.group;
     });
+    double t5c = tnow();
+    if (getenv("DD_TIME")) fprintf(stderr, "keys %.2f sort %.2f ties %ld\n", (t5b-t5)*1e3, (t5c-t5b)*1e3, ties);
     std::vector<TDuplicateGroup> sorted;
     sorted.reserve(groups.size());
-    for (uint32_t i : order)
-        sorted.push_back(std::move(groups[i]));
+    for (const TGroupKey& key : keys)
+        sorted.push_back(std::move(groups[key.group]));
     double t6 = tnow();
-    if (getenv("DD_TIME")) fprintf(stderr, "walk %.1f read %.1f parts %.1f free %.1f links %.1f sort %.1f ms\n", (t1-t0)*1e3, (t2-t1)*1e3, (t3-t2)*1e3, (t4-t3)*1e3, (t5-t4)*1e3, (t6-t5)*1e3);
+    if (getenv("DD_TIME")) fprintf(stderr, "walk %.1f read %.1f parts %.1f free %.1f links %.1f sort %.1f ms (%.1f %.1f)\n", (t1-t0)*1e3, (t2-t1)*1e3, (t3-t2)*1e3, (t4-t3)*1e3, (t5-t4)*1e3, (t6-t5)*1e3, (t4b-t4)*1e3, (t4c-t4b)*1e3);
     return sorted;
 }
