@@ -377,6 +377,133 @@ class TLinks {
     std::vector<uint8_t> reasons_;
 };
 
+// --- Counts of characters --------------------------------------------------
+
+// How many characters of each kind a name holds, a byte each: letters have
+// a kind of their own, digits and accented letters share some. An edit
+// changes these counts by at most two in all, so names whose counts differ
+// by more than four are more than two edits apart.
+using TCounts = std::array<uint8_t, 32>;
+
+// For each character, what it adds to the counts: a 1 in the byte of its
+// kind. Adding these eight bytes at a time keeps the counts in registers.
+struct TCountSteps {
+    std::array<std::array<uint64_t, 4>, 256> steps{};
+    constexpr TCountSteps() {
+        for (unsigned c = 0; c < 256; ++c) {
+            unsigned kind = c % 32;
+            if (c >= 'A' && c <= 'Z')
+                kind = c - 'A';
+            else if (c >= '0' && c <= '9')
+                kind = 26 + (c - '0') % 6;
+            steps[c][kind / 8] = uint64_t(1) << (kind % 8 * 8);
+        }
+    }
+};
+constexpr TCountSteps kCountSteps;
+
+// The counts as the first pass hands them on, four bits a kind: kind k in
+// the low half of byte k % 16 for k below 16, else in its high half. A
+// count above 15 is taken as 15, which brings no two names' counts further
+// apart.
+using TPackedCounts = std::array<uint8_t, 16>;
+
+// No count passes 255, as no compared name is longer, so no byte carries
+// into the next.
+TPackedCounts packedCountsOf(std::string_view name) {
+    TPackedCounts packed;
+#if defined(__SSE2__)
+    __m128i low = _mm_setzero_si128();
+    __m128i high = _mm_setzero_si128();
+    for (char c : name) {
+        const auto* step =
+            reinterpret_cast<const __m128i*>(kCountSteps.steps[static_cast<unsigned char>(c)].data());
+        low = _mm_add_epi8(low, _mm_loadu_si128(step));
+        high = _mm_add_epi8(high, _mm_loadu_si128(step + 1));
+    }
+    const __m128i most = _mm_set1_epi8(15);
+    // Each byte is at most 15, so a shift of the 16-bit lanes keeps every
+    // byte's bits within it.
+    const __m128i both =
+        _mm_or_si128(_mm_min_epu8(low, most), _mm_slli_epi16(_mm_min_epu8(high, most), 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(packed.data()), both);
+#else
+    std::array<uint64_t, 4> sums{};
+    for (char c : name) {
+        const std::array<uint64_t, 4>& step = kCountSteps.steps[static_cast<unsigned char>(c)];
+        for (size_t k = 0; k < sums.size(); ++k)
+            sums[k] += step[k];
+    }
+    TCounts counts;
+    std::memcpy(counts.data(), sums.data(), counts.size());
+    for (size_t k = 0; k < packed.size(); ++k)
+        packed[k] = static_cast<uint8_t>(std::min<uint8_t>(counts[k], 15) |
+                                         std::min<uint8_t>(counts[k + 16], 15) << 4);
+#endif
+    return packed;
+}
+
+TCounts unpackCounts(const TPackedCounts& packed) {
+    TCounts counts;
+#if defined(__SSE2__)
+    const __m128i both = _mm_loadu_si128(reinterpret_cast<const __m128i*>(packed.data()));
+    const __m128i nibble = _mm_set1_epi8(15);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(counts.data()), _mm_and_si128(both, nibble));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(counts.data() + 16),
+                     _mm_and_si128(_mm_srli_epi16(both, 4), nibble));
+#else
+    for (size_t k = 0; k < packed.size(); ++k) {
+        counts[k] = packed[k] & 15;
+        counts[k + 16] = static_cast<uint8_t>(packed[k] >> 4);
+    }
+#endif
+    return counts;
+}
+
+// The counts of one name, held for comparing with many others: how far
+// apart two names' counts are is the sum of the bytes' differences.
+class TCountsProbe {
+  public:
+    explicit TCountsProbe(const TCounts& counts) {
+#if defined(__SSE2__)
+        low_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts.data()));
+        high_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts.data() + 16));
+#else
+        counts_ = counts;
+#endif
+    }
+    // Whether the other's counts are at most limit away; those of the
+    // letters A to P alone, which are half the sum, most often tell.
+    bool within(const TCounts& other, unsigned limit) const {
+#if defined(__SSE2__)
+        __m128i sums =
+            _mm_sad_epu8(low_, _mm_loadu_si128(reinterpret_cast<const __m128i*>(other.data())));
+        if (fold(sums) > limit)
+            return false;
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(high_, _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                                           other.data() + 16))));
+        return fold(sums) <= limit;
+#else
+        unsigned sum = 0;
+        for (size_t k = 0; k < counts_.size(); ++k)
+            sum += static_cast<unsigned>(std::abs(int(counts_[k]) - int(other[k])));
+        return sum <= limit;
+#endif
+    }
+
+  private:
+#if defined(__SSE2__)
+    static unsigned fold(__m128i sums) {
+        return static_cast<unsigned>(
+            _mm_cvtsi128_si32(_mm_add_epi64(sums, _mm_unpackhi_epi64(sums, sums))));
+    }
+    __m128i low_;
+    __m128i high_;
+#else
+    TCounts counts_;
+#endif
+};
+
 // --- The first pass: keys by part ------------------------------------------
 
 // Records are read in pieces of this many, each piece on one thread.
@@ -421,18 +548,25 @@ struct TPartedKeys {
     size_t size(size_t part) const { return starts[part + 1] - starts[part]; }
 };
 
+// What the first pass takes of a name: its keys and what the comparison of
+// similar names sorts and filters by. The name itself is folded again for
+// the few pairs that pass the filter.
+struct TNameKeys {
+    uint64_t name = 0;  // the folded name with the place; 0: no name
+    uint64_t words = 0; // its set of words with the place; 0: one word
+    TPackedCounts counts{};
+    uint16_t firstTwo = 0; // its first two characters
+    uint16_t lastTwo = 0;
+    uint8_t length = 0;
+};
+
 // Records are compared by their names only within a place, so the first
 // pass folds the name of each record with a place and hands the part of
-// its place the name and its keys: no part reads a record again.
+// its place the name's keys: no part reads a record but to compare two
+// names that pass the filter.
 struct TPieceKeys {
     std::array<TPartedKeys, kKeyKinds> kinds;
-    // Beside kinds[kPlaceKey]: the keys of the folded name and of its word
-    // set (0: none) and where the name stands in names.
-    std::vector<uint64_t> nameKeys;
-    std::vector<uint64_t> wordKeys;
-    std::vector<uint32_t> nameOffsets;
-    std::vector<uint8_t> nameLengths;
-    std::vector<char> names; // the folded names of the piece, part by part
+    std::vector<TNameKeys> names; // beside kinds[kPlaceKey]
 
     const TPartedKeys& operator[](size_t kind) const { return kinds[kind]; }
 };
@@ -442,6 +576,19 @@ constexpr size_t kShortestSimilar = 4;
 // A folded name is compared by its first characters up to this many.
 constexpr size_t kLongestName = 255;
 
+// The name of a record as the finder compares it.
+std::string_view foldedName(TNameFolder& folder, const rec* r) {
+    folder.fold(r->name, sizeof r->name);
+    // A name of only "and"s can outgrow what a length holds; its start is
+    // enough to compare.
+    return folder.folded().substr(0, kLongestName);
+}
+
+uint16_t twoCharacters(std::string_view name, size_t at) {
+    return static_cast<uint16_t>(static_cast<unsigned char>(name[at]) << 8 |
+                                 static_cast<unsigned char>(name[at + 1]));
+}
+
 // A stretch of at most kPiece records of the list, in list order, and the
 // keys the first pass takes from them.
 struct TChunk {
@@ -450,115 +597,88 @@ struct TChunk {
     TPieceKeys keys;
 };
 
-// Appends n bytes at from to text, whose first size bytes are taken, eight
-// at a time: from must be followed by kHashSlack readable bytes, and text
-// keeps as many after its size.
-void appendPadded(std::vector<char>& text, size_t& size, const char* from, size_t n) {
-    if (text.size() < size + n + kHashSlack)
-        text.resize(std::max(text.size() * 2, size + n + kHashSlack));
-    char* to = text.data() + size;
-    for (size_t k = 0; k < n; k += 8)
-        std::memcpy(to + k, from + k, 8);
-    size += n;
+using TChunks = std::vector<std::unique_ptr<TChunk>>;
+
+rec* recordAt(const TChunks& chunks, uint32_t i) {
+    return chunks[i / kPiece]->records[i % kPiece];
 }
 
 void readPiece(TChunk& chunk, size_t placeParts, size_t keyParts) {
     TPieceKeys& out = chunk.keys;
     const std::vector<rec*>& records = chunk.records;
-    const size_t begin = chunk.first;
     const size_t n = records.size();
     std::array<std::vector<uint64_t>, kKeyKinds> local;
     for (auto& keys : local)
         keys.resize(n);
-    std::vector<uint64_t> nameKeys(n, 0);
-    std::vector<uint64_t> wordKeys(n, 0);
-    std::vector<uint32_t> offsets(n, 0);
-    std::vector<uint8_t> lengths(n, 0);
-    std::vector<char> names;
-    size_t namesSize = 0;
+    std::vector<TNameKeys> names(n);
     TNameFolder folder;
     for (size_t k = 0; k < n; ++k) {
         const rec* r = records[k];
-        const uint64_t place = placeKey(r);
-        local[kPlaceKey][k] = place;
         local[kPhoneKey][k] = phoneKey(r->phoneArea, r->phonePrefix, r->phoneNumber);
         local[kFaxKey][k] = phoneKey(r->faxArea, r->faxPrefix, r->faxNumber);
         local[kAddressKey][k] = addressKey(r);
+        const uint64_t place = placeKey(r);
         if (!place)
             continue;
-        folder.fold(r->name, sizeof r->name);
-        // A name of only "and"s can outgrow what a length holds; its start
-        // is enough to compare.
-        const std::string_view name = folder.folded().substr(0, kLongestName);
+        const std::string_view name = foldedName(folder, r);
         if (name.empty())
-            continue;
-        offsets[k] = static_cast<uint32_t>(namesSize);
-        lengths[k] = static_cast<uint8_t>(name.size());
-        appendPadded(names, namesSize, name.data(), name.size());
-        nameKeys[k] = hashBytes(name, place);
+            continue; // nothing to compare
+        local[kPlaceKey][k] = place;
+        TNameKeys& keys = names[k];
+        keys.name = hashBytes(name, place);
         if (folder.wordCount() > 1)
-            wordKeys[k] = folder.wordSetKey(place);
+            keys.words = folder.wordSetKey(place);
+        keys.length = static_cast<uint8_t>(name.size());
+        if (name.size() >= kShortestSimilar) {
+            keys.counts = packedCountsOf(name);
+            keys.firstTwo = twoCharacters(name, 0);
+            keys.lastTwo = twoCharacters(name, name.size() - 2);
+        }
     }
     for (size_t kind = 0; kind < kKeyKinds; ++kind)
-        out.kinds[kind].fill(local[kind], static_cast<uint32_t>(begin),
-                             kind == kPlaceKey ? placeParts : keyParts);
+        out.kinds[kind].fill(local[kind], chunk.first, kind == kPlaceKey ? placeParts : keyParts);
     const TPartedKeys& placed = out.kinds[kPlaceKey];
-    const size_t m = placed.records.size();
-    out.nameKeys.resize(m);
-    out.wordKeys.resize(m);
-    out.nameOffsets.resize(m);
-    out.nameLengths.resize(m);
-    // The names in the order of the parts, so that a part reads its own
-    // names from one stretch of each piece.
-    out.names.resize(namesSize + kHashSlack);
-    size_t outSize = 0;
-    for (size_t at = 0; at < m; ++at) {
-        const size_t k = placed.records[at] - begin;
-        out.nameKeys[at] = nameKeys[k];
-        out.wordKeys[at] = wordKeys[k];
-        out.nameOffsets[at] = static_cast<uint32_t>(outSize);
-        out.nameLengths[at] = lengths[k];
-        appendPadded(out.names, outSize, names.data() + offsets[k], lengths[k]);
-    }
+    out.names.resize(placed.records.size());
+    for (size_t at = 0; at < placed.records.size(); ++at)
+        out.names[at] = names[placed.records[at] - chunk.first];
 }
 
-// Calls f(key, record) for the keys of kind that fell to part, piece by
-// piece, in record order.
-template <class F>
-void forPartKeys(const std::vector<const TPieceKeys*>& pieces, TKeyKind kind, size_t part, F&& f) {
-    for (const TPieceKeys* piece : pieces) {
-        const TPartedKeys& keys = (*piece)[kind];
+// Calls f(key, record, at) for the keys of kind that fell to part, piece by
+// piece, in record order; at is the key's place in its piece.
+template <class F> void forPartKeys(const TChunks& chunks, TKeyKind kind, size_t part, F&& f) {
+    for (const auto& chunk : chunks) {
+        const TPartedKeys& keys = chunk->keys[kind];
         for (uint32_t at = keys.starts[part]; at < keys.starts[part + 1]; ++at)
-            f(keys.keys[at], keys.records[at]);
+            f(keys.keys[at], keys.records[at], chunk->keys, at);
     }
 }
 
-size_t partSize(const std::vector<const TPieceKeys*>& pieces, TKeyKind kind, size_t part) {
+size_t partSize(const TChunks& chunks, TKeyKind kind, size_t part) {
     size_t n = 0;
-    for (const TPieceKeys* piece : pieces)
-        n += (*piece)[kind].size(part);
+    for (const auto& chunk : chunks)
+        n += chunk->keys[kind].size(part);
     return n;
 }
 
 // --- A part of the keys: phones and addresses -----------------------------
 
-void linkKeyPart(const std::vector<const TPieceKeys*>& pieces, size_t part, std::vector<TLink>& found) {
+void linkKeyPart(const TChunks& chunks, size_t part, std::vector<TLink>& found) {
     {
-        TKeyTable phones(partSize(pieces, kPhoneKey, part));
-        forPartKeys(pieces, kPhoneKey, part, [&](uint64_t key, uint32_t i) {
+        TKeyTable phones(partSize(chunks, kPhoneKey, part));
+        forPartKeys(chunks, kPhoneKey, part, [&](uint64_t key, uint32_t i, auto&, uint32_t) {
             const uint32_t first = phones.firstOf(key, i);
             if (first != i)
                 found.push_back({first, i, kSamePhone});
         });
         // One record's fax equal to another's phone.
-        forPartKeys(pieces, kFaxKey, part, [&](uint64_t key, uint32_t i) {
+        forPartKeys(chunks, kFaxKey, part, [&](uint64_t key, uint32_t i, auto&, uint32_t) {
             const int64_t first = phones.find(key);
             if (first >= 0 && static_cast<uint32_t>(first) != i)
                 found.push_back({static_cast<uint32_t>(first), i, kSamePhone});
         });
     }
-    TKeyTable addresses(partSize(pieces, kAddressKey, part));
-    forPartKeys(pieces, kAddressKey, part, [&](uint64_t key, uint32_t i) {
+    TKeyTable addresses(partSize(chunks, kAddressKey, part));
+    forPartKeys(chunks, kAddressKey, part, [&](uint64_t key, uint32_t i, auto&, uint32_t) {
         const uint32_t first = addresses.firstOf(key, i);
         if (first != i)
             found.push_back({first, i, kSameAddress});
@@ -567,96 +687,12 @@ void linkKeyPart(const std::vector<const TPieceKeys*>& pieces, size_t part, std:
 
 // --- A part of the places: names ------------------------------------------
 
-// How many characters of each kind a name holds, a byte each: letters have
-// a kind of their own, digits and accented letters share some. An edit
-// changes these counts by at most two in all, so names whose counts differ
-// by more than four are more than two edits apart.
-using TCounts = std::array<uint8_t, 32>;
-
-// For each character, what it adds to the counts: a 1 in the byte of its
-// kind. Adding these eight bytes at a time keeps the counts in registers.
-struct TCountSteps {
-    std::array<std::array<uint64_t, 4>, 256> steps{};
-    constexpr TCountSteps() {
-        for (unsigned c = 0; c < 256; ++c) {
-            unsigned kind = c % 32;
-            if (c >= 'A' && c <= 'Z')
-                kind = c - 'A';
-            else if (c >= '0' && c <= '9')
-                kind = 26 + (c - '0') % 6;
-            steps[c][kind / 8] = uint64_t(1) << (kind % 8 * 8);
-        }
-    }
-};
-constexpr TCountSteps kCountSteps;
-
-// No count passes 255, as no compared name is longer, so no byte carries
-// into the next.
-TCounts countsOf(std::string_view name) {
-    std::array<uint64_t, 4> sums{};
-    for (char c : name) {
-        const std::array<uint64_t, 4>& step = kCountSteps.steps[static_cast<unsigned char>(c)];
-        for (size_t k = 0; k < sums.size(); ++k)
-            sums[k] += step[k];
-    }
-    TCounts counts;
-    std::memcpy(counts.data(), sums.data(), counts.size());
-    return counts;
-}
-
-// The counts of one name, held for comparing with many others: how far
-// apart two names' counts are is the sum of the bytes' differences.
-class TCountsProbe {
-  public:
-    explicit TCountsProbe(const TCounts& counts) {
-#if defined(__SSE2__)
-        low_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts.data()));
-        high_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts.data() + 16));
-#else
-        counts_ = counts;
-#endif
-    }
-    unsigned distance(const TCounts& other) const {
-#if defined(__SSE2__)
-        const __m128i sums = _mm_add_epi64(
-            _mm_sad_epu8(low_, _mm_loadu_si128(reinterpret_cast<const __m128i*>(other.data()))),
-            _mm_sad_epu8(high_,
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(other.data() + 16))));
-        return static_cast<unsigned>(
-            _mm_cvtsi128_si32(_mm_add_epi64(sums, _mm_unpackhi_epi64(sums, sums))));
-#else
-        unsigned sum = 0;
-        for (size_t k = 0; k < counts_.size(); ++k)
-            sum += static_cast<unsigned>(std::abs(int(counts_[k]) - int(other[k])));
-        return sum;
-#endif
-    }
-
-  private:
-#if defined(__SSE2__)
-    __m128i low_;
-    __m128i high_;
-#else
-    TCounts counts_;
-#endif
-};
-
 // What a part of the places keeps of its records while it works.
 struct TPlacePart {
     std::vector<uint32_t> records; // the records' places in the list
     std::vector<uint64_t> places;
-    std::vector<std::string_view> names; // folded, into the pieces' names
-    std::vector<TCounts> counts;
-    std::string_view name(size_t k) const { return names[k]; }
+    std::vector<TNameKeys> names;
 };
-
-// The end a name's bucket is taken from: similar names are compared when
-// they share their first two characters or their last two.
-uint16_t bucketOf(std::string_view name, bool byEnd) {
-    const auto first = static_cast<unsigned char>(byEnd ? name[name.size() - 2] : name[0]);
-    const auto second = static_cast<unsigned char>(byEnd ? name.back() : name[1]);
-    return static_cast<uint16_t>(first << 8 | second);
-}
 
 // Sorts keys by their bits 32 to 55 (a bucket and a length), keeping the
 // order of equal ones: a byte at a time, from the lowest.
@@ -681,22 +717,55 @@ void sortByBucket(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch) {
     }
 }
 
+// The folded name of one record at a time, kept while the same record is
+// asked for again.
+class TFoldedNameOf {
+  public:
+    explicit TFoldedNameOf(const TChunks& chunks) : chunks_(chunks) {}
+    std::string_view operator()(uint32_t record) {
+        if (record != held_) {
+            name_ = foldedName(folder_, recordAt(chunks_, record));
+            held_ = record;
+        }
+        return name_;
+    }
+
+  private:
+    const TChunks& chunks_;
+    TNameFolder folder_;
+    uint32_t held_ = UINT32_MAX;
+    std::string_view name_;
+};
+
+// The work of comparing similar names, with buffers kept from one place
+// to the next.
+struct TSimilarScan {
+    explicit TSimilarScan(const TChunks& chunks) : first(chunks), second(chunks) {}
+    std::vector<uint64_t> order;
+    std::vector<uint64_t> scratch;
+    std::vector<TCounts> counts;
+    TFoldedNameOf first;
+    TFoldedNameOf second;
+};
+
 // Compares the names of one place (members: their places in the part) that
-// share a bucket, each with those at most two characters longer.
+// share their first two characters, or their last two (byEnd), each with
+// those at most two characters longer.
 void compareSimilar(const TPlacePart& part, const std::vector<uint32_t>& members, bool byEnd,
-                    std::vector<uint64_t>& order, std::vector<uint64_t>& scratch,
-                    std::vector<TCounts>& counts, std::vector<TLink>& found) {
+                    TSimilarScan& scan, std::vector<TLink>& found) {
     // Bucket and length above, the member below: in this order a window of
     // one bucket and three lengths is one stretch.
+    std::vector<uint64_t>& order = scan.order;
     order.clear();
     for (uint32_t k : members) {
-        const std::string_view name = part.name(k);
-        order.push_back(uint64_t(bucketOf(name, byEnd)) << 40 | uint64_t(name.size()) << 32 | k);
+        const TNameKeys& name = part.names[k];
+        order.push_back(uint64_t(byEnd ? name.lastTwo : name.firstTwo) << 40 |
+                        uint64_t(name.length) << 32 | k);
     }
-    sortByBucket(order, scratch);
-    counts.resize(order.size());
+    sortByBucket(order, scan.scratch);
+    scan.counts.resize(order.size());
     for (size_t a = 0; a < order.size(); ++a)
-        counts[a] = part.counts[static_cast<uint32_t>(order[a])];
+        scan.counts[a] = unpackCounts(part.names[static_cast<uint32_t>(order[a])].counts);
     size_t end = 0;
     for (size_t a = 0; a < order.size(); ++a) {
         const uint64_t bucket = order[a] >> 40;
@@ -704,56 +773,42 @@ void compareSimilar(const TPlacePart& part, const std::vector<uint32_t>& members
         end = std::max(end, a + 1);
         while (end < order.size() && order[end] >> 40 == bucket && (order[end] >> 32) <= reach)
             ++end;
-        const auto x = static_cast<uint32_t>(order[a]);
-        const TCountsProbe probe(counts[a]);
+        const uint32_t x = part.records[static_cast<uint32_t>(order[a])];
+        const TCountsProbe probe(scan.counts[a]);
         for (size_t b = a + 1; b < end; ++b) {
-            if (probe.distance(counts[b]) > 4)
+            if (!probe.within(scan.counts[b], 4))
                 continue;
-            const auto y = static_cast<uint32_t>(order[b]);
-            if (similarFoldedNames(part.name(x), part.name(y)))
-                found.push_back({part.records[x], part.records[y], kSimilarName});
+            const uint32_t y = part.records[static_cast<uint32_t>(order[b])];
+            if (similarFoldedNames(scan.first(x), scan.second(y)))
+                found.push_back({x, y, kSimilarName});
         }
     }
 }
 
-void linkPlacePart(const std::vector<const TPieceKeys*>& pieces, size_t partIndex,
-                   std::vector<TLink>& found) {
+void linkPlacePart(const TChunks& chunks, size_t partIndex, std::vector<TLink>& found) {
     TPlacePart part;
-    const size_t n = partSize(pieces, kPlaceKey, partIndex);
+    const size_t n = partSize(chunks, kPlaceKey, partIndex);
     part.records.reserve(n);
     part.places.reserve(n);
     part.names.reserve(n);
-    std::vector<uint64_t> nameKeys;
-    std::vector<uint64_t> wordKeys;
-    nameKeys.reserve(n);
-    wordKeys.reserve(n);
-    for (const TPieceKeys* piece : pieces) {
-        const TPartedKeys& placed = (*piece)[kPlaceKey];
-        for (uint32_t at = placed.starts[partIndex]; at < placed.starts[partIndex + 1]; ++at) {
-            part.records.push_back(placed.records[at]);
-            part.places.push_back(placed.keys[at]);
-            part.names.emplace_back(piece->names.data() + piece->nameOffsets[at],
-                                    piece->nameLengths[at]);
-            nameKeys.push_back(piece->nameKeys[at]);
-            wordKeys.push_back(piece->wordKeys[at]);
-        }
-    }
-    part.counts.resize(n);
-    for (size_t k = 0; k < n; ++k) {
-        if (part.names[k].size() >= kShortestSimilar)
-            part.counts[k] = countsOf(part.names[k]);
-    }
+    forPartKeys(chunks, kPlaceKey, partIndex,
+                [&](uint64_t place, uint32_t i, const TPieceKeys& piece, uint32_t at) {
+                    part.records.push_back(i);
+                    part.places.push_back(place);
+                    part.names.push_back(piece.names[at]);
+                });
 
     // Equal names, and equal word sets of names that differ: the same words
     // in the same order are the same name.
     for (const bool byWords : {false, true}) {
-        const std::vector<uint64_t>& keys = byWords ? wordKeys : nameKeys;
         TKeyTable table(n);
         for (uint32_t k = 0; k < n; ++k) {
-            if (!keys[k])
+            const TNameKeys& name = part.names[k];
+            const uint64_t key = byWords ? name.words : name.name;
+            if (!key)
                 continue;
-            const uint32_t first = table.firstOf(keys[k], k);
-            if (first == k || (byWords && part.name(first) == part.name(k)))
+            const uint32_t first = table.firstOf(key, k);
+            if (first == k || (byWords && part.names[first].name == name.name))
                 continue;
             found.push_back(
                 {part.records[first], part.records[k], byWords ? kSimilarName : kSameName});
@@ -764,21 +819,19 @@ void linkPlacePart(const std::vector<const TPieceKeys*>& pieces, size_t partInde
     TKeyTable placeIds(n);
     std::vector<std::vector<uint32_t>> members;
     for (uint32_t k = 0; k < n; ++k) {
-        if (part.names[k].size() < kShortestSimilar)
+        if (part.names[k].length < kShortestSimilar)
             continue;
         const uint32_t id = placeIds.firstOf(part.places[k], static_cast<uint32_t>(members.size()));
         if (id == members.size())
             members.emplace_back();
         members[id].push_back(k);
     }
-    std::vector<uint64_t> order;
-    std::vector<uint64_t> scratch;
-    std::vector<TCounts> counts;
+    TSimilarScan scan(chunks);
     for (const std::vector<uint32_t>& place : members) {
         if (place.size() < 2)
             continue;
-        compareSimilar(part, place, false, order, scratch, counts, found);
-        compareSimilar(part, place, true, order, scratch, counts, found);
+        compareSimilar(part, place, false, scan, found);
+        compareSimilar(part, place, true, scan, found);
     }
 }
 
@@ -995,9 +1048,9 @@ namespace {
 // Walks recordList into chunks of kPiece records. On a list of more than
 // a few chunks the first pass reads each chunk on the threads as soon as
 // it is walked, while the walk goes on.
-std::vector<std::unique_ptr<TChunk>> walkAndReadRecords(unsigned& threads, size_t& placeParts,
+TChunks walkAndReadRecords(unsigned& threads, size_t& placeParts,
                                                         size_t& keyParts) {
-    std::vector<std::unique_ptr<TChunk>> chunks;
+    TChunks chunks;
     const rec* r = recordList;
     auto walkChunk = [&] {
         auto chunk = std::make_unique<TChunk>();
@@ -1058,19 +1111,15 @@ std::vector<TDuplicateGroup> findDuplicateGroups() {
     unsigned threads = 1;
     size_t placeParts = 1;
     size_t keyParts = 1;
-    const std::vector<std::unique_ptr<TChunk>> chunks =
-        walkAndReadRecords(threads, placeParts, keyParts);
-    std::vector<const TPieceKeys*> pieces;
-    for (const auto& chunk : chunks)
-        pieces.push_back(&chunk->keys);
+    const TChunks chunks = walkAndReadRecords(threads, placeParts, keyParts);
     double t1 = tnow();
     double t2 = tnow();
     std::vector<std::vector<TLink>> found(placeParts + keyParts);
     parallel::forEach(found.size(), threads, [&](size_t p) {
         if (p < placeParts)
-            linkPlacePart(pieces, p, found[p]);
+            linkPlacePart(chunks, p, found[p]);
         else
-            linkKeyPart(pieces, p - placeParts, found[p]);
+            linkKeyPart(chunks, p - placeParts, found[p]);
     });
     double t3 = tnow();
     for (const auto& chunk : chunks)
@@ -1128,7 +1177,7 @@ std::vector<TDuplicateGroup> findDuplicateGroups() {
         for (uint64_t bits = marks[w]; bits; bits &= bits - 1, ++k) {
             const size_t i = w * 64 + static_cast<size_t>(std::countr_zero(bits));
             TDuplicateGroup& g = groups[groupOf[k]];
-            g.records.push_back(chunks[i / kPiece]->records[i % kPiece]);
+            g.records.push_back(recordAt(chunks, static_cast<uint32_t>(i)));
             g.reasons |= links.reasons(k);
         }
     }
