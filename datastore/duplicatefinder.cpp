@@ -251,8 +251,18 @@ uint64_t TNameFolder::wordSetKey(uint64_t seed) const {
     // words are spread so that two sets of words meet in a sum no more
     // often than two hashes meet.
     uint64_t sum = 0;
-    for (size_t k = first_; k < last_; ++k)
-        sum += hashBytes(word(k), 0x5EED);
+    for (size_t k = first_; k < last_; ++k) {
+        const TSpan& w = words_[k];
+        if (w.length <= 8) {
+            // Most words fit one load: a multiplication and a shift spread
+            // them well enough for a sum.
+            const uint64_t mask = w.length == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * w.length)) - 1;
+            uint64_t h = (load64(text_.data() + w.begin) & mask) * 0x9FB21C651E98DF25ULL;
+            sum += h ^ (h >> 29);
+        } else {
+            sum += hashBytes(word(k), 0x5EED);
+        }
+    }
     return finish((sum ^ seed) * 0x9FB21C651E98DF25ULL);
 }
 
@@ -296,7 +306,11 @@ uint64_t addressKey(const rec* r) {
     const size_t zipLength = zipKeyInto(r->zip, sizeof r->zip, zip);
     if (length == 0 || zipLength == 0)
         return 0;
-    return hashBytes(address, length, hashBytes(zip, zipLength));
+    // A ZIP code of up to eight characters is its own seed: no two give the
+    // same.
+    const uint64_t seed = zipLength <= 8 ? (load64(zip) * 0x9FB21C651E98DF25ULL) ^ 0x21D
+                                         : hashBytes(zip, zipLength);
+    return hashBytes(address, length, seed);
 }
 
 // Open addressing from a key to the first value given with it.
