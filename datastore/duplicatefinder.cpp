@@ -1,11 +1,15 @@
-// The finder of likely duplicates. A first pass over the records, in pieces
-// on the threads, takes each record's place (city and state), phones and
-// address key and hands them to parts of the work by their value. Then each
-// part runs on its own: a part of the places folds the names of its
-// records, links equal names and equal word sets and compares similar names
-// place by place; a part of the keys links equal phones and addresses. The
-// links of all parts meet in one union-find. No folded name outlives its
-// part, and no key is compared but with those of its own part.
+// The finder of likely duplicates. The walk of the list cuts it into
+// chunks, and the threads read each chunk as soon as it is walked: every
+// record's phone, fax and address key go to parts of the keys by their
+// value; a record with a place (city and state) has its name folded once,
+// and the name's keys, packed counts of its characters and its ends go to
+// a part of the places. Then each part runs on its own: a part of the
+// places links equal names and equal word sets and compares similar names
+// place by place, filtering pairs by their counts and folding the names of
+// the few that pass again; a part of the keys links equal phones (and a
+// fax equal to a phone) and equal addresses. The links of all parts meet
+// in one union-find over the linked records alone. No key is compared but
+// with those of its own part.
 #include "datastore/duplicatefinder.h"
 
 #include "base/parallel.h"
@@ -15,11 +19,12 @@
 #include <array>
 #include <bit>
 #include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <cstdlib>
-#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -228,8 +233,8 @@ void TNameFolder::fold(const char* name, size_t limit) {
         return;
     }
     const uint32_t begin = words_[first_].begin;
-    folded_ = std::string_view(text + begin,
-                               words_[last_ - 1].begin + words_[last_ - 1].length - begin);
+    folded_ =
+        std::string_view(text + begin, words_[last_ - 1].begin + words_[last_ - 1].length - begin);
 }
 
 std::string_view TNameFolder::sortedWords() {
@@ -256,7 +261,8 @@ uint64_t TNameFolder::wordSetKey(uint64_t seed) const {
         if (w.length <= 8) {
             // Most words fit one load: a multiplication and a shift spread
             // them well enough for a sum.
-            const uint64_t mask = w.length == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * w.length)) - 1;
+            const uint64_t mask =
+                w.length == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * w.length)) - 1;
             uint64_t h = (load64(text_.data() + w.begin) & mask) * 0x9FB21C651E98DF25ULL;
             sum += h ^ (h >> 29);
         } else {
@@ -308,8 +314,8 @@ uint64_t addressKey(const rec* r) {
         return 0;
     // A ZIP code of up to eight characters is its own seed: no two give the
     // same.
-    const uint64_t seed = zipLength <= 8 ? (load64(zip) * 0x9FB21C651E98DF25ULL) ^ 0x21D
-                                         : hashBytes(zip, zipLength);
+    const uint64_t seed =
+        zipLength <= 8 ? (load64(zip) * 0x9FB21C651E98DF25ULL) ^ 0x21D : hashBytes(zip, zipLength);
     return hashBytes(address, length, seed);
 }
 
@@ -406,10 +412,11 @@ struct TCountSteps {
     constexpr TCountSteps() {
         for (unsigned c = 0; c < 256; ++c) {
             unsigned kind = c % 32;
-            if (c >= 'A' && c <= 'Z')
+            if (c >= 'A' && c <= 'Z') {
                 kind = c - 'A';
-            else if (c >= '0' && c <= '9')
+            } else if (c >= '0' && c <= '9') {
                 kind = 26 + (c - '0') % 6;
+            }
             steps[c][kind / 8] = uint64_t(1) << (kind % 8 * 8);
         }
     }
@@ -430,8 +437,8 @@ TPackedCounts packedCountsOf(std::string_view name) {
     __m128i low = _mm_setzero_si128();
     __m128i high = _mm_setzero_si128();
     for (char c : name) {
-        const auto* step =
-            reinterpret_cast<const __m128i*>(kCountSteps.steps[static_cast<unsigned char>(c)].data());
+        const auto* step = reinterpret_cast<const __m128i*>(
+            kCountSteps.steps[static_cast<unsigned char>(c)].data());
         low = _mm_add_epi8(low, _mm_loadu_si128(step));
         high = _mm_add_epi8(high, _mm_loadu_si128(step + 1));
     }
@@ -494,8 +501,9 @@ class TCountsProbe {
             _mm_sad_epu8(low_, _mm_loadu_si128(reinterpret_cast<const __m128i*>(other.data())));
         if (fold(sums) > limit)
             return false;
-        sums = _mm_add_epi64(sums, _mm_sad_epu8(high_, _mm_loadu_si128(reinterpret_cast<const __m128i*>(
-                                                           other.data() + 16))));
+        sums = _mm_add_epi64(
+            sums, _mm_sad_epu8(
+                      high_, _mm_loadu_si128(reinterpret_cast<const __m128i*>(other.data() + 16))));
         return fold(sums) <= limit;
 #else
         unsigned sum = 0;
@@ -1062,8 +1070,7 @@ namespace {
 // Walks recordList into chunks of kPiece records. On a list of more than
 // a few chunks the first pass reads each chunk on the threads as soon as
 // it is walked, while the walk goes on.
-TChunks walkAndReadRecords(unsigned& threads, size_t& placeParts,
-                                                        size_t& keyParts) {
+TChunks walkAndReadRecords(unsigned& threads, size_t& placeParts, size_t& keyParts) {
     TChunks chunks;
     const rec* r = recordList;
     auto walkChunk = [&] {
@@ -1116,30 +1123,9 @@ TChunks walkAndReadRecords(unsigned& threads, size_t& placeParts,
     return chunks;
 }
 
-} // namespace
-
-#include <chrono>
-static double tnow() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-std::vector<TDuplicateGroup> findDuplicateGroups() {
-    double t0 = tnow();
-    unsigned threads = 1;
-    size_t placeParts = 1;
-    size_t keyParts = 1;
-    const TChunks chunks = walkAndReadRecords(threads, placeParts, keyParts);
-    double t1 = tnow();
-    double t2 = tnow();
-    std::vector<std::vector<TLink>> found(placeParts + keyParts);
-    parallel::forEach(found.size(), threads, [&](size_t p) {
-        if (p < placeParts)
-            linkPlacePart(chunks, p, found[p]);
-        else
-            linkKeyPart(chunks, p - placeParts, found[p]);
-    });
-    double t3 = tnow();
-    for (const auto& chunk : chunks)
-        chunk->keys = {};
-    double t4 = tnow();
-
+// The groups the links make, in the order of their first records.
+std::vector<TDuplicateGroup> groupsOf(const TChunks& chunks,
+                                      const std::vector<std::vector<TLink>>& found) {
     // The records that take part in a link, marked in a bitmap of the
     // list: a record's rank among those marked is its place in the
     // union-find, which runs over these alone, in list order.
@@ -1161,13 +1147,11 @@ std::vector<TDuplicateGroup> findDuplicateGroups() {
         const uint64_t below = (uint64_t(1) << (i % 64)) - 1;
         return marksBefore[i / 64] + static_cast<uint32_t>(std::popcount(marks[i / 64] & below));
     };
-    double t4b = tnow();
     TLinks links(linkedCount);
     for (const std::vector<TLink>& part : found) {
         for (const TLink& l : part)
             links.link(idOf(l.a), idOf(l.b), l.reason);
     }
-    double t4c = tnow();
     // Groups in the order of their first records; each record's group, then
     // the groups' sizes, so that each group's list is made once.
     std::vector<TDuplicateGroup> groups;
@@ -1195,11 +1179,14 @@ std::vector<TDuplicateGroup> findDuplicateGroups() {
             g.reasons |= links.reasons(k);
         }
     }
-    double t5 = tnow();
-    // Sorted by their strength, then by the name of their first record,
-    // then in the order of the list (that of their making). The names'
-    // first characters, as numbers that sort as the names do, decide most
-    // comparisons.
+    return groups;
+}
+
+// The groups sorted by their strength, then by the name of their first
+// record, then in the order of the list (that of their making).
+std::vector<TDuplicateGroup> sortedGroups(std::vector<TDuplicateGroup> groups) {
+    // The names' first characters, as numbers that sort as the names do,
+    // decide most comparisons.
     const TNameOrder& nameOrder = TNameOrder::instance();
     struct TGroupKey {
         int strength;
@@ -1210,26 +1197,43 @@ std::vector<TDuplicateGroup> findDuplicateGroups() {
     for (uint32_t g = 0; g < groups.size(); ++g) {
         if (g + kGroupsAhead < groups.size())
             __builtin_prefetch(groups[g + kGroupsAhead].records.front()->name);
-        keys[g] = {strength(groups[g].reasons), nameOrder.prefix(groups[g].records.front()->name), g};
+        keys[g] = {strength(groups[g].reasons), nameOrder.prefix(groups[g].records.front()->name),
+                   g};
     }
-    double t5b = tnow(); static long ties = 0;
     std::sort(keys.begin(), keys.end(), [&](const TGroupKey& x, const TGroupKey& y) {
         if (x.strength != y.strength)
             return x.strength < y.strength;
         if (x.prefix != y.prefix)
             return x.prefix < y.prefix;
-        ++ties;
         const int16_t byName = stringCompare(groups[x.group].records.front()->name,
                                              groups[y.group].records.front()->name);
         return byName != 0 ? byName < 0 : x.group < y.group;
     });
-    double t5c = tnow();
-    if (getenv("DD_TIME")) fprintf(stderr, "keys %.2f sort %.2f ties %ld\n", (t5b-t5)*1e3, (t5c-t5b)*1e3, ties);
     std::vector<TDuplicateGroup> sorted;
     sorted.reserve(groups.size());
     for (const TGroupKey& key : keys)
         sorted.push_back(std::move(groups[key.group]));
-    double t6 = tnow();
-    if (getenv("DD_TIME")) fprintf(stderr, "walk %.1f read %.1f parts %.1f free %.1f links %.1f sort %.1f ms (%.1f %.1f)\n", (t1-t0)*1e3, (t2-t1)*1e3, (t3-t2)*1e3, (t4-t3)*1e3, (t5-t4)*1e3, (t6-t5)*1e3, (t4b-t4)*1e3, (t4c-t4b)*1e3);
     return sorted;
+}
+
+} // namespace
+
+std::vector<TDuplicateGroup> findDuplicateGroups() {
+    unsigned threads = 1;
+    size_t placeParts = 1;
+    size_t keyParts = 1;
+    const TChunks chunks = walkAndReadRecords(threads, placeParts, keyParts);
+    std::vector<std::vector<TLink>> found(placeParts + keyParts);
+    parallel::forEach(found.size(), threads, [&](size_t p) {
+        if (p < placeParts) {
+            linkPlacePart(chunks, p, found[p]);
+        } else {
+            linkKeyPart(chunks, p - placeParts, found[p]);
+        }
+    });
+    // The keys are done with; only the chunks' records are used from here.
+    for (const auto& chunk : chunks)
+        chunk->keys = {};
+
+    return sortedGroups(groupsOf(chunks, found));
 }
