@@ -3,7 +3,10 @@
 // and a few near misses that must stay apart. Prints the time of finding
 // every group against the time of readDatabase on the same file, the peak
 // memory of the finding against the size of the record store, and the
-// recall and precision on the planted set.
+// recall and precision on the planted set; also the processor time of the
+// finding on all its threads (the work, however wide it is spread) and a
+// digest of the groups, which two versions of the finder that give the same
+// groups print alike.
 //
 // Usage: dedupe_bench [RECORDS [ROUNDS]]   (default 1000000 and 3; more
 // rounds for a profile of the finding)
