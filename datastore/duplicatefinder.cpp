@@ -788,13 +788,16 @@ void compareSimilar(const TPlacePart& part, const std::vector<uint32_t>& members
     scan.counts.resize(order.size());
     for (size_t a = 0; a < order.size(); ++a)
         scan.counts[a] = unpackCounts(part.names[static_cast<uint32_t>(order[a])].counts);
+    const size_t size = order.size();
     size_t end = 0;
-    for (size_t a = 0; a < order.size(); ++a) {
-        const uint64_t bucket = order[a] >> 40;
-        const uint64_t reach = (order[a] >> 32) + 2;
-        end = std::max(end, a + 1);
-        while (end < order.size() && order[end] >> 40 == bucket && (order[end] >> 32) <= reach)
-            ++end;
+    for (size_t a = 0; a < size; ++a) {
+        // Names of one bucket and length share the end of their window.
+        if (a == 0 || order[a] >> 32 != order[a - 1] >> 32) {
+            const uint64_t bucket = order[a] >> 40;
+            const uint64_t reach = (order[a] >> 32) + 2;
+            while (end < size && order[end] >> 40 == bucket && (order[end] >> 32) <= reach)
+                ++end;
+        }
         const uint32_t x = part.records[static_cast<uint32_t>(order[a])];
         const TCountsProbe probe(scan.counts[a]);
         for (size_t b = a + 1; b < end; ++b) {
