@@ -3,15 +3,20 @@
 // and a few near misses that must stay apart. Prints the time of finding
 // every group against the time of readDatabase on the same file, the peak
 // memory of the finding against the size of the record store, and the
-// recall and precision on the planted set.
+// recall and precision on the planted set; also the processor time of the
+// finding on all its threads (the work, however wide it is spread) and a
+// digest of the groups, which two versions of the finder that give the same
+// groups print alike.
 //
-// Usage: dedupe_bench [RECORDS]   (default 1000000)
+// Usage: dedupe_bench [RECORDS [ROUNDS]]   (default 1000000 and 3; more
+// rounds for a profile of the finding)
 #include "benchdata.h"
 
 #include "datastore/duplicatefinder.h"
 
 #include <cinttypes>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <unordered_map>
@@ -163,6 +168,12 @@ long peakKilobytes(const char* field) {
     return 0;
 }
 
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void resetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
@@ -223,13 +234,14 @@ bool writePlantedDatabase(long base, long planted, long misses) {
 struct TTimes {
     double readSeconds = 1e9;
     double findSeconds = 1e9;
+    double findCpuSeconds = 1e9; // of all threads: the work, however wide
     long peakKb = 0;
 };
 
-// The best of three rounds of reading the file and finding the groups.
-bool measure(TTimes& times, std::vector<TDuplicateGroup>& groups) {
+// The best of rounds of reading the file and finding the groups.
+bool measure(int rounds, TTimes& times, std::vector<TDuplicateGroup>& groups) {
     TFailure failure;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         freeAllRecords();
         auto t0 = bench::Clock::now();
         if (!readDatabase(&failure)) {
@@ -242,7 +254,9 @@ bool measure(TTimes& times, std::vector<TDuplicateGroup>& groups) {
         const long before = peakKilobytes("VmRSS:");
         resetPeak();
         t0 = bench::Clock::now();
+        const double cpu0 = cpuSeconds();
         groups = findDuplicateGroups();
+        times.findCpuSeconds = std::min(times.findCpuSeconds, cpuSeconds() - cpu0);
         times.findSeconds = std::min(times.findSeconds, bench::seconds(bench::Clock::now() - t0));
         times.peakKb = std::max(times.peakKb, peakKilobytes("VmHWM:") - before);
     }
@@ -300,17 +314,35 @@ TScore score(const std::vector<TDuplicateGroup>& groups) {
     return s;
 }
 
+// A hash of the groups in order, each by its records' places in the list
+// and its reasons: two versions of the finder that agree print the same.
+uint64_t digest(const std::vector<TDuplicateGroup>& groups) {
+    std::unordered_map<const rec*, uint64_t> placeOf;
+    uint64_t at = 0;
+    for (const rec* r = recordList; r; r = r->next)
+        placeOf[r] = at++;
+    uint64_t h = 0xCBF29CE484222325ULL;
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x100000001B3ULL; };
+    for (const TDuplicateGroup& g : groups) {
+        mix(0xFFFFFFFF00000000ULL | g.reasons);
+        for (const rec* r : g.records)
+            mix(placeOf[r]);
+    }
+    return h;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const long count = argc > 1 ? std::atol(argv[1]) : 1000000;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const long planted = count / 100;
     const long misses = count / 500;
     if (!writePlantedDatabase(count - planted - misses, planted, misses))
         return 1;
     TTimes times;
     std::vector<TDuplicateGroup> groups;
-    if (!measure(times, groups))
+    if (!measure(rounds, times, groups))
         return 1;
     const TScore s = score(groups);
     const double storeMb = static_cast<double>(s.records) * sizeof(rec) / 1e6;
@@ -319,6 +351,8 @@ int main(int argc, char** argv) {
                 planted, misses, groups.size());
     std::printf("readDatabase %.3f s, finding all groups %.3f s: ratio %.2f (target at most 2)\n",
                 times.readSeconds, times.findSeconds, times.findSeconds / times.readSeconds);
+    std::printf("processor time of the finding %.3f s (%.0f ns a record)\n", times.findCpuSeconds,
+                times.findCpuSeconds * 1e9 / static_cast<double>(s.records));
     std::printf("peak memory of the finding %.1f MB, record store %.1f MB: ratio %.2f (target at "
                 "most 0.5)\n",
                 peakMb, storeMb, peakMb / storeMb);
@@ -327,5 +361,6 @@ int main(int argc, char** argv) {
                 static_cast<double>(s.found) / static_cast<double>(planted), s.found, planted,
                 s.grouped ? static_cast<double>(s.right) / static_cast<double>(s.grouped) : 1.0,
                 s.right, s.grouped, s.missesGrouped, misses);
+    std::printf("groups digest %016" PRIx64 "\n", digest(groups));
     return 0;
 }

@@ -7,7 +7,9 @@
 // Nothing compares all pairs: records meet only in blocks of equal keys
 // (the phone, the folded name with the place, the address with the ZIP
 // code), and similar names are compared only within a city and state,
-// among names of the same first or last letter and nearly the same length.
+// among names that share their first two characters or their last two and
+// are nearly as long, after a filter by how many of each character they
+// hold.
 #pragma once
 
 #include "datastore/record.h"
