@@ -150,7 +150,7 @@ TLineFilter::TLineFilter() {
         // Room for every type that shortType reads.
         types_.assign(kMaxBusinessTypes > 100 ? kMaxBusinessTypes : 100, 0);
         for (int t = 0; t < kMaxBusinessTypes; ++t)
-            types_[static_cast<size_t>(t)] = sp.typeSelected[t] != 0;
+            types_[static_cast<size_t>(t)] = static_cast<char>(sp.typeSelected[t] != 0);
     }
     if (flags & kStageMusic) {
         tested_ |= kPassMusic;
@@ -168,11 +168,11 @@ TLineFilter::TLineFilter() {
         states_.resize(kNumStates);
         for (int16_t s = 0; s < kNumStates; ++s) {
             if (flags & kStageState) {
-                states_[static_cast<size_t>(s)] = sp.stateSelected[s] != 0;
+                states_[static_cast<size_t>(s)] = static_cast<char>(sp.stateSelected[s] != 0);
             } else {
                 const int16_t region = regionOfState(s);
-                states_[static_cast<size_t>(s)] =
-                    region >= 0 && region < kMaxRegions && sp.regionSelected[region] != 0;
+                states_[static_cast<size_t>(s)] = static_cast<char>(
+                    region >= 0 && region < kMaxRegions && sp.regionSelected[region] != 0);
             }
         }
     }
@@ -193,10 +193,11 @@ unsigned TLineFilter::test(const char* line, size_t length, const char* limit,
         next = 2;
         const auto type = static_cast<int16_t>(numberOf(begin, end, INT16_MIN, INT16_MAX, -1));
         if (type >= 0 && static_cast<size_t>(type) < types_.size() &&
-            types_[static_cast<size_t>(type)])
+            types_[static_cast<size_t>(type)]) {
             result |= kPassType;
-        else if (Stop)
+        } else if (Stop) {
             return 0;
+        }
     }
     if (stages & kPassLocation) {
         bool passes = false;
@@ -215,10 +216,11 @@ unsigned TLineFilter::test(const char* line, size_t length, const char* limit,
             const size_t width = name ? sizeof(rec::name) : sizeof(rec::city);
             passes = texts_.contains(begin, cutLength(begin, end, width), limit);
         }
-        if (passes)
+        if (passes) {
             result |= kPassLocation;
-        else if (Stop)
+        } else if (Stop) {
             return 0;
+        }
     }
     if (stages & kPassMusic) {
         fields.skip(kFieldMusicTypes - next);

@@ -55,7 +55,7 @@ class TLineSplitter {
             const __m128i feed = _mm_set1_epi8('\n');
             for (int k = 0; k < 4; ++k) {
                 const __m128i v =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk_ + 16 * k));
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk_ + ptrdiff_t{16} * k));
                 const auto bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, feed)));
                 bits_ |= static_cast<uint64_t>(bits) << (16 * k);
             }

@@ -489,10 +489,11 @@ int32_t streamSearchText(TTextOutput& output, TFailure* failure, bool& outputFai
         // stages that find nothing, which a pass that tests every stage
         // of every line tells when there are several.
         if (!test.counting() && keep == test.tested() && keep != 0 && stream.records() == 0) {
-            if (severalStages(keep))
+            if (severalStages(keep)) {
                 test.setCounting(true);
-            else
+            } else {
                 keep = 0;
+            }
             continue;
         }
         if (test.counting()) {
