@@ -61,9 +61,9 @@ long long numberOf(const char* begin, const char* end, long long low, long long 
 // The fields of a raw line one after another, as the loader finds them: a
 // field runs to the next separator, a byte that unscrambles to zero ends
 // the line there, and the fields past the end of the line are empty. The
-// separators are found sixteen bytes at a time where the processor
-// allows, each sixteen looked at once however many fields they hold, and
-// no further than the fields asked for.
+// separators are found thirty-two bytes at a time where the processor
+// allows, each thirty-two looked at once however many fields they hold,
+// and no further than the fields asked for.
 class TFieldCursor {
   public:
     TFieldCursor(const char* line, size_t length, const char* limit)
@@ -98,7 +98,7 @@ class TFieldCursor {
     // The first separator or line end at or after p_, or end_.
     const char* findStop() {
         while (bits_ == 0) {
-            chunk_ += 16;
+            chunk_ += kChunk;
             if (chunk_ >= end_)
                 return end_;
             load();
@@ -107,31 +107,40 @@ class TFieldCursor {
         return stop < end_ ? stop : end_;
     }
 
-    // The separators and line ends among the sixteen bytes at chunk_, as
+    // The separators and line ends among the kChunk bytes at chunk_, as
     // bits; those past the end of the line may be among them.
     void load() {
 #ifdef __SSE2__
-        if (limit_ - chunk_ >= 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk_));
-            const __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(kSeparator)),
-                                               _mm_cmpeq_epi8(v, _mm_set1_epi8(kLineEnd)));
-            bits_ = static_cast<unsigned>(_mm_movemask_epi8(stops));
+        if (limit_ - chunk_ >= kChunk) {
+            const __m128i separator = _mm_set1_epi8(kSeparator);
+            const __m128i lineEnd = _mm_set1_epi8(kLineEnd);
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk_));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk_ + 16));
+            const auto lowStops = static_cast<uint32_t>(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(low, separator), _mm_cmpeq_epi8(low, lineEnd))));
+            const auto highStops = static_cast<uint32_t>(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(high, separator), _mm_cmpeq_epi8(high, lineEnd))));
+            bits_ = lowStops | highStops << 16;
             return;
         }
 #endif
         bits_ = 0;
-        const long n = end_ - chunk_ < 16 ? static_cast<long>(end_ - chunk_) : 16;
+        const long n = end_ - chunk_ < kChunk ? static_cast<long>(end_ - chunk_) : kChunk;
         for (long i = 0; i < n; ++i) {
             if (chunk_[i] == kSeparator || chunk_[i] == kLineEnd)
-                bits_ |= 1u << i;
+                bits_ |= uint32_t(1) << i;
         }
     }
+
+    // The bytes looked at at once: most fields that a search tests begin
+    // in the first two chunks of their line.
+    static constexpr long kChunk = 32;
 
     const char* p_;   // where the next field begins
     const char* end_; // of the line
     const char* const limit_;
     const char* chunk_;
-    unsigned bits_ = 0; // the stops of chunk_ not passed yet
+    uint32_t bits_ = 0; // the stops of chunk_ not passed yet
 };
 
 // A text field cut to the width of its field in the record.
