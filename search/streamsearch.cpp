@@ -229,6 +229,11 @@ constexpr size_t kTextWindowBytes = size_t(32) << 20;
 // A run of fewer blocks is formatted on one thread.
 constexpr size_t kParallelBlocks = 4;
 
+// A larger run takes a thread for every so many of its blocks: a thread
+// costs more to start, and to run beside the others, than the lines of a
+// block take.
+constexpr size_t kBlocksPerThread = 8;
+
 size_t textWindowBytes = kTextWindowBytes;
 size_t textBlockBytes = kTextBlockBytes;
 
@@ -266,7 +271,7 @@ class TTextStream {
     // not fit.
     void run(const char* begin, const char* end) {
         blocks_ = cut(begin, end);
-        const unsigned threads = blocks_.size() >= kParallelBlocks ? threads_ : 1;
+        const unsigned threads = threadsFor(blocks_.size());
         bool outOfMemory = false;
         {
             parallel::TPieceRun pieces(blocks_.size(), threads,
@@ -307,6 +312,14 @@ class TTextStream {
     bool outputFailed() const { return outputFailed_; }
 
   private:
+    // The threads that a run of that many blocks is formatted on.
+    unsigned threadsFor(size_t blocks) const {
+        if (blocks < kParallelBlocks)
+            return 1;
+        const size_t wanted = blocks / kBlocksPerThread < 2 ? 2 : blocks / kBlocksPerThread;
+        return wanted < threads_ ? static_cast<unsigned>(wanted) : threads_;
+    }
+
     // Blocks of the run that end at line ends.
     static std::vector<TTextBlock> cut(const char* begin, const char* end) {
         std::vector<TTextBlock> blocks;
