@@ -1,11 +1,12 @@
 // tourbook-tosql: writes the records of a data directory as SQL for
-// sqlite3, the same records Tourbook loads (texts converted to UTF-8), for
-// bench/compare-sqlite. Usage: tourbook-tosql DIR | sqlite3 DB
+// sqlite3, the same records Tourbook loads (texts converted to UTF-8),
+// indexed for the searches of bench/compare-sqlite. Usage: tourbook-tosql DIR | sqlite3 DB
 #include "base/charset.h"
 #include "datastore/database.h"
 #include "datastore/datafiles.h"
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
+#include "search/musictypes.h"
 
 #include <cstdio>
 #include <string>
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     std::string out =
         "PRAGMA journal_mode=OFF;\nPRAGMA synchronous=OFF;\nBEGIN;\n"
         "CREATE TABLE types(id INTEGER PRIMARY KEY, name TEXT);\n"
+        "CREATE TABLE music(bit INTEGER PRIMARY KEY, name TEXT);\n"
         "CREATE TABLE states(id INTEGER PRIMARY KEY, name TEXT, abbr TEXT, region INTEGER);\n"
         "CREATE TABLE businesses(id INTEGER PRIMARY KEY, businessType INTEGER, name TEXT,\n"
         "  address1 TEXT, address2 TEXT, city TEXT, state INTEGER, zip TEXT, phoneArea TEXT,\n"
@@ -52,6 +54,13 @@ int main(int argc, char** argv) {
         out += std::to_string(t);
         out += ',';
         appendText(out, businessTypes[t]);
+        out += ");\n";
+    }
+    for (int bit = 0; bit < kMusicTypeCount; ++bit) {
+        out += "INSERT INTO music VALUES(";
+        out += std::to_string(bit);
+        out += ',';
+        appendText(out, musicTypeName(bit));
         out += ");\n";
     }
     for (int s = 0; s < kNumStates; ++s) {
@@ -90,7 +99,15 @@ int main(int argc, char** argv) {
             out.clear();
         }
     }
-    out += "COMMIT;\n";
+    // The indexes that a user of sqlite3 would make for the searches of
+    // bench/compare-sqlite, on the leading columns of each, with the
+    // statistics that let the planner choose among them.
+    out += "COMMIT;\n"
+           "CREATE INDEX businesses_type_state ON businesses(businessType, state);\n"
+           "CREATE INDEX businesses_type_city ON businesses(businessType, city);\n"
+           "CREATE INDEX businesses_state ON businesses(state);\n"
+           "CREATE INDEX businesses_city ON businesses(city);\n"
+           "ANALYZE;\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

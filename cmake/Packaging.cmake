@@ -92,10 +92,15 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TOURBOOK_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION database)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The shared libraries the programs link, Qt and libxlsxwriter (the
-# workbook export), are named as dependencies by dpkg-shlibdeps from the
-# binaries, with the versions their symbols need.
+# The shared libraries the programs link, Qt among them, are named as
+# dependencies by dpkg-shlibdeps from the binaries, with the versions their
+# symbols need. libxlsxwriter (the workbook export) is loaded when a
+# workbook is written, not linked: its package, named after its soname as
+# Debian names library packages, is a dependency of its own.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+string(REGEX REPLACE "^(lib.*)\\.so\\.([0-9]+).*$" "\\1\\2" xlsxwriter_package
+  "${TOURBOOK_XLSXWRITER_SONAME}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${xlsxwriter_package}")
 # The desktop's databases of file types and of applications pick up the
 # package's files by their own triggers.
 # The printed pages are set in DejaVu Sans, embedded in their PDF files;

@@ -11,6 +11,8 @@
 #include "datastore/record.h"
 #include "datastore/referencetables.h"
 #include "search/clipboardexport.h"
+#include "search/linefilter.h"
+#include "search/linesplitter.h"
 #include "search/savedsearch.h"
 #include "search/searchparameters.h"
 
@@ -39,133 +41,12 @@
 
 namespace {
 
-// The first stages, which are tested on the raw lines. Each gives one bit
-// of a line's result; a stage that the search does not run always passes.
-enum : unsigned {
-    kPassType = 1,
-    kPassMusic = 2,
-    kPassLocation = 4, // the location stage in force: name, city, state or region
-    kPassAll = 7,
-};
-
 // Blocks of the file: large enough that the threads have work, small
 // enough that the buffer stays a small part of what the search keeps.
 constexpr size_t kBlockBytes = size_t(8) << 20;
 
 // Below this a run of lines is tested on one thread.
 constexpr size_t kParallelBytes = size_t(1) << 20;
-
-bool inTable(const int16_t* table, int size, int index) {
-    return index >= 0 && index < size && table[index] != 0;
-}
-
-// The values of a city or name list as the file holds them, scrambled, to
-// be compared with a field's raw bytes: equal bytes are equal texts.
-class TRawValues {
-  public:
-    void assign(const n* list) {
-        for (; list; list = list->next) {
-            std::string v = list->value;
-            for (char& c : v)
-                c = static_cast<char>(static_cast<unsigned char>(c) + scrambleOffset);
-            values_.push_back(std::move(v));
-        }
-        if (values_.size() > 8)
-            set_.insert(values_.begin(), values_.end());
-    }
-
-    bool contains(const char* text, size_t length) const {
-        const std::string_view t(text, length);
-        if (!set_.empty())
-            return set_.count(t) != 0;
-        for (const std::string& v : values_) {
-            if (v == t)
-                return true;
-        }
-        return false;
-    }
-
-  private:
-    std::vector<std::string> values_;
-    std::unordered_set<std::string_view> set_;
-};
-
-// What the stages of the current search test, as the filters test it.
-struct TLineTest {
-    enum TLocation { kNone, kName, kCity, kState, kRegion };
-
-    unsigned tested = 0; // the kPass bits of the stages the search runs
-    int fields = 0;      // how many of the first fields of a line they need
-    const int16_t* types = nullptr;
-    int32_t music = 0;
-    TLocation location = kNone;
-    const int16_t* locations = nullptr;
-    TRawValues texts;
-
-    TLineTest() {
-        const TSearchParameters& sp = searchParameters;
-        const int16_t flags = sp.searchFlags;
-        if (flags & kStageTypes) {
-            tested |= kPassType;
-            types = sp.typeSelected;
-            use(kFieldBusinessType);
-        }
-        if (flags & kStageMusic) {
-            tested |= kPassMusic;
-            music = sp.musicTypes;
-            use(kFieldMusicTypes);
-        }
-        // Of the location stages only the first in force runs.
-        if (flags & kStageName) {
-            location = kName;
-            texts.assign(sp.nameList);
-            use(kFieldName);
-        } else if (flags & kStageCity) {
-            location = kCity;
-            texts.assign(sp.cityList);
-            use(kFieldCity);
-        } else if (flags & kStageState) {
-            location = kState;
-            locations = sp.stateSelected;
-            use(kFieldState);
-        } else if (flags & kStageRegion) {
-            location = kRegion;
-            locations = sp.regionSelected;
-            use(kFieldState);
-        }
-        if (location != kNone)
-            tested |= kPassLocation;
-    }
-
-    void use(int field) { fields = field > fields ? field : fields; }
-
-    bool atLocation(const TRecordKeys& keys) const {
-        switch (location) {
-        case kName:
-            return texts.contains(keys.name, keys.nameLength);
-        case kCity:
-            return texts.contains(keys.city, keys.cityLength);
-        case kState:
-            return inTable(locations, kNumStates, keys.state);
-        case kRegion:
-            return inTable(locations, kMaxRegions, regionOfState(keys.state));
-        case kNone:
-            break;
-        }
-        return true;
-    }
-
-    unsigned passes(const TRecordKeys& keys) const {
-        unsigned result = kPassAll & ~tested;
-        if ((tested & kPassType) && inTable(types, kMaxBusinessTypes, keys.businessType))
-            result |= kPassType;
-        if ((tested & kPassMusic) && (keys.musicTypes & music) != 0)
-            result |= kPassMusic;
-        if ((tested & kPassLocation) && atLocation(keys))
-            result |= kPassLocation;
-        return result;
-    }
-};
 
 // The records a stretch of lines keeps, chained in file order by both
 // links, and how many lines gave each combination of stage results.
@@ -193,27 +74,36 @@ struct TPart {
     }
 };
 
+// rawLineMakesRecord, inline for the loops that test every line: whether a
+// raw line makes a record, with length cut to what the loader reads of it.
+inline bool makesRecord(const char* line, size_t& length) {
+    length = keptLineLength(line, length, kMaxLineLength);
+    return length > 0 && static_cast<unsigned char>(line[0]) != scrambleOffset;
+}
+
+// Whether a line that makes a record, readable up to limit, passes every
+// stage of keep; in a counting pass every stage is tested on it and its
+// results counted in counts.
+inline bool lineKept(const TLineFilter& test, const char* line, size_t length, const char* limit,
+                     unsigned keep, size_t* counts) {
+    if (!test.counting())
+        return test.keeps(line, length, limit, keep);
+    const unsigned result = test.passes(line, length, limit);
+    ++counts[result];
+    return (result & keep) == keep;
+}
+
 // Tests the lines of [begin, end) (each ended by a line feed but perhaps
 // the last) and makes records of those that pass every stage of keep.
-TPart scanLines(const char* begin, const char* end, const TLineTest& test, unsigned keep) {
+TPart scanLines(const char* begin, const char* end, const TLineFilter& test, unsigned keep) {
     TPart part;
     std::vector<std::pair<const char*, size_t>> kept;
-    for (const char* p = begin; p < end;) {
-        const void* found = std::memchr(p, '\n', static_cast<size_t>(end - p));
-        const char* nl = found ? static_cast<const char*>(found) : end;
-        size_t length = static_cast<size_t>(nl - p);
-        if (rawLineMakesRecord(p, length)) {
-            unsigned result = kPassAll;
-            if (test.tested) {
-                TRecordKeys keys{};
-                readRecordKeys(p, length, keys, test.fields);
-                result = test.passes(keys);
-            }
-            ++part.counts[result];
-            if ((result & keep) == keep)
-                kept.emplace_back(p, length);
-        }
-        p = nl == end ? end : nl + 1;
+    TLineSplitter lines(begin, end);
+    const char* p;
+    size_t length;
+    while (lines.next(p, length)) {
+        if (makesRecord(p, length) && lineKept(test, p, length, end, keep, part.counts))
+            kept.emplace_back(p, length);
     }
     if (kept.empty())
         return part;
@@ -226,7 +116,7 @@ TPart scanLines(const char* begin, const char* end, const TLineTest& test, unsig
 }
 
 // Tests a run of lines, on several threads when it is large.
-TPart scanRun(const char* begin, const char* end, const TLineTest& test, unsigned keep,
+TPart scanRun(const char* begin, const char* end, const TLineFilter& test, unsigned keep,
               unsigned threads) {
     const size_t size = static_cast<size_t>(end - begin);
     if (threads <= 1 || size < kParallelBytes)
@@ -355,31 +245,21 @@ void appendRecordText(const rec& r, TTextBlock& block) {
 // Tests the lines of a block, and appends the text of each line that
 // passes every stage of keep, parsed into a record of its own that is
 // used for the next line again.
-void formatLines(const TLineTest& test, unsigned keep, TTextBlock& block) {
+void formatLines(const TLineFilter& test, unsigned keep, TTextBlock& block) {
     rec r;
-    for (const char* p = block.begin; p < block.end;) {
-        const void* found = std::memchr(p, '\n', static_cast<size_t>(block.end - p));
-        const char* nl = found ? static_cast<const char*>(found) : block.end;
-        size_t length = static_cast<size_t>(nl - p);
-        if (rawLineMakesRecord(p, length)) {
-            unsigned result = kPassAll;
-            if (test.tested) {
-                TRecordKeys keys{};
-                readRecordKeys(p, length, keys, test.fields);
-                result = test.passes(keys);
-            }
-            ++block.counts[result];
-            if ((result & keep) == keep) {
-                readRawRecord(p, length, &r);
-                ++block.records;
-                block.recordBytes += exportRecordBytes(&r);
-                if (block.listKept)
-                    block.kept.push_back(static_cast<uint32_t>(p - block.begin));
-                if (!block.sizeOnly)
-                    appendRecordText(r, block);
-            }
+    TLineSplitter lines(block.begin, block.end);
+    const char* p;
+    size_t length;
+    while (lines.next(p, length)) {
+        if (makesRecord(p, length) && lineKept(test, p, length, block.end, keep, block.counts)) {
+            readRawRecord(p, length, &r);
+            ++block.records;
+            block.recordBytes += exportRecordBytes(&r);
+            if (block.listKept)
+                block.kept.push_back(static_cast<uint32_t>(p - block.begin));
+            if (!block.sizeOnly)
+                appendRecordText(r, block);
         }
-        p = nl == block.end ? block.end : nl + 1;
     }
 }
 
@@ -540,6 +420,11 @@ constexpr size_t kParallelBlocks = 4;
 // and its runs are not sliced.
 constexpr size_t kSliceBlocksPerThread = 3;
 
+// A larger run takes a thread for every so many of its blocks: a thread
+// costs more to start, and to run beside the others, than the lines of a
+// block take.
+constexpr size_t kBlocksPerThread = 8;
+
 size_t textWindowBytes = kTextWindowBytes;
 size_t textBlockBytes = kTextBlockBytes;
 size_t textHoldBytes = kTextHoldBytes;
@@ -599,7 +484,7 @@ class TTextStream {
 
     // writer, when given, makes the text of the records in place of the
     // export, and head comes before it; that text has no bound.
-    TTextStream(const TLineTest& test, unsigned keep, unsigned threads, TTextOutput& output,
+    TTextStream(const TLineFilter& test, unsigned keep, unsigned threads, TTextOutput& output,
                 TTextPlan& plan, const TRecordWriter* writer, const std::string& head)
         : test_(test), keep_(keep), threads_(threads ? threads : 1), output_(output), plan_(plan),
           writer_(writer), head_(head) {}
@@ -635,7 +520,7 @@ class TTextStream {
     // not fit.
     void run(const char* begin, const char* end) {
         blocks_ = lines_ ? cutListed(begin, end) : cut(begin, end);
-        const unsigned threads = blocks_.size() >= kParallelBlocks ? threads_ : 1;
+        const unsigned threads = threadsFor(blocks_.size());
         // The threads run ahead of the output by at most a slice of
         // blocks, so that a slow reader of the output leaves no more text
         // waiting than a slice makes.
@@ -710,6 +595,14 @@ class TTextStream {
     bool outputFailed() const { return outputFailed_; }
 
   private:
+    // The threads that a run of that many blocks is formatted on.
+    unsigned threadsFor(size_t blocks) const {
+        if (blocks < kParallelBlocks)
+            return 1;
+        const size_t wanted = blocks / kBlocksPerThread < 2 ? 2 : blocks / kBlocksPerThread;
+        return wanted < threads_ ? static_cast<unsigned>(wanted) : threads_;
+    }
+
     // Blocks of the run that end at line ends.
     static std::vector<TTextBlock> cut(const char* begin, const char* end) {
         std::vector<TTextBlock> blocks;
@@ -838,7 +731,7 @@ class TTextStream {
         if (exportTextFits(recordBytes_ + mostTextAfter(readBytes_, threads_))) {
             writeAtOnce_ = true;
             writeHeld();
-        } else if (test_.tested) {
+        } else if (test_.tested() != 0) {
             phase_.store(kList, std::memory_order_relaxed);
         } else {
             phase_.store(kBound, std::memory_order_relaxed);
@@ -876,7 +769,7 @@ class TTextStream {
         heldBytes_ = 0;
     }
 
-    const TLineTest& test_;
+    const TLineFilter& test_;
     const unsigned keep_;
     const unsigned threads_;
     TTextOutput& output_;
@@ -916,7 +809,7 @@ class TTextStream {
 
 // One pass over the file, keeping the records that pass every stage of
 // keep. Returns 1, or 0 with the failure.
-int scanDatabase(const TLineTest& test, unsigned keep, TPart& result, TFailure* failure) {
+int scanDatabase(const TLineFilter& test, unsigned keep, TPart& result, TFailure* failure) {
     freeAllRecords();
     result = TPart();
     const unsigned threads = parserThreads();
@@ -941,8 +834,9 @@ size_t passing(const size_t* counts, unsigned mask) {
     return n;
 }
 
-// The stages that narrow the list: a filter that no record passes leaves
-// the list as the stages before it left it, as if it had not run.
+// The stages that narrow the list, from the counts of a counting pass: a
+// filter that no record passes leaves the list as the stages before it
+// left it, as if it had not run.
 unsigned narrowingStages(const size_t* counts, unsigned tested) {
     unsigned mask = 0;
     for (unsigned stage : {kPassType, kPassMusic, kPassLocation}) {
@@ -950,6 +844,11 @@ unsigned narrowingStages(const size_t* counts, unsigned tested) {
             mask |= stage;
     }
     return mask;
+}
+
+// Whether the tested stages are more than one.
+bool severalStages(unsigned tested) {
+    return (tested & (tested - 1)) != 0;
 }
 
 // The database's failure comes before the search file's: a file that
@@ -962,15 +861,25 @@ int32_t databaseFailsFirst(TFailure* failure) {
 } // namespace
 
 int streamSearchParameters(TFailure* failure) {
-    const TLineTest test;
+    TLineFilter test;
     TPart part;
-    if (!scanDatabase(test, test.tested, part, failure))
+    if (!scanDatabase(test, test.tested(), part, failure))
         return 0;
-    const unsigned narrowing = narrowingStages(part.counts, test.tested);
     // Rarely a stage finds nothing, when a saved search no longer matches
-    // the database: the lines are read again without it.
-    if (narrowing != test.tested && !scanDatabase(test, narrowing, part, failure))
-        return 0;
+    // the database: then no line passes every stage, and the lines are
+    // read again without the stages that find nothing.
+    if (!part.head && test.tested() != 0) {
+        unsigned keep = 0;
+        if (severalStages(test.tested())) {
+            test.setCounting(true);
+            if (!scanDatabase(test, test.tested(), part, failure))
+                return 0;
+            test.setCounting(false);
+            keep = narrowingStages(part.counts, test.tested());
+        }
+        if (!scanDatabase(test, keep, part, failure))
+            return 0;
+    }
     recordList = part.head;
     // Every kept record passes each narrowing stage and none passes a
     // stage that found nothing, so applying the whole search to them
@@ -987,12 +896,12 @@ namespace {
 int32_t streamSearchText(TTextOutput& output, TFailure* failure, bool& outputFailed,
                          const TRecordWriter* writer = nullptr) {
     freeAllRecords();
-    const TLineTest test;
+    TLineFilter test;
     const std::string head = writer ? writer->head() : std::string();
     const unsigned threads = parserThreads();
-    unsigned keep = test.tested;
+    unsigned keep = test.tested();
     TTextPlan plan;
-    for (bool again = true;;) {
+    for (;;) {
         TTextStream stream(test, keep, threads, output, plan, writer, head);
         const TLineRunHandler handler = [&stream](const char* begin, const char* end) {
             stream.run(begin, end);
@@ -1010,7 +919,6 @@ int32_t streamSearchText(TTextOutput& output, TFailure* failure, bool& outputFai
                 return 0;
             }
             plan = stream.linesPlan();
-            again = false;
             continue;
         }
         if (stream.bounded()) {
@@ -1018,16 +926,27 @@ int32_t streamSearchText(TTextOutput& output, TFailure* failure, bool& outputFai
             plan = TTextPlan();
             plan.kind = fits ? TTextPlan::kWrite : TTextPlan::kSize;
             plan.fileBytes = stream.fileBytes();
-            again = false;
             continue;
         }
         // No line has passed every stage when one finds nothing, so that
-        // nothing has been written: the lines are read again without it.
-        const unsigned narrowing = narrowingStages(stream.counts(), test.tested);
-        if (again && narrowing != keep) {
-            keep = narrowing;
-            again = false;
+        // nothing has been written: the lines are read again without the
+        // stages that find nothing, which a pass that tests every stage
+        // of every line tells when there are several.
+        if (!test.counting() && keep == test.tested() && keep != 0 && stream.records() == 0) {
+            if (severalStages(keep)) {
+                test.setCounting(true);
+            } else {
+                keep = 0;
+            }
             continue;
+        }
+        if (test.counting()) {
+            test.setCounting(false);
+            const unsigned narrowing = narrowingStages(stream.counts(), test.tested());
+            if (narrowing != keep) {
+                keep = narrowing;
+                continue;
+            }
         }
         const bool fits = stream.sized() ? exportTextFits(stream.recordBytes()) : stream.finish();
         if (!fits) {

@@ -169,6 +169,21 @@ std::vector<std::string> smallDatabase() {
     lines[31] = "2*N*a*b*Dover*3*z*1*2*3*4*5*6*who*-2147483647*";
     lines[40] = "1*Star*Name*With*Extra*Separators*3*z***********1*";
     lines[41] = "1*Long City*a*b*" + std::string(30, 'c') + "*3*z*1*2*3*4*5*6*who*1*";
+    // Types of other spellings, a last field without its separator before
+    // the line's carriage return, and zero bytes, which end a line.
+    lines[50] = "02*Lead Zero*a*b*Dover*3*z*1*2*3*4*5*6*who*3*";
+    lines[51] = "001*Lead Zeros*a*b*Laramie*3*z*1*2*3*4*5*6*who*1*";
+    lines[52] = "2*Open End*a*b*Dover*3*z*1*2*3*4*5*6*who*12";
+    lines[53] = "2";
+    lines[54] = std::string("1*Zero") + '\0' + "ed*a*b*Dover*3*z*1*2*3*4*5*6*who*1*";
+    lines[55] = std::string("2*Cut City*a*b*Lara") + '\0' + "mie*3*z*1*2*3*4*5*6*who*1*";
+    lines[56] = std::string("1") + '\0' + "*Cut Type*a*b*Dover*3*z*1*2*3*4*5*6*who*1*";
+    // Cities that share their first eight bytes, and the same one with
+    // blanks.
+    lines[60] = "1*Twin A*a*b*Minneapolis*3*z*1*2*3*4*5*6*who*1*";
+    lines[61] = "1*Twin B*a*b*Minneapolix*3*z*1*2*3*4*5*6*who*1*";
+    lines[62] = "2*Twin C*a*b*Minneapolis *3*z*1*2*3*4*5*6*who*1*";
+    lines[63] = "2*Twin D*a*b*Minnetonka*3*z*1*2*3*4*5*6*who*1*";
     return lines;
 }
 
@@ -203,6 +218,25 @@ const TSearch kSearches[] = {
      {"A", "B", "C", "D", "E", "F", "G", "dover", "Dover ", "Laramie"},
      {}},
     {"a city longer than the field", 0, 0x10, {}, 0, {}, {}, {std::string(24, 'c')}, {}},
+    {"cities alike in their first bytes",
+     0,
+     0x11,
+     {1, 2},
+     0,
+     {},
+     {},
+     {"Minneapolis", "Minnetonka", "Minneapoli", "Lara", "Laramie"},
+     {}},
+    {"many cities of one length",
+     0,
+     0x10,
+     {},
+     0,
+     {},
+     {},
+     {"Aaaaa", "Bbbbb", "Ccccc", "Ddddd", "Eeeee", "Fffff", "Ggggg", "Hhhhh", "Iiiii", "Jjjjj",
+      "Kkkkk", "Lllll", "Mmmmm", "Dover", "Minneapolix"},
+     {}},
     {"every stage: the name stage counts",
      0,
      0x3F,
@@ -222,6 +256,7 @@ const TSearch kSearches[] = {
     {"state finds nothing", 0, 0x0B, {2}, 0x01, {51}, {}, {}, {}},
     {"every stage finds nothing", 1, 0x07, {}, 0, {}, {}, {}, {}},
     {"city finds nothing", 0, 0x13, {1}, 0x01, {}, {}, {"Nowhere"}, {}},
+    {"a lone stage finds nothing", 0, 0x10, {}, 0, {}, {}, {"Nowhere"}, {}},
     {"no field included", 0, 0x01, {2}, 0, {}, {}, {}, {}, 0, "cccc"},
     {"unknown delimiter codes", 0, 0x02, {}, 0x02, {}, {}, {}, {}, 0x1F, "x\1?n"},
 };
