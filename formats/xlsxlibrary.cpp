@@ -64,6 +64,12 @@ lxw_error workbook_close(lxw_workbook* workbook) {
     return f ? f(workbook) : LXW_ERROR_MEMORY_MALLOC_FAILED;
 }
 
+void lxw_workbook_free(lxw_workbook* workbook) {
+    static auto* const f = function<decltype(lxw_workbook_free)>("lxw_workbook_free");
+    if (f)
+        f(workbook);
+}
+
 void format_set_num_format(lxw_format* format, const char* num_format) {
     static auto* const f = function<decltype(format_set_num_format)>("format_set_num_format");
     if (f)
