@@ -109,9 +109,10 @@ std::unique_ptr<TPrintLayout> makeLabelLayout(const std::vector<TPrintRecord>& r
         std::string message = "The record \"" + first->name + "\" does not fit on a label of " +
                               sheet.name() + ", even at 6 pt.";
         if (misfits > 1) {
-            message += " " + formatCount(misfits - 1) +
-                       (misfits == 2 ? " other record does not fit either."
-                                     : " other records do not fit either.");
+            message += ' ';
+            message += formatCount(misfits - 1);
+            message += misfits == 2 ? " other record does not fit either."
+                                    : " other records do not fit either.";
         }
         fail(failure, layoutFailure(message));
         return nullptr;
