@@ -100,12 +100,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 string(REGEX REPLACE "^(lib.*)\\.so\\.([0-9]+).*$" "\\1\\2" xlsxwriter_package
   "${TOURBOOK_XLSXWRITER_SONAME}")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${xlsxwriter_package}")
+# The printed pages are set in DejaVu Sans, embedded in their PDF files.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${xlsxwriter_package}, fonts-dejavu-core")
 # The desktop's databases of file types and of applications pick up the
-# package's files by their own triggers.
-# The printed pages are set in DejaVu Sans, embedded in their PDF files;
-# the label templates of glabels-data add their sheets to the catalogue.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# package's files by their own triggers; the label templates of
+# glabels-data add their sheets to the catalogue.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils, glabels-data")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)
