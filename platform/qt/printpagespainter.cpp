@@ -193,9 +193,14 @@ void TQtPagePainter::drawText(double x, double baseline, std::string_view utf8,
         pendingFace_ = &face;
         const double left = gather ? x * kTextScale : 0;
         const double top = gather ? baseline * kTextScale : 0;
+        // Each glyph sits on a whole unit (1/64 pt) from the text's start,
+        // never right of where it was measured: the PDF then moves from
+        // glyph to glyph by whole numbers, a third fewer bytes to write and
+        // compress, and the line still ends within its measured width.
         for (qsizetype i = 0; i < glyphIndexes_.size(); ++i) {
             pendingGlyphs_.push_back(glyphIndexes_[i]);
-            pendingPositions_.push_back(QPointF(left + offsets_[static_cast<size_t>(i)], top));
+            pendingPositions_.push_back(
+                QPointF(left + std::floor(offsets_[static_cast<size_t>(i)]), top));
         }
         if (!gather)
             flush(x, baseline);
