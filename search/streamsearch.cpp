@@ -890,6 +890,58 @@ int streamSearchParameters(TFailure* failure) {
 
 namespace {
 
+// What a pass of the text export leaves to do.
+enum class TPassEnd {
+    Again,    // another pass, with the plan made for it
+    TooLarge, // the text does not fit the export's buffer
+    Done,     // the text has been written
+};
+
+// Settles what follows a pass that held more text than it may, or only
+// counted the text: the plan of the pass that makes it, which takes what
+// the stream held. Done when neither.
+TPassEnd planAfterPass(TTextStream& stream, TTextPlan& plan) {
+    // A pass that held more than it may has kept lines: every stage has
+    // found some, so the stages it ran are those of the export.
+    if (stream.listed()) {
+        if (!exportTextFits(stream.recordBytes()))
+            return TPassEnd::TooLarge;
+        plan = stream.linesPlan();
+        return TPassEnd::Again;
+    }
+    if (stream.bounded()) {
+        const bool fits = exportTextFits(stream.recordBytes() + stream.mostBytes());
+        plan = TTextPlan();
+        plan.kind = fits ? TTextPlan::kWrite : TTextPlan::kSize;
+        plan.fileBytes = stream.fileBytes();
+        return TPassEnd::Again;
+    }
+    return TPassEnd::Done;
+}
+
+// No line has passed every stage when one finds nothing, so that nothing
+// has been written: the lines are read again without the stages that find
+// nothing, which a pass that tests every stage of every line tells when
+// there are several. Whether the lines are read again, with keep changed.
+bool readAgainWithout(TLineFilter& test, unsigned& keep, const TTextStream& stream) {
+    if (!test.counting() && keep == test.tested() && keep != 0 && stream.records() == 0) {
+        if (severalStages(keep)) {
+            test.setCounting(true);
+        } else {
+            keep = 0;
+        }
+        return true;
+    }
+    if (!test.counting())
+        return false;
+    test.setCounting(false);
+    const unsigned narrowing = narrowingStages(stream.counts(), test.tested());
+    if (narrowing == keep)
+        return false;
+    keep = narrowing;
+    return true;
+}
+
 // The export text of the current search, or the text of its records that
 // writer makes, written to output; the count, or kSearchDatabaseFailed
 // with readDatabase's failure.
@@ -911,45 +963,15 @@ int32_t streamSearchText(TTextOutput& output, TFailure* failure, bool& outputFai
             stream.discard();
             return kSearchDatabaseFailed;
         }
-        // A pass that held more than it may has kept lines: every stage
-        // has found some, so the stages it ran are those of the export.
-        if (stream.listed()) {
-            if (!exportTextFits(stream.recordBytes())) {
-                messageBox("Not enough memory!", TMessageStyle::ExclamationOk);
-                return 0;
-            }
-            plan = stream.linesPlan();
+        TPassEnd end = planAfterPass(stream, plan);
+        if (end == TPassEnd::Again ||
+            (end == TPassEnd::Done && readAgainWithout(test, keep, stream)))
             continue;
+        if (end == TPassEnd::Done &&
+            !(stream.sized() ? exportTextFits(stream.recordBytes()) : stream.finish())) {
+            end = TPassEnd::TooLarge;
         }
-        if (stream.bounded()) {
-            const bool fits = exportTextFits(stream.recordBytes() + stream.mostBytes());
-            plan = TTextPlan();
-            plan.kind = fits ? TTextPlan::kWrite : TTextPlan::kSize;
-            plan.fileBytes = stream.fileBytes();
-            continue;
-        }
-        // No line has passed every stage when one finds nothing, so that
-        // nothing has been written: the lines are read again without the
-        // stages that find nothing, which a pass that tests every stage
-        // of every line tells when there are several.
-        if (!test.counting() && keep == test.tested() && keep != 0 && stream.records() == 0) {
-            if (severalStages(keep)) {
-                test.setCounting(true);
-            } else {
-                keep = 0;
-            }
-            continue;
-        }
-        if (test.counting()) {
-            test.setCounting(false);
-            const unsigned narrowing = narrowingStages(stream.counts(), test.tested());
-            if (narrowing != keep) {
-                keep = narrowing;
-                continue;
-            }
-        }
-        const bool fits = stream.sized() ? exportTextFits(stream.recordBytes()) : stream.finish();
-        if (!fits) {
+        if (end == TPassEnd::TooLarge) {
             messageBox("Not enough memory!", TMessageStyle::ExclamationOk);
             return 0;
         }
