@@ -267,7 +267,11 @@ void TPrintPanelDlg::showTemplate() {
     }
 }
 
-void TPrintPanelDlg::chooseTemplate() {
+// Sets up the file dialog of the letter template and of the PDF file: it
+// opens in the current folder with no name chosen.
+void TPrintPanelDlg::prepareFileDialog(const char* title, const char* filterLabel,
+                                       const char* filterPattern, const char* defExt,
+                                       unsigned long flags) {
     char cwd[kPathSize];
     if (!getcwd(cwd, sizeof cwd))
         cwd[0] = '\0';
@@ -275,17 +279,22 @@ void TPrintPanelDlg::chooseTemplate() {
     std::snprintf(initialDir_.data(), initialDir_.size(), "%s", start.c_str());
     path_[0] = '\0';
     ofn_ = TOpenFileName{};
-    ofn_.title = "Letter Template";
-    ofn_.filterLabel = "Text files";
-    ofn_.filterPattern = "*.txt";
+    ofn_.title = title;
+    ofn_.filterLabel = filterLabel;
+    ofn_.filterPattern = filterPattern;
     ofn_.filterIndex = 1;
     ofn_.file = path_.data();
     ofn_.maxFile = static_cast<int>(path_.size());
     ofn_.fileTitle = name_.data();
     ofn_.maxFileTitle = static_cast<int>(name_.size());
     ofn_.initialDir = initialDir_.data();
-    ofn_.flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-    ofn_.defExt = "txt";
+    ofn_.flags = flags;
+    ofn_.defExt = defExt;
+}
+
+void TPrintPanelDlg::chooseTemplate() {
+    prepareFileDialog("Letter Template", "Text files", "*.txt", "txt",
+                      OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
     if (!GetOpenFileName(ofn_))
         return;
     templatePath_ = windowsToUtf8(path_.data());
@@ -387,24 +396,8 @@ void TPrintPanelDlg::writePdf() {
     std::unique_ptr<TPrintLayout> layout = makeLayout();
     if (!layout)
         return;
-    char cwd[kPathSize];
-    if (!getcwd(cwd, sizeof cwd))
-        cwd[0] = '\0';
-    const std::string start = utf8ToWindows(cwd);
-    std::snprintf(initialDir_.data(), initialDir_.size(), "%s", start.c_str());
-    path_[0] = '\0';
-    ofn_ = TOpenFileName{};
-    ofn_.title = "Save as PDF";
-    ofn_.filterLabel = "PDF files";
-    ofn_.filterPattern = "*.pdf";
-    ofn_.filterIndex = 1;
-    ofn_.file = path_.data();
-    ofn_.maxFile = static_cast<int>(path_.size());
-    ofn_.fileTitle = name_.data();
-    ofn_.maxFileTitle = static_cast<int>(name_.size());
-    ofn_.initialDir = initialDir_.data();
-    ofn_.flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
-    ofn_.defExt = "pdf";
+    prepareFileDialog("Save as PDF", "PDF files", "*.pdf", "pdf",
+                      OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT);
     if (!GetSaveFileName(ofn_))
         return;
     const std::string path = withPdfExtension(windowsToUtf8(path_.data()));

@@ -70,6 +70,8 @@ class TPrintPanelDlg : public TDialog {
     std::unique_ptr<TPrintLayout> makeLayout();
     // Tells the user what went wrong, and the status line too.
     void refuse(const std::string& utf8);
+    void prepareFileDialog(const char* title, const char* filterLabel, const char* filterPattern,
+                           const char* defExt, unsigned long flags);
 
     const std::vector<TLabelSheet>& sheets_;
     std::vector<TPrintRecord> records_;
